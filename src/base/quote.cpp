@@ -1,0 +1,144 @@
+#include "base/quote.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+#include "base/utf8.h"
+
+namespace lumvex {
+namespace {
+
+// Ranges of code points that are not printable beyond the C0/C1 controls:
+// spaces other than U+0020, format characters, line and paragraph separators,
+// private use areas and noncharacters.
+constexpr std::array<std::pair<char32_t, char32_t>, 27> kUnprintable{{
+    {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x1680, 0x1680},   {0x180E, 0x180E},
+    {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x2064},   {0x2066, 0x206F},
+    {0x3000, 0x3000},   {0xD800, 0xF8FF},   {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},
+    {0xFFF9, 0xFFFB},   {0xFFFE, 0xFFFF},   {0x110BD, 0x110BD}, {0x1D173, 0x1D17A},
+    {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF}, {0x1FFFE, 0x1FFFF},
+    {0x2FFFE, 0x2FFFF}, {0x3FFFE, 0x3FFFF}, {0xEFFFE, 0xEFFFF},
+}};
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool IsPrintable(char32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+  for (const auto& [first, last] : kUnprintable) {
+    if (cp >= first && cp <= last) return false;
+  }
+  return true;
+}
+
+std::string quote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  while (!text.empty()) {
+    const utf8::Rune rune = utf8::Decode(text);
+    const std::string_view raw = text.substr(0, rune.size);
+    text.remove_prefix(rune.size);
+    if (!rune.valid) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(raw[0]));
+      continue;
+    }
+    switch (rune.value) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\a': out += "\\a"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\f': out += "\\f"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\v': out += "\\v"; continue;
+      default: break;
+    }
+    if (IsPrintable(rune.value)) {
+      out += raw;
+    } else if (rune.value < 0x80) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned>(rune.value));
+    } else if (rune.value < 0x10000) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(rune.value));
+    } else {
+      out += fmt::format("\\U{:08x}", static_cast<unsigned>(rune.value));
+    }
+  }
+  out += '"';
+  return out;
+}
+
+Result<std::string> Unquote(std::string_view quoted) {
+  const auto invalid = [] { return Fail("invalid syntax"); };
+  if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return invalid();
+  std::string_view body = quoted.substr(1, quoted.size() - 2);
+  std::string out;
+  out.reserve(body.size());
+  while (!body.empty()) {
+    const char c = body.front();
+    if (c == '"' || c == '\n') return invalid();
+    if (c != '\\') {
+      out += c;
+      body.remove_prefix(1);
+      continue;
+    }
+    if (body.size() < 2) return invalid();
+    const char kind = body[1];
+    body.remove_prefix(2);
+    switch (kind) {
+      case 'a': out += '\a'; continue;
+      case 'b': out += '\b'; continue;
+      case 'f': out += '\f'; continue;
+      case 'n': out += '\n'; continue;
+      case 'r': out += '\r'; continue;
+      case 't': out += '\t'; continue;
+      case 'v': out += '\v'; continue;
+      case '\\': out += '\\'; continue;
+      case '"': out += '"'; continue;
+      default: break;
+    }
+    if (kind >= '0' && kind <= '7') {
+      if (body.size() < 2) return invalid();
+      unsigned value = static_cast<unsigned>(kind - '0');
+      for (int i = 0; i < 2; ++i) {
+        if (body[i] < '0' || body[i] > '7') return invalid();
+        value = value * 8 + static_cast<unsigned>(body[i] - '0');
+      }
+      if (value > 255) return invalid();
+      out += static_cast<char>(value);
+      body.remove_prefix(2);
+      continue;
+    }
+    std::size_t digits = 0;
+    if (kind == 'x') digits = 2;
+    if (kind == 'u') digits = 4;
+    if (kind == 'U') digits = 8;
+    if (digits == 0 || body.size() < digits) return invalid();
+    char32_t value = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+      const int h = hexValue(body[i]);
+      if (h < 0) return invalid();
+      value = value * 16 + static_cast<char32_t>(h);
+    }
+    body.remove_prefix(digits);
+    if (kind == 'x') {
+      out += static_cast<char>(value);
+    } else {
+      if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid();
+      utf8::Append(out, value);
+    }
+  }
+  return out;
+}
+
+}  // namespace lumvex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace lumvex {
+
+// The `%q` form of a text: double quotes around it, with backslash escapes
+// for `"` and `\`, \a \b \f \n \r \t \v, other control bytes and invalid
+// UTF-8 as \xHH, code points that are not printable as \uHHHH or
+// \UHHHHHHHH. Printable Unicode is kept as it is.
+std::string quote(std::string_view text);
+
+// Reads back a double-quoted text with backslash escapes: the escapes of
+// quote(), plus octal \ooo. Fails on anything else.
+Result<std::string> Unquote(std::string_view quoted);
+
+// Whether a code point prints as itself in quote(): letters, marks, numbers,
+// punctuation, symbols and the ASCII space; not controls, format characters,
+// separators other than U+0020, private use or noncharacters.
+bool IsPrintable(char32_t codePoint);
+
+}  // namespace lumvex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lumvex::utf8 {
+
+// One decoded code point, or an invalid byte (valid == false, size 1).
+struct Rune {
+  char32_t value = 0;
+  std::size_t size = 0;
+  bool valid = false;
+};
+
+// Decodes the code point at the start of `text` (which must not be empty).
+// Overlong forms, surrogates and values above U+10FFFF are invalid.
+Rune Decode(std::string_view text);
+
+void Append(std::string& out, char32_t codePoint);
+
+// Number of code points, counting each invalid byte as one.
+std::size_t Length(std::string_view text);
+
+}  // namespace lumvex::utf8

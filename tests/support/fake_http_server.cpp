@@ -1,0 +1,44 @@
+#include "support/fake_http_server.h"
+
+#include <stdexcept>
+
+namespace lumvex::testing {
+
+FakeHttpServer::FakeHttpServer() { start(0); }
+
+FakeHttpServer::FakeHttpServer(int port) { start(port); }
+
+void FakeHttpServer::start(int port) {
+  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back({req.method, req.path, req.target, req.headers});
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  if (port == 0) {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+  } else if (server_.bind_to_port("127.0.0.1", port)) {
+    port_ = port;
+  }
+  if (port_ <= 0) throw std::runtime_error("fake server: cannot bind");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  while (!server_.is_running()) std::this_thread::yield();
+}
+
+FakeHttpServer::~FakeHttpServer() {
+  server_.stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeHttpServer::BaseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::vector<RecordedRequest> FakeHttpServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void FakeHttpServer::ClearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+}  // namespace lumvex::testing
