@@ -1,0 +1,72 @@
+#include "prompt/prompt.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/quote.h"
+
+namespace lumvex::prompt {
+namespace {
+
+constexpr std::uint64_t kMaxNumber = 255;
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string trim(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+Result<std::string> String(Console& console, std::string_view label) {
+  console.Out() << label;
+  console.Out().flush();
+  LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.In().ReadLine());
+  if (!line) return std::string();
+  return trim(*line);
+}
+
+Result<std::uint64_t> ParseSmallNumber(std::string_view answer) {
+  const auto failure = [&](std::string_view reason) {
+    return Fail(fmt::format("parse number {}: {}", quote(answer), reason));
+  };
+  if (answer.empty()) return failure("invalid syntax");
+  std::uint64_t value = 0;
+  bool outOfRange = false;
+  for (const char c : answer) {
+    if (c < '0' || c > '9') return failure("invalid syntax");
+    if (!outOfRange) {
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+      outOfRange = value > kMaxNumber;
+    }
+  }
+  if (outOfRange) return failure("value out of range");
+  return value;
+}
+
+Result<std::uint64_t> Uint64(Console& console, std::string_view label) {
+  LUMVEX_TRY_ASSIGN(std::string answer, String(console, label));
+  return ParseSmallNumber(answer);
+}
+
+Result<std::uint8_t> Uint8(Console& console, std::string_view label) {
+  LUMVEX_TRY_ASSIGN(std::uint64_t value, Uint64(console, label));
+  return static_cast<std::uint8_t>(value);
+}
+
+Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes) {
+  const std::string full = fmt::format("{} {} ", label, defaultYes ? "[Y/n]" : "[y/N]");
+  LUMVEX_TRY_ASSIGN(std::string answer, String(console, full));
+  std::transform(answer.begin(), answer.end(), answer.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (answer.empty()) return defaultYes;
+  if (answer == "y" || answer == "yes") return true;
+  if (answer == "n" || answer == "no") return false;
+  return Fail("invalid answer. expected: y(yes) or n(no)");
+}
+
+}  // namespace lumvex::prompt

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "prompt/console.h"
+
+namespace lumvex::prompt {
+
+// Prints `label` as it is (no line break), reads one line and returns it
+// trimmed of white space. End of input gives the empty text, not an error.
+Result<std::string> String(Console& console, std::string_view label);
+
+// Asks like String and parses the answer as a decimal number from 0 to 255
+// (digits only, leading zeros allowed). Errors quote the answer and end in
+// "invalid syntax" or "value out of range".
+Result<std::uint64_t> Uint64(Console& console, std::string_view label);
+Result<std::uint8_t> Uint8(Console& console, std::string_view label);
+
+// Asks "<label> [Y/n] " or "<label> [y/N] ". Empty answers and end of input
+// give the default; y/yes and n/no in any case decide; anything else fails.
+Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes);
+
+// Parses a number as Uint64 does.
+Result<std::uint64_t> ParseSmallNumber(std::string_view answer);
+
+}  // namespace lumvex::prompt

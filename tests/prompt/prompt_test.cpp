@@ -1,0 +1,125 @@
+#include "prompt/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace lumvex::prompt {
+namespace {
+
+// A console over string streams with the given input.
+struct FakeConsole {
+  explicit FakeConsole(std::string input) : in(std::move(input)), console(in, out, err) {}
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console;
+};
+
+TEST(LineReader, SplitsLinesAndDropsCarriageReturns) {
+  std::istringstream in("one\r\ntwo\n\nlast");
+  LineReader reader(in);
+  std::vector<std::string> lines;
+  while (true) {
+    auto line = reader.ReadLine();
+    ASSERT_TRUE(line.has_value());
+    if (!*line) break;
+    lines.push_back(**line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "last"}));
+  EXPECT_TRUE(reader.Exhausted());
+}
+
+TEST(LineReader, LimitsLineLength) {
+  std::string exact(LineReader::kMaxLine - 1, 'a');
+  std::istringstream in(exact + "\n" + std::string(70000, 'b') + "\nnext\n");
+  LineReader reader(in);
+  EXPECT_EQ(reader.ReadLine().value().value(), exact);
+  auto tooLong = reader.ReadLine();
+  ASSERT_FALSE(tooLong.has_value());
+  EXPECT_EQ(tooLong.error().Message(), "input line too long: more than 65536 bytes");
+  EXPECT_EQ(reader.ReadLine().value().value(), "next");
+}
+
+TEST(String, PrintsLabelAndTrimsAnswer) {
+  FakeConsole c("  My Pack  \r\n");
+  EXPECT_EQ(String(c.console, "Enter project name: ").value(), "My Pack");
+  EXPECT_EQ(c.out.str(), "Enter project name: ");
+  EXPECT_EQ(String(c.console, "again: ").value(), "");  // end of input is no error
+}
+
+TEST(String, LineTooLongIsAnError) {
+  FakeConsole c(std::string(70000, 'x') + "\n");
+  EXPECT_FALSE(String(c.console, "q: ").has_value());
+}
+
+TEST(Uint64, ParsesSmallNumbers) {
+  struct Case {
+    std::string answer;
+    std::uint64_t value;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"7", 7, ""},
+      {"007", 7, ""},
+      {"0", 0, ""},
+      {"255", 255, ""},
+      {"256", 0, R"(parse number "256": value out of range)"},
+      {"99999999999999999999999", 0, R"(parse number "99999999999999999999999": value out of range)"},
+      {"", 0, R"(parse number "": invalid syntax)"},
+      {"-1", 0, R"(parse number "-1": invalid syntax)"},
+      {"+3", 0, R"(parse number "+3": invalid syntax)"},
+      {"1 2", 0, R"(parse number "1 2": invalid syntax)"},
+      {"abc", 0, R"(parse number "abc": invalid syntax)"},
+  };
+  for (const auto& c : cases) {
+    FakeConsole fake(c.answer + "\n");
+    auto result = Uint64(fake.console, "n: ");
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.has_value()) << c.answer;
+      EXPECT_EQ(*result, c.value) << c.answer;
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.answer;
+      EXPECT_EQ(result.error().Message(), c.error);
+    }
+  }
+}
+
+TEST(Uint64, EndOfInputIsInvalidSyntax) {
+  FakeConsole c("");
+  EXPECT_EQ(Uint8(c.console, "Select item: ").error().Message(), R"(parse number "": invalid syntax)");
+}
+
+TEST(YesNo, Answers) {
+  struct Case {
+    std::string input;
+    bool defaultYes;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"\n", true, true},  {"y\n", true, true},  {"Y\n", true, true},    {"YES\n", true, true},
+      {"n\n", true, false}, {"No\n", true, false}, {"", true, true},       {"\n", false, false},
+      {"", false, false},   {" yes \n", false, true},
+  };
+  for (const auto& c : cases) {
+    FakeConsole fake(c.input);
+    auto result = YesNo(fake.console, "Proceed?", c.defaultYes);
+    ASSERT_TRUE(result.has_value()) << c.input;
+    EXPECT_EQ(*result, c.expected) << c.input;
+    EXPECT_EQ(fake.out.str(), c.defaultYes ? "Proceed? [Y/n] " : "Proceed? [y/N] ");
+  }
+  FakeConsole bad("maybe\n");
+  EXPECT_EQ(YesNo(bad.console, "Proceed?", true).error().Message(),
+            "invalid answer. expected: y(yes) or n(no)");
+}
+
+TEST(Prompts, PipedAnswersAreConsumedOneLineEach) {
+  FakeConsole c("first\n2\nn\n");
+  EXPECT_EQ(String(c.console, "a: ").value(), "first");
+  EXPECT_EQ(Uint8(c.console, "b: ").value(), 2);
+  EXPECT_FALSE(YesNo(c.console, "c?", true).value());
+  EXPECT_EQ(c.out.str(), "a: b: c? [Y/n] ");
+}
+
+}  // namespace
+}  // namespace lumvex::prompt
