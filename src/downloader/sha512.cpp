@@ -1,0 +1,106 @@
+#include "downloader/sha512.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <vector>
+
+namespace lumvex::downloader {
+
+namespace {
+
+// Large enough that the read calls cost little next to the hashing.
+constexpr std::size_t kReadBufferSize = 128 * 1024;
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Closes a file descriptor on every way out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+struct SHA512Hasher::Context {
+  struct Free {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> ctx;
+};
+
+SHA512Hasher::SHA512Hasher() : context_(std::make_unique<Context>()) {
+  context_->ctx.reset(EVP_MD_CTX_new());
+  // Only allocation can fail here; SHA-512 is always present in libcrypto.
+  if (!context_->ctx || EVP_DigestInit_ex(context_->ctx.get(), EVP_sha512(), nullptr) != 1) {
+    throw std::bad_alloc();
+  }
+}
+
+SHA512Hasher::~SHA512Hasher() = default;
+SHA512Hasher::SHA512Hasher(SHA512Hasher&&) noexcept = default;
+SHA512Hasher& SHA512Hasher::operator=(SHA512Hasher&&) noexcept = default;
+
+void SHA512Hasher::Update(std::string_view bytes) {
+  EVP_DigestUpdate(context_->ctx.get(), bytes.data(), bytes.size());
+}
+
+std::string SHA512Hasher::HexDigest() {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context_->ctx.get(), digest, &length);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * length);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 0x0f]);
+  }
+  return hex;
+}
+
+Result<std::string> SHA512(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return Fail(Error::FromErrno("open " + path, errno));
+  ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  SHA512Hasher hasher;
+  std::vector<char> buffer(kReadBufferSize);
+  for (;;) {
+    const ssize_t n = ::read(file.Get(), buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(Error::FromErrno("read " + path, errno));
+    }
+    hasher.Update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  if (::close(file.Release()) != 0) return Fail(Error::FromErrno("close " + path, errno));
+  return hasher.HexDigest();
+}
+
+Result<bool> MatchesSHA512(const std::string& path, std::string_view expected) {
+  LUMVEX_TRY_ASSIGN(const std::string digest, SHA512(path));
+  return !expected.empty() && SameDigest(digest, expected);
+}
+
+bool SameDigest(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+}  // namespace lumvex::downloader

@@ -1,0 +1,261 @@
+#include "downloader/stage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <sstream>
+
+#include "downloader/sha512.h"
+#include "support/fake_http_server.h"
+#include "support/temp_dir.h"
+
+namespace lumvex::downloader {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ListTree;
+using testing::ReadFile;
+using testing::WriteFile;
+
+constexpr std::string_view kTempPrefix = ".lumvex-download-";
+
+std::string digestOf(std::string_view content) {
+  SHA512Hasher hasher;
+  hasher.Update(content);
+  return hasher.HexDigest();
+}
+
+std::string toUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> tempFilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kTempPrefix)) found.push_back(name);
+  }
+  return found;
+}
+
+// One progress line drawn and ended, as a download shorter than the redraw
+// interval shows it.
+std::regex singleFinalLine(std::string_view fileName, std::string_view bar, std::string_view sizes) {
+  return std::regex("\r" + std::string(fileName) + " \\[" + std::string(bar) + "\\] " + std::string(sizes) +
+                    "  [0-9]+\\.[0-9]{2} MiB/s\n");
+}
+
+const std::string kFullBar = [] {
+  std::string cells;
+  for (int i = 0; i < 30; ++i) cells += "\u2588";
+  return cells;
+}();
+
+class StageTest : public ::testing::Test {
+ protected:
+  void Serve(const std::string& path, std::string body) {
+    server_.Server().Get(path, [body](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body, "application/java-archive");
+    });
+  }
+
+  std::string URL(const std::string& path) const { return server_.BaseURL() + path; }
+
+  Result<StagedFile> StageFrom(const std::string& path, const std::string& destination, std::string_view expected,
+                               std::stop_token stop = {}) {
+    return Stage(stop, client_, URL(path), destination, expected, out_);
+  }
+
+  testing::ProjectDir dir_;
+  testing::FakeHttpServer server_;
+  HTTPClient client_;
+  std::ostringstream out_;
+};
+
+TEST_F(StageTest, StagesBesideDestinationAndCommitReplacesIt) {
+  const std::string content = "new jar content";
+  Serve("/a.jar", content);
+  WriteFile("mods/a.jar", "old jar");
+
+  auto staged = StageFrom("/a.jar", "mods/a.jar", toUpper(digestOf(content)));
+  ASSERT_TRUE(staged.has_value()) << staged.error().Message();
+  EXPECT_EQ(staged->Path, "mods/a.jar");
+  EXPECT_TRUE(std::regex_match(out_.str(), singleFinalLine("a.jar", kFullBar, "100.00%  0.00 / 0.00 MiB")))
+      << out_.str();
+
+  // Staging leaves the destination alone; the content waits beside it.
+  EXPECT_EQ(ReadFile("mods/a.jar"), "old jar");
+  const auto temps = tempFilesIn("mods");
+  ASSERT_EQ(temps.size(), 1u);
+  EXPECT_EQ(ReadFile("mods/" + temps[0]), content);
+
+  ASSERT_TRUE(staged->Commit().has_value());
+  EXPECT_EQ(ReadFile("mods/a.jar"), content);
+  EXPECT_EQ(ListTree("mods"), std::vector<std::string>{"a.jar"});
+
+  // Once committed, both ends do nothing.
+  EXPECT_TRUE(staged->Commit().has_value());
+  staged->Discard();
+  EXPECT_EQ(ReadFile("mods/a.jar"), content);
+}
+
+TEST_F(StageTest, SendsNoHeadersOfItsOwnAndReusesTheConnection) {
+  Serve("/a.jar", "a");
+  Serve("/b.jar", "b");
+  ASSERT_TRUE(StageFrom("/a.jar", "a.jar", "").has_value());
+  ASSERT_TRUE(StageFrom("/b.jar", "b.jar", "").has_value());
+
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_FALSE(request.headers.contains("User-Agent"));
+    EXPECT_FALSE(request.headers.contains("Accept-Encoding"));
+  }
+  EXPECT_EQ(requests[0].headers.find("REMOTE_PORT")->second, requests[1].headers.find("REMOTE_PORT")->second);
+}
+
+TEST_F(StageTest, EmptyBodyWithoutDirectoryPartIsStagedInCurrentDirectory) {
+  Serve("/empty.jar", "");
+  auto staged = StageFrom("/empty.jar", "empty.jar", "");
+  ASSERT_TRUE(staged.has_value()) << staged.error().Message();
+  EXPECT_EQ(out_.str(), "\rDownloading... 0.00 MiB  0.00 MiB/s\n");
+  ASSERT_EQ(tempFilesIn(".").size(), 1u);
+  ASSERT_TRUE(staged->Commit().has_value());
+  EXPECT_EQ(ListTree("."), std::vector<std::string>{"empty.jar"});
+  EXPECT_EQ(ReadFile("empty.jar"), "");
+}
+
+TEST_F(StageTest, CreatesMissingDirectoriesWithTheirParents) {
+  Serve("/a.jar", "content");
+  const mode_t previousMask = ::umask(022);
+  auto staged = StageFrom("/a.jar", "world/datapacks/deep/a.jar", digestOf("content"));
+  ::umask(previousMask);
+  ASSERT_TRUE(staged.has_value()) << staged.error().Message();
+  for (const char* dir : {"world", "world/datapacks", "world/datapacks/deep"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(dir, &st), 0) << dir;
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << dir;
+  }
+}
+
+TEST_F(StageTest, FailuresLeaveNothingBehind) {
+  server_.Server().Get("/missing.jar", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content(std::string(200 * 1024, 'e'), "text/plain");
+  });
+  server_.Server().Get("/broken.jar", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 500;
+  });
+  Serve("/wrong.jar", "not what was expected");
+  server_.Server().Get("/truncated.jar", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(100000, "application/java-archive",
+                             [](size_t, size_t, httplib::DataSink& sink) {
+                               sink.write(std::string(1000, 't').data(), 1000);
+                               return false;  // hang up with most of the announced length unsent
+                             });
+  });
+  const std::filesystem::path secret = std::filesystem::absolute("secret.txt");
+  WriteFile(secret, "local content");
+  server_.Server().Get("/to-file.jar", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file://" + secret.string());
+  });
+  const std::string wrongDigest(128, '0');
+
+  struct Case {
+    std::string url;
+    std::string messagePattern;
+    bool progressLine;
+  };
+  const std::vector<Case> cases = {
+      {URL("/missing.jar"), "download failed: 404 Not Found", false},
+      {URL("/broken.jar"), "download failed: 500 Internal Server Error", false},
+      {URL("/wrong.jar"), "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + digestOf("not what was expected"),
+       true},
+      {URL("/truncated.jar"), "get \".*/truncated\\.jar\": .+", true},
+      {"file://" + secret.string(), "get \"file://.*\": .+", false},
+      {URL("/to-file.jar"), "get \".*/to-file\\.jar\": .+", false},
+      {"http://[not a url", "get .+", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    out_.str("");
+    auto staged = Stage({}, client_, c.url, "mods/x.jar", wrongDigest, out_);
+    ASSERT_FALSE(staged.has_value());
+    EXPECT_TRUE(std::regex_match(staged.error().Message(), std::regex(c.messagePattern))) << staged.error().Message();
+    if (c.progressLine) {
+      EXPECT_TRUE(out_.str().starts_with("\rx.jar [")) << out_.str();
+      EXPECT_TRUE(out_.str().ends_with(" MiB/s\n")) << out_.str();
+    } else {
+      EXPECT_EQ(out_.str(), "");
+    }
+    EXPECT_TRUE(tempFilesIn("mods").empty());
+    EXPECT_FALSE(std::filesystem::exists("mods/x.jar"));
+  }
+}
+
+TEST_F(StageTest, CancelDuringCopyEndsLineAndRemovesTemporaryFile) {
+  std::stop_source stop;
+  const std::filesystem::path mods = std::filesystem::absolute("mods");
+  server_.Server().Get("/slow.jar", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/java-archive", [&, sent = 0](size_t, httplib::DataSink& sink) mutable {
+      if (!sink.write(std::string(1024, 's').data(), 1024)) return false;
+      // Cancel once the client has accepted the response and is copying.
+      if (!tempFilesIn(mods).empty()) stop.request_stop();
+      std::this_thread::sleep_for(10ms);
+      return ++sent < 1000;
+    });
+  });
+
+  auto staged = StageFrom("/slow.jar", "mods/slow.jar", "", stop.get_token());
+  ASSERT_FALSE(staged.has_value());
+  EXPECT_TRUE(staged.error().Is(std::errc::operation_canceled)) << staged.error().Message();
+  EXPECT_TRUE(out_.str().starts_with("\rDownloading... ")) << out_.str();
+  EXPECT_TRUE(out_.str().ends_with(" MiB/s\n")) << out_.str();
+  EXPECT_TRUE(tempFilesIn(mods).empty());
+}
+
+TEST_F(StageTest, CanceledBeforehandSendsNothing) {
+  Serve("/a.jar", "a");
+  std::stop_source stop;
+  stop.request_stop();
+  auto staged = StageFrom("/a.jar", "a.jar", "", stop.get_token());
+  ASSERT_FALSE(staged.has_value());
+  EXPECT_TRUE(staged.error().Is(std::errc::operation_canceled));
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(StageTest, StagedFileEnds) {
+  Serve("/a.jar", "content");
+
+  // A failed commit keeps the temporary file for Discard.
+  std::filesystem::create_directories("occupied/a.jar/inside");
+  auto blocked = StageFrom("/a.jar", "occupied/a.jar", "");
+  ASSERT_TRUE(blocked.has_value());
+  EXPECT_FALSE(blocked->Commit().has_value());
+  EXPECT_EQ(tempFilesIn("occupied").size(), 1u);
+  blocked->Discard();
+  EXPECT_TRUE(tempFilesIn("occupied").empty());
+
+  // A move leaves the source empty; dropping a pending file discards it.
+  {
+    auto staged = StageFrom("/a.jar", "mods/a.jar", "");
+    ASSERT_TRUE(staged.has_value());
+    StagedFile moved = std::move(*staged);
+    EXPECT_TRUE(staged->Commit().has_value());
+    EXPECT_FALSE(std::filesystem::exists("mods/a.jar"));
+    EXPECT_EQ(tempFilesIn("mods").size(), 1u);
+  }
+  EXPECT_TRUE(tempFilesIn("mods").empty());
+
+  StagedFile absent;
+  EXPECT_TRUE(absent.Commit().has_value());
+  absent.Discard();
+}
+
+}  // namespace
+}  // namespace lumvex::downloader
