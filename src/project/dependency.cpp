@@ -1,0 +1,120 @@
+#include "project/dependency.h"
+
+#include <fmt/format.h>
+
+#include <toml++/toml.h>
+
+#include <vector>
+
+#include "base/quote.h"
+#include "base/utf8.h"
+#include "project/text_trim.h"
+
+namespace lumvex::project {
+namespace {
+
+// A JSON string, which is also a TOML basic string. DEL is escaped as well:
+// TOML does not allow it unescaped, and the value must read back.
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  while (!text.empty()) {
+    const utf8::Rune rune = utf8::Decode(text);
+    const std::string_view raw = text.substr(0, rune.size);
+    text.remove_prefix(rune.size);
+    if (!rune.valid) {
+      out += "\uFFFD";
+      continue;
+    }
+    switch (rune.value) {
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      default:
+        break;
+    }
+    const bool escaped = rune.value < 0x20 || rune.value == 0x7F || rune.value == '<' || rune.value == '>' ||
+                         rune.value == '&' || rune.value == 0x2028 || rune.value == 0x2029;
+    if (escaped) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(rune.value));
+    } else {
+      out += raw;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+Result<void> copyText(const toml::table& table, std::string_view key, std::string& out) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return {};
+  const auto* value = node->as_string();
+  if (value == nullptr) return Fail(fmt::format("{}: expected a string", key));
+  out = value->get();
+  return {};
+}
+
+}  // namespace
+
+Result<void> Dependency::Validate() const {
+  if (!Path.empty() && !ProjectID.empty()) return Fail("dependency cannot contain both path and project_id");
+  return {};
+}
+
+Result<std::string> Dependency::MarshalTOML() const {
+  if (ProjectID.empty() && Path.empty()) return jsonString(Version);
+  std::vector<std::string> parts;
+  if (!ProjectID.empty()) parts.push_back("project_id = " + jsonString(ProjectID));
+  if (!Version.empty()) parts.push_back("version = " + jsonString(Version));
+  if (!Path.empty()) parts.push_back("path = " + jsonString(Path));
+  return fmt::format("{{ {} }}", fmt::join(parts, ", "));
+}
+
+Result<void> Dependency::UnmarshalTOML(std::string_view text) {
+  const std::string_view trimmed = TrimSpace(text);
+  if (trimmed.starts_with('"')) {
+    auto version = Unquote(trimmed);
+    if (!version) return Fail(Error::Wrap("invalid dependency value " + quote(trimmed), std::move(version).error()));
+    *this = Dependency{};
+    Version = std::move(*version);
+    return {};
+  }
+
+  toml::table document;
+  try {
+    document = toml::parse("value = " + std::string(trimmed));
+  } catch (const toml::parse_error& error) {
+    return Fail(fmt::format("invalid dependency value {}: {}", quote(trimmed), error.description()));
+  }
+  const toml::table* table = document["value"].as_table();
+  if (table == nullptr) {
+    return Fail(
+        fmt::format("invalid dependency value {}: expected a double-quoted string or an inline table", quote(trimmed)));
+  }
+  Dependency entry;
+  LUMVEX_TRY(copyText(*table, "project_id", entry.ProjectID));
+  LUMVEX_TRY(copyText(*table, "version", entry.Version));
+  LUMVEX_TRY(copyText(*table, "path", entry.Path));
+  LUMVEX_TRY(entry.Validate());
+  *this = std::move(entry);
+  return {};
+}
+
+}  // namespace lumvex::project

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace lumvex::project {
+
+// One entry of the manifest's [dependencies] table: a Modrinth project
+// (remote) or a file already in the project directory (local).
+struct Dependency {
+  // Modrinth project ID; when empty the entry's name identifies the project.
+  std::string ProjectID;
+  // Empty or "*" for any compatible version, else a version number or ID.
+  std::string Version;
+  std::string Path;
+
+  bool IsLocal() const { return !Path.empty(); }
+  bool IsRemote() const { return Path.empty(); }
+
+  Result<void> Validate() const;
+
+  // The TOML text of the entry's value: the bare version as a string when
+  // neither project ID nor path is set, otherwise an inline table.
+  Result<std::string> MarshalTOML() const;
+  // Fills the entry from the raw TOML text of its value: a double-quoted
+  // string (the version) or an inline table with project_id, version, path.
+  Result<void> UnmarshalTOML(std::string_view text);
+
+  friend bool operator==(const Dependency&, const Dependency&) = default;
+};
+
+}  // namespace lumvex::project

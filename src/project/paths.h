@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lumvex::project {
+
+// The install directories of the manifest's [paths] table. An empty field
+// means the kind's default directory below the project directory.
+struct Paths {
+  std::string Mods;
+  std::string ResourcePacks;
+  std::string Datapacks;
+  std::string Shaders;
+  std::string Plugins;
+
+  // The configured directory exactly as written, or the default.
+  std::string ModsPath() const;
+  std::string ResourcePacksPath() const;
+  std::string DatapacksPath() const;
+  std::string ShadersPath() const;
+  std::string PluginsPath() const;
+
+  // The kind's directory joined with `name`, lexically cleaned.
+  std::string ModPath(std::string_view name) const;
+  std::string ResourcePackPath(std::string_view name) const;
+  std::string DatapackPath(std::string_view name) const;
+  std::string ShaderPath(std::string_view name) const;
+  std::string PluginPath(std::string_view name) const;
+
+  friend bool operator==(const Paths&, const Paths&) = default;
+};
+
+// The shortest path naming the same file as `path` by lexical processing:
+// repeated "/" collapse, "." elements go, ".." removes the element before
+// it (and stays at the start of a relative path), "" becomes ".".
+std::string CleanPath(std::string_view path);
+
+}  // namespace lumvex::project

@@ -1,0 +1,209 @@
+#include "project/toml_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cerrno>
+
+#include "base/utf8.h"
+
+namespace lumvex::project {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string formatLocation(std::string_view name, const toml::source_position& position) {
+  return fmt::format("{}:{}:{}", name, position.line, position.column);
+}
+
+// toml++ starts its descriptions with a capital letter; our messages do not.
+std::string lowerFirst(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+  return out;
+}
+
+std::string_view typeName(toml::node_type type) {
+  switch (type) {
+    case toml::node_type::table:
+      return "table";
+    case toml::node_type::array:
+      return "array";
+    case toml::node_type::string:
+      return "string";
+    case toml::node_type::integer:
+      return "integer";
+    case toml::node_type::floating_point:
+      return "float";
+    case toml::node_type::boolean:
+      return "boolean";
+    case toml::node_type::date:
+      return "date";
+    case toml::node_type::time:
+      return "time";
+    case toml::node_type::date_time:
+      return "date-time";
+    case toml::node_type::none:
+      break;
+  }
+  return "nothing";
+}
+
+// Tables written as `[section]` or `[[section]]` have a header, not value text.
+bool writtenAsSection(const toml::node& node) {
+  if (const toml::table* table = node.as_table()) return !table->is_inline();
+  if (const toml::array* array = node.as_array()) {
+    for (const toml::node& element : *array) {
+      if (const toml::table* table = element.as_table(); table != nullptr && !table->is_inline()) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(Error::FromErrno("open " + path.string(), errno));
+  std::string content;
+  std::array<char, 64 * 1024> buffer;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int readErrno = errno;
+      ::close(fd);
+      return Fail(Error::FromErrno("read " + path.string(), readErrno));
+    }
+    if (n == 0) break;
+    content.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  // Nothing was written through this descriptor, so a failing close loses nothing.
+  ::close(fd);
+  return content;
+}
+
+TomlSource::TomlSource(std::string text, std::string name, toml::table root)
+    : text_(std::move(text)), name_(std::move(name)), root_(std::move(root)) {
+  const std::size_t start = std::string_view(text_).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  lineStarts_.push_back(start);
+  for (std::size_t i = start; i < text_.size(); ++i) {
+    if (text_[i] == '\n') lineStarts_.push_back(i + 1);
+  }
+}
+
+Result<TomlSource> TomlSource::Parse(std::string text, std::string name) {
+  try {
+    toml::table root = toml::parse(text, std::string_view(name));
+    return TomlSource(std::move(text), std::move(name), std::move(root));
+  } catch (const toml::parse_error& error) {
+    return Fail(fmt::format("{}: {}", formatLocation(name, error.source().begin), lowerFirst(error.description())));
+  }
+}
+
+std::string TomlSource::location(const toml::source_position& position) const {
+  return formatLocation(name_, position);
+}
+
+Error TomlSource::ErrorAt(const toml::node& node, std::string_view message) const {
+  return Error(fmt::format("{}: {}", location(node.source().begin), message));
+}
+
+Error TomlSource::WrapAt(const toml::node& node, std::string_view context, Error cause) const {
+  return Error::Wrap(fmt::format("{}: {}", location(node.source().begin), context), std::move(cause));
+}
+
+// Positions count lines from 1 and, within a line, code points from 1.
+std::size_t TomlSource::offsetOf(const toml::source_position& position) const {
+  const std::size_t lineIndex =
+      std::min<std::size_t>(position.line == 0 ? 0 : position.line - 1, lineStarts_.size() - 1);
+  std::size_t offset = lineStarts_[lineIndex];
+  for (toml::source_index column = 1; column < position.column && offset < text_.size(); ++column) {
+    offset += utf8::Decode(std::string_view(text_).substr(offset)).size;
+  }
+  return offset;
+}
+
+Result<std::string_view> TomlSource::RawText(const toml::node& node) const {
+  if (writtenAsSection(node)) return Fail("written as a section, which has no value text");
+  const std::size_t begin = offsetOf(node.source().begin);
+  const std::size_t end = std::max(begin, offsetOf(node.source().end));
+  return std::string_view(text_).substr(begin, end - begin);
+}
+
+std::string TomlTableReader::keyPath(std::string_view key) const {
+  return path_.empty() ? std::string(key) : fmt::format("{}.{}", path_, key);
+}
+
+Error TomlTableReader::typeError(const toml::node& node, std::string_view key, std::string_view expected) const {
+  return source_->ErrorAt(node,
+                          fmt::format("{}: expected {}, found {}", keyPath(key), expected, typeName(node.type())));
+}
+
+Result<void> TomlTableReader::Text(std::string_view key, std::string& out) const {
+  const toml::node* node = table_->get(key);
+  if (node == nullptr) return {};
+  const auto* value = node->as_string();
+  if (value == nullptr) return Fail(typeError(*node, key, "a string"));
+  out = value->get();
+  return {};
+}
+
+Result<void> TomlTableReader::Integer(std::string_view key, std::int64_t min, std::int64_t max,
+                                      std::int64_t& out) const {
+  const toml::node* node = table_->get(key);
+  if (node == nullptr) return {};
+  const auto* value = node->as_integer();
+  if (value == nullptr) return Fail(typeError(*node, key, "an integer"));
+  if (value->get() < min || value->get() > max) {
+    return Fail(source_->ErrorAt(
+        *node, fmt::format("{}: {} is out of range ({} to {})", keyPath(key), value->get(), min, max)));
+  }
+  out = value->get();
+  return {};
+}
+
+Result<void> TomlTableReader::Boolean(std::string_view key, bool& out) const {
+  const toml::node* node = table_->get(key);
+  if (node == nullptr) return {};
+  const auto* value = node->as_boolean();
+  if (value == nullptr) return Fail(typeError(*node, key, "a boolean"));
+  out = value->get();
+  return {};
+}
+
+Result<std::optional<TomlTableReader>> TomlTableReader::Table(std::string_view key) const {
+  const toml::node* node = table_->get(key);
+  if (node == nullptr) return std::nullopt;
+  const toml::table* table = node->as_table();
+  if (table == nullptr) return Fail(typeError(*node, key, "a table"));
+  return TomlTableReader(*source_, *table, keyPath(key));
+}
+
+Result<std::vector<TomlTableReader>> TomlTableReader::TableArray(std::string_view key) const {
+  std::vector<TomlTableReader> elements;
+  const toml::node* node = table_->get(key);
+  if (node == nullptr) return elements;
+  const toml::array* array = node->as_array();
+  if (array == nullptr) return Fail(typeError(*node, key, "an array of tables"));
+  for (const toml::node& element : *array) {
+    const toml::table* table = element.as_table();
+    if (table == nullptr) return Fail(typeError(element, key, "a table"));
+    elements.emplace_back(*source_, *table, keyPath(key));
+  }
+  return elements;
+}
+
+Result<void> TomlTableReader::TextMap(std::map<std::string, std::string>& out) const {
+  for (const auto& [key, node] : *table_) {
+    const auto* value = node.as_string();
+    if (value == nullptr) return Fail(typeError(node, key.str(), "a string"));
+    out[std::string(key.str())] = value->get();
+  }
+  return {};
+}
+
+}  // namespace lumvex::project
