@@ -1,0 +1,177 @@
+#include "project/lock.h"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include "project/atomic_save.h"
+#include "project/toml_reader.h"
+#include "project/toml_writer.h"
+
+namespace lumvex::project {
+namespace {
+
+constexpr std::int64_t kLockVersion = 1;
+constexpr std::int64_t kMinInteger = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMaxInteger = std::numeric_limits<std::int64_t>::max();
+
+bool sameIdentity(const Package& existing, const Package& incoming) {
+  if (!existing.ProjectID.empty()) return incoming.ProjectID == existing.ProjectID;
+  return incoming.ProjectID.empty() && !existing.Path.empty() && incoming.Path == existing.Path;
+}
+
+// Packages without a project ID first, by path; then by project ID.
+void normalize(Lock& lock) {
+  for (Package& package : lock.Packages) {
+    std::stable_sort(package.Dependencies.begin(), package.Dependencies.end(),
+                     [](const PackageDependency& a, const PackageDependency& b) {
+                       return std::tie(a.ProjectID, a.VersionID) < std::tie(b.ProjectID, b.VersionID);
+                     });
+  }
+  std::stable_sort(lock.Packages.begin(), lock.Packages.end(), [](const Package& a, const Package& b) {
+    return std::tie(a.ProjectID, a.Path) < std::tie(b.ProjectID, b.Path);
+  });
+}
+
+void addIfNotEmpty(TomlTable& table, std::string key, const std::string& value) {
+  if (!value.empty()) table.AddText(std::move(key), value);
+}
+
+TomlTable metadataTable(const PackageMetadata& metadata) {
+  TomlTable table;
+  table.AddText("id", metadata.ID)
+      .AddText("artifact_version", metadata.ArtifactVersion)
+      .AddText("platform", metadata.Platform)
+      .AddText("inspected_sha512", metadata.InspectedSHA512);
+  if (!metadata.Requires.empty()) {
+    TomlTable requirements;
+    for (const auto& [key, value] : metadata.Requires) requirements.AddText(key, value);
+    table.AddTable("requires", std::move(requirements));
+  }
+  return table;
+}
+
+TomlTable dependencyTable(const PackageDependency& dependency) {
+  TomlTable table;
+  addIfNotEmpty(table, "project_id", dependency.ProjectID);
+  addIfNotEmpty(table, "version_id", dependency.VersionID);
+  table.AddBoolean("required", dependency.Required);
+  return table;
+}
+
+TomlTable packageTable(const Package& package) {
+  TomlTable table;
+  table.AddText("name", package.Name).AddText("source", package.Source);
+  addIfNotEmpty(table, "project_id", package.ProjectID);
+  addIfNotEmpty(table, "version_id", package.VersionID);
+  table.AddText("version", package.Version)
+      .AddText("type", package.Type)
+      .AddText("path", package.Path)
+      .AddInteger("size", package.Size)
+      .AddText("sha512", package.SHA512)
+      .AddBoolean("direct", package.Direct);
+  if (package.Metadata) table.AddTable("metadata", metadataTable(*package.Metadata));
+  if (!package.Dependencies.empty()) {
+    std::vector<TomlTable> dependencies;
+    for (const PackageDependency& dependency : package.Dependencies)
+      dependencies.push_back(dependencyTable(dependency));
+    table.AddTableArray("dependencies", std::move(dependencies));
+  }
+  return table;
+}
+
+TomlTable lockDocument(const Lock& lock) {
+  TomlTable document;
+  document.AddInteger("version", lock.Version);
+  std::vector<TomlTable> packages;
+  for (const Package& package : lock.Packages) packages.push_back(packageTable(package));
+  document.AddTableArray("package", std::move(packages));
+  return document;
+}
+
+Result<PackageMetadata> readMetadata(const TomlTableReader& reader) {
+  PackageMetadata metadata;
+  LUMVEX_TRY(reader.Text("id", metadata.ID));
+  LUMVEX_TRY(reader.Text("artifact_version", metadata.ArtifactVersion));
+  LUMVEX_TRY(reader.Text("platform", metadata.Platform));
+  LUMVEX_TRY(reader.Text("inspected_sha512", metadata.InspectedSHA512));
+  LUMVEX_TRY_ASSIGN(const auto requirements, reader.Table("requires"));
+  if (requirements) LUMVEX_TRY(requirements->TextMap(metadata.Requires));
+  return metadata;
+}
+
+Result<PackageDependency> readDependency(const TomlTableReader& reader) {
+  PackageDependency dependency;
+  LUMVEX_TRY(reader.Text("project_id", dependency.ProjectID));
+  LUMVEX_TRY(reader.Text("version_id", dependency.VersionID));
+  LUMVEX_TRY(reader.Boolean("required", dependency.Required));
+  return dependency;
+}
+
+Result<Package> readPackage(const TomlTableReader& reader) {
+  Package package;
+  LUMVEX_TRY(reader.Text("name", package.Name));
+  LUMVEX_TRY(reader.Text("source", package.Source));
+  LUMVEX_TRY(reader.Text("project_id", package.ProjectID));
+  LUMVEX_TRY(reader.Text("version_id", package.VersionID));
+  LUMVEX_TRY(reader.Text("version", package.Version));
+  LUMVEX_TRY(reader.Text("type", package.Type));
+  LUMVEX_TRY(reader.Text("path", package.Path));
+  LUMVEX_TRY(reader.Integer("size", kMinInteger, kMaxInteger, package.Size));
+  LUMVEX_TRY(reader.Text("sha512", package.SHA512));
+  LUMVEX_TRY(reader.Boolean("direct", package.Direct));
+  LUMVEX_TRY_ASSIGN(const auto metadata, reader.Table("metadata"));
+  if (metadata) {
+    LUMVEX_TRY_ASSIGN(package.Metadata, readMetadata(*metadata));
+  }
+  LUMVEX_TRY_ASSIGN(const auto dependencies, reader.TableArray("dependencies"));
+  for (const TomlTableReader& dependency : dependencies) {
+    LUMVEX_TRY_ASSIGN(PackageDependency edge, readDependency(dependency));
+    package.Dependencies.push_back(std::move(edge));
+  }
+  return package;
+}
+
+Result<Lock> readLock(const TomlSource& source) {
+  const TomlTableReader root(source, source.Root(), "");
+  Lock lock;
+  LUMVEX_TRY(root.Integer("version", kMinInteger, kMaxInteger, lock.Version));
+  LUMVEX_TRY_ASSIGN(const auto packages, root.TableArray("package"));
+  for (const TomlTableReader& package : packages) {
+    LUMVEX_TRY_ASSIGN(Package read, readPackage(package));
+    lock.Packages.push_back(std::move(read));
+  }
+  return lock;
+}
+
+}  // namespace
+
+void Lock::MergePackages(std::vector<Package> incoming) {
+  for (Package& package : incoming) {
+    const auto match = std::find_if(Packages.begin(), Packages.end(),
+                                    [&](const Package& existing) { return sameIdentity(existing, package); });
+    if (match == Packages.end()) {
+      Packages.push_back(std::move(package));
+      continue;
+    }
+    package.Direct = package.Direct || match->Direct;
+    *match = std::move(package);
+  }
+}
+
+Result<void> Lock::Save() {
+  if (Version == 0) Version = kLockVersion;
+  normalize(*this);
+  return saveTOMLAtomic(std::string(kLockPath), lockDocument(*this));
+}
+
+Result<Lock> LoadLock() {
+  const std::filesystem::path path(kLockPath);
+  auto text = ReadWholeFile(path);
+  if (!text && text.error().IsNotExist()) return Lock{.Version = kLockVersion, .Packages = {}};
+  if (!text) return Fail(std::move(text).error());
+  LUMVEX_TRY_ASSIGN(const TomlSource source, TomlSource::Parse(std::move(*text), path.filename().string()));
+  return readLock(source);
+}
+
+}  // namespace lumvex::project

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace lumvex::project {
+
+// Data about an artifact carried from lock file to lock file unchanged.
+struct PackageMetadata {
+  std::string ID;
+  std::string ArtifactVersion;
+  std::string Platform;
+  std::string InspectedSHA512;
+  std::map<std::string, std::string> Requires;
+
+  friend bool operator==(const PackageMetadata&, const PackageMetadata&) = default;
+};
+
+// A dependency edge of an installed version.
+struct PackageDependency {
+  std::string ProjectID;
+  std::string VersionID;
+  bool Required = false;
+
+  friend bool operator==(const PackageDependency&, const PackageDependency&) = default;
+};
+
+// One installed artifact. Identified by its project ID, or by its path when
+// it has none.
+struct Package {
+  // Title of the Modrinth project.
+  std::string Name;
+  // "modrinth" for packages of an install plan, "local" for carried-over ones.
+  std::string Source;
+  std::string ProjectID;
+  std::string VersionID;
+  // Version number of the installed version.
+  std::string Version;
+  // Modrinth project type: mod, plugin, shader, datapack or resourcepack.
+  std::string Type;
+  std::string Path;
+  std::int64_t Size = 0;
+  std::string SHA512;
+  // Requested by the user rather than pulled in as a dependency.
+  bool Direct = false;
+  std::optional<PackageMetadata> Metadata;
+  std::vector<PackageDependency> Dependencies;
+
+  friend bool operator==(const Package&, const Package&) = default;
+};
+
+// The lock file "./lumvex.lock": what is installed.
+struct Lock {
+  std::int64_t Version = 0;
+  std::vector<Package> Packages;
+
+  // Puts each incoming package in place of the first package with the same
+  // identity (keeping a direct flag set on either), or appends it.
+  void MergePackages(std::vector<Package> incoming);
+  // Sorts the lock in place (packages and their dependency edges) and writes
+  // "./lumvex.lock" atomically; version 0 is saved as 1.
+  Result<void> Save();
+
+  friend bool operator==(const Lock&, const Lock&) = default;
+};
+
+inline constexpr std::string_view kLockPath = "./lumvex.lock";
+
+// Reads "./lumvex.lock"; a missing file gives version 1 and no packages.
+Result<Lock> LoadLock();
+
+}  // namespace lumvex::project

@@ -1,0 +1,254 @@
+#include "project/lock.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace lumvex::project {
+namespace {
+
+using testing::ProjectDir;
+using testing::ReadFile;
+using testing::WriteFile;
+
+Package package(std::string projectID, std::string path, std::string name = "", bool direct = false) {
+  Package p;
+  p.Name = std::move(name);
+  p.Source = "modrinth";
+  p.ProjectID = std::move(projectID);
+  p.Path = std::move(path);
+  p.Direct = direct;
+  return p;
+}
+
+// The identity and the fields a merge may change, for compact expectations.
+std::vector<std::string> summary(const Lock& lock) {
+  std::vector<std::string> lines;
+  for (const Package& p : lock.Packages) {
+    lines.push_back(p.ProjectID + "|" + p.Path + "|" + p.Name + (p.Direct ? "|direct" : "") +
+                    (p.Metadata ? "|metadata" : ""));
+  }
+  return lines;
+}
+
+TEST(Lock, ExampleLoadsAndSavesBackByteForByte) {
+  ProjectDir dir;
+  const std::string example = ReadFile(std::filesystem::path(LUMVEX_PROJECT_FIXTURES) / "lumvex.lock");
+  WriteFile("lumvex.lock", example);
+
+  auto lock = LoadLock();
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  ASSERT_EQ(lock->Packages.size(), 3u);
+  const Package& local = lock->Packages[0];
+  EXPECT_EQ(local.Size, 20480);
+  EXPECT_TRUE(local.Direct);
+  ASSERT_TRUE(local.Metadata.has_value());
+  EXPECT_EQ(local.Metadata->Requires.at("fabricloader"), ">=0.16");
+  const std::vector<PackageDependency> edges{{"Hn4Tq2Lp", "", true}, {"Rt6Yu3Io", "Kd2Lf8Gh", false}};
+  EXPECT_EQ(lock->Packages[2].Dependencies, edges);
+
+  ASSERT_TRUE(lock->Save().has_value());
+  EXPECT_EQ(ReadFile("lumvex.lock"), example);
+}
+
+TEST(Lock, MissingFileIsANewLock) {
+  ProjectDir dir;
+  auto lock = LoadLock();
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  EXPECT_EQ(*lock, (Lock{.Version = 1, .Packages = {}}));
+  ASSERT_TRUE(lock->Save().has_value());
+  EXPECT_EQ(ReadFile("lumvex.lock"), "version = 1\npackage = []\n");
+}
+
+TEST(Lock, EmptyFileIsVersionZeroAndSavedAsOne) {
+  ProjectDir dir;
+  WriteFile("lumvex.lock", "");
+  auto lock = LoadLock();
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  EXPECT_EQ(*lock, (Lock{.Version = 0, .Packages = {}}));
+  ASSERT_TRUE(lock->Save().has_value());
+  EXPECT_EQ(lock->Version, 1);
+  EXPECT_EQ(ReadFile("lumvex.lock"), "version = 1\npackage = []\n");
+}
+
+TEST(Lock, MergePackages) {
+  Package withMetadata = package("A", "mods/a-1.jar", "old", true);
+  withMetadata.Metadata = PackageMetadata{};
+  withMetadata.Dependencies = {{"B", "", true}};
+
+  struct Case {
+    std::string name;
+    std::vector<Package> existing;
+    std::vector<Package> incoming;
+    std::vector<std::string> result;
+  };
+  const std::vector<Case> cases{
+      {"same project ID keeps position, replaces record, keeps direct",
+       {withMetadata, package("C", "mods/c.jar")},
+       {package("A", "mods/a-2.jar", "new", false)},
+       {"A|mods/a-2.jar|new|direct", "C|mods/c.jar|"}},
+      {"incoming direct stays direct",
+       {package("A", "x", "old")},
+       {package("A", "y", "new", true)},
+       {"A|y|new|direct"}},
+      {"no project ID matches on equal non-empty path",
+       {package("", "mods/l.jar", "old"), package("A", "mods/a.jar")},
+       {package("", "mods/l.jar", "new")},
+       {"|mods/l.jar|new", "A|mods/a.jar|"}},
+      {"no project ID never replaces a package with one",
+       {package("A", "mods/a.jar", "old")},
+       {package("", "mods/a.jar", "new")},
+       {"A|mods/a.jar|old", "|mods/a.jar|new"}},
+      {"a project ID never replaces a package without one",
+       {package("", "mods/a.jar", "old")},
+       {package("A", "mods/a.jar", "new")},
+       {"|mods/a.jar|old", "A|mods/a.jar|new"}},
+      {"empty paths never match", {package("", "", "old")}, {package("", "", "new")}, {"||old", "||new"}},
+      {"second incoming replaces the first",
+       {},
+       {package("A", "x", "first", true), package("A", "y", "second")},
+       {"A|y|second|direct"}},
+      {"project IDs are case-sensitive",
+       {package("abc", "x", "lower")},
+       {package("ABC", "x", "upper")},
+       {"abc|x|lower", "ABC|x|upper"}},
+  };
+  for (const Case& c : cases) {
+    Lock lock{.Version = 1, .Packages = c.existing};
+    lock.MergePackages(c.incoming);
+    EXPECT_EQ(summary(lock), c.result) << c.name;
+  }
+}
+
+TEST(Lock, SaveSortsPackagesAndEdges) {
+  ProjectDir dir;
+  Package b = package("B", "mods/b.jar", "B");
+  b.Dependencies = {{"Z", "", false}, {"A", "v2", true}, {"A", "v1", true}, {"", "v0", false}};
+  Lock lock{.Version = 1,
+            .Packages = {b, package("", "mods/z.jar", "Z"), package("A", "mods/a.jar", "A"),
+                         package("", "mods/m.jar", "M"), package("a", "mods/a2.jar", "a")}};
+  ASSERT_TRUE(lock.Save().has_value());
+
+  EXPECT_EQ(summary(lock), (std::vector<std::string>{"|mods/m.jar|M", "|mods/z.jar|Z", "A|mods/a.jar|A",
+                                                     "B|mods/b.jar|B", "a|mods/a2.jar|a"}));
+  const std::vector<PackageDependency> edges{{"", "v0", false}, {"A", "v1", true}, {"A", "v2", true}, {"Z", "", false}};
+  EXPECT_EQ(lock.Packages[3].Dependencies, edges);
+
+  auto loaded = LoadLock();
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().Message();
+  EXPECT_EQ(*loaded, lock);
+}
+
+TEST(Lock, PackageSectionsOnlyWhenPresent) {
+  ProjectDir dir;
+  Package plain = package("A", "mods/a.jar", "It's A");
+  plain.VersionID = "";
+  plain.Size = -1;
+  Package withEmptyMetadata = package("B", "mods/b.jar", "B", true);
+  withEmptyMetadata.Metadata = PackageMetadata{};
+  Lock lock{.Version = 2, .Packages = {plain, withEmptyMetadata}};
+  ASSERT_TRUE(lock.Save().has_value());
+  EXPECT_EQ(ReadFile("lumvex.lock"),
+            "version = 2\n"
+            "\n"
+            "[[package]]\n"
+            "name = \"It's A\"\n"
+            "source = 'modrinth'\n"
+            "project_id = 'A'\n"
+            "version = ''\n"
+            "type = ''\n"
+            "path = 'mods/a.jar'\n"
+            "size = -1\n"
+            "sha512 = ''\n"
+            "direct = false\n"
+            "\n"
+            "[[package]]\n"
+            "name = 'B'\n"
+            "source = 'modrinth'\n"
+            "project_id = 'B'\n"
+            "version = ''\n"
+            "type = ''\n"
+            "path = 'mods/b.jar'\n"
+            "size = 0\n"
+            "sha512 = ''\n"
+            "direct = true\n"
+            "\n"
+            "[package.metadata]\n"
+            "id = ''\n"
+            "artifact_version = ''\n"
+            "platform = ''\n"
+            "inspected_sha512 = ''\n");
+}
+
+TEST(Lock, UnknownKeysAreDroppedAtTheNextSave) {
+  ProjectDir dir;
+  WriteFile("lumvex.lock",
+            "version = 1\n"
+            "generator = 'x'\n"
+            "[[package]]\n"
+            "name = 'A'\n"
+            "source = 'local'\n"
+            "path = 'mods/a.jar'\n"
+            "size = 1\n"
+            "direct = true\n"
+            "color = 'red'\n"
+            "[[package.dependencies]]\n"
+            "project_id = 'B'\n"
+            "required = true\n"
+            "why = 'x'\n");
+  auto lock = LoadLock();
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  ASSERT_TRUE(lock->Save().has_value());
+  EXPECT_EQ(ReadFile("lumvex.lock"),
+            "version = 1\n"
+            "\n"
+            "[[package]]\n"
+            "name = 'A'\n"
+            "source = 'local'\n"
+            "version = ''\n"
+            "type = ''\n"
+            "path = 'mods/a.jar'\n"
+            "size = 1\n"
+            "sha512 = ''\n"
+            "direct = true\n"
+            "\n"
+            "[[package.dependencies]]\n"
+            "project_id = 'B'\n"
+            "required = true\n");
+}
+
+TEST(Lock, BadInputNamesFileLineAndColumn) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"version = '1'\n", "lumvex.lock:1:11: version: expected an integer, found string"},
+      {"package = 1\n", "lumvex.lock:1:11: package: expected an array of tables, found integer"},
+      {"package = [1]\n", "lumvex.lock:1:12: package: expected a table, found integer"},
+      {"[package]\nname = 'A'\n", "lumvex.lock:1:1: package: expected an array of tables, found table"},
+      {"[[package]]\nsize = '1'\n", "lumvex.lock:2:8: package.size: expected an integer, found string"},
+      {"[[package]]\nsize = 1.5\n", "lumvex.lock:2:8: package.size: expected an integer, found float"},
+      {"[[package]]\ndirect = 1\n", "lumvex.lock:2:10: package.direct: expected a boolean, found integer"},
+      {"[[package]]\n[package.metadata.requires]\nminecraft = 1\n",
+       "lumvex.lock:3:13: package.metadata.requires.minecraft: expected a string, found integer"},
+      {"[[package]]\n[[package.dependencies]]\nrequired = 'yes'\n",
+       "lumvex.lock:3:12: package.dependencies.required: expected a boolean, found string"},
+  };
+  for (const Case& c : cases) {
+    ProjectDir dir;
+    WriteFile("lumvex.lock", c.text);
+    auto lock = LoadLock();
+    ASSERT_FALSE(lock.has_value()) << c.text;
+    EXPECT_EQ(lock.error().Message(), c.error);
+  }
+
+  ProjectDir dir;
+  WriteFile("lumvex.lock", "version = 9223372036854775808\n");
+  auto lock = LoadLock();
+  ASSERT_FALSE(lock.has_value());
+  EXPECT_TRUE(lock.error().Message().starts_with("lumvex.lock:1:")) << lock.error().Message();
+}
+
+}  // namespace
+}  // namespace lumvex::project
