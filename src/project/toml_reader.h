@@ -67,12 +67,11 @@ class TomlTableReader {
   Result<std::optional<TomlTableReader>> Table(std::string_view key) const;
   // The elements of an array of tables; empty when the key is missing.
   Result<std::vector<TomlTableReader>> TableArray(std::string_view key) const;
-  // Every entry of the table whose value is text, as with a map of texts.
+  // The table as a map of texts; every value must be text.
   Result<void> TextMap(std::map<std::string, std::string>& out) const;
 
   const TomlSource& Source() const { return *source_; }
   const toml::table& Node() const { return *table_; }
-  const std::string& Path() const { return path_; }
 
  private:
   std::string keyPath(std::string_view key) const;
