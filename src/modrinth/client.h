@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "modrinth/http_exchange.h"
+#include "modrinth/params.h"
+#include "modrinth/rate_limiter.h"
+#include "modrinth/records.h"
+
+namespace lumvex::modrinth {
+
+struct ClientOptions {
+  std::string baseURL;       // ends in "/v2"
+  std::string contactEmail;  // named in the User-Agent header
+  // Covers the whole exchange: connecting, sending, waiting and reading.
+  std::chrono::milliseconds timeout{15000};
+};
+
+// The options of the program's client: the API address and contact address
+// fixed at build time, and the 15-second time-out.
+ClientOptions DefaultClientOptions();
+
+// The Modrinth API v2 client. It keeps one connection per host alive across
+// calls and records the rate-limit figures the service reports. Each
+// operation is one GET exchange; `stop` aborts it. On failure no record is
+// returned; an error the service reported in a JSON body carries its
+// APIError (Error::FindApiError), and any failing status is available
+// through Error::HttpStatus.
+class Client {
+ public:
+  ~Client();
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
+
+  // The project with this ID or slug.
+  Result<DetailedProject> Get(std::stop_token stop, const std::string& idOrSlug);
+  // The versions of a project, filtered by `filter` when given.
+  Result<std::vector<Version>> GetVersions(std::stop_token stop, const std::string& idOrSlug,
+                                           const std::optional<GetVersionsReq>& filter = std::nullopt);
+  Result<Version> GetVersion(std::stop_token stop, const std::string& versionID);
+  // Fails with "empty query" or "limit must be <=100" before sending anything.
+  Result<SearchRes> Search(std::stop_token stop, SearchPar params);
+  // The version holding the file with this SHA-512 digest (lower-case hex).
+  Result<GetFileByHashResp> GetFileByHash(std::stop_token stop, const std::string& sha512);
+
+  const std::string& BaseURL() const;
+  const std::string& ContactEmail() const;
+  RateLimiter& Limiter();
+  // Connections opened so far; one per host while they stay alive.
+  long Connections() const;
+
+  // Sends one HTTP request on the client's connection: the transport step
+  // of Do.
+  Result<HttpResponse> exchange(std::stop_token stop, const HttpRequest& request);
+
+ private:
+  friend Result<Client> NewClient(ClientOptions options);
+  struct Impl;
+  explicit Client(std::unique_ptr<Impl> impl);
+
+  std::unique_ptr<Impl> impl_;
+};
+
+// A client with a fresh RateLimiter (Limit 0, Remain 300, Reset 0).
+Result<Client> NewClient(ClientOptions options);
+
+}  // namespace lumvex::modrinth

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "base/error.h"
+#include "modrinth/timestamp.h"
+
+// Maps a parsed JSON value onto records. A record takes part by declaring a
+// table of its members next to it, one line per member:
+//
+//   constexpr auto membersOf(std::type_identity<FileHashes>) {
+//     return std::to_array({member<&FileHashes::Sha1>("sha1"), member<&FileHashes::Sha512>("sha512")});
+//   }
+//
+// Rules: a JSON member matches a key exactly or, failing that, ignoring ASCII
+// case; unknown members are ignored; an absent member or null leaves the field
+// empty; a wrong JSON type, a fraction or an out-of-range number fails.
+namespace lumvex::modrinth::mapping {
+
+// Why a value did not fit its field, and where. Path steps are added while
+// the failure travels up, so they are collected innermost first.
+struct Failure {
+  std::string problem;
+  std::vector<std::string> reversedPath;
+
+  Error ToError() const;
+};
+
+bool decodeValue(const boost::json::value& json, std::string& out, Failure& failure);
+// An optional text keeps "absent or null" apart from "".
+bool decodeValue(const boost::json::value& json, std::optional<std::string>& out, Failure& failure);
+bool decodeValue(const boost::json::value& json, bool& out, Failure& failure);
+bool decodeValue(const boost::json::value& json, std::int64_t& out, Failure& failure);
+bool decodeValue(const boost::json::value& json, std::uint64_t& out, Failure& failure);
+bool decodeValue(const boost::json::value& json, Timestamp& out, Failure& failure);
+// Any JSON value, copied out of the parser's memory.
+bool decodeValue(const boost::json::value& json, boost::json::value& out, Failure& failure);
+
+template <class R>
+concept MappedRecord = requires { membersOf(std::type_identity<R>{}); };
+
+template <class E>
+bool decodeValue(const boost::json::value& json, std::vector<E>& out, Failure& failure);
+template <MappedRecord R>
+bool decodeValue(const boost::json::value& json, R& out, Failure& failure);
+
+template <class R>
+struct Member {
+  std::string_view key;
+  bool (*decode)(const boost::json::value& json, R& record, Failure& failure);
+};
+
+template <class>
+struct MemberPointer;
+template <class R, class F>
+struct MemberPointer<F R::*> {
+  using Record = R;
+};
+
+// The table entry for the field `Field` under the JSON key `key`.
+template <auto Field>
+constexpr Member<typename MemberPointer<decltype(Field)>::Record> member(std::string_view key) {
+  using R = typename MemberPointer<decltype(Field)>::Record;
+  return {key, [](const boost::json::value& json, R& record, Failure& failure) {
+            return decodeValue(json, record.*Field, failure);
+          }};
+}
+
+bool wrongKind(std::string_view want, const boost::json::value& json, Failure& failure);
+// The member named `key`: exact match first, then ignoring ASCII case.
+const boost::json::value* findMember(const boost::json::object& object, std::string_view key);
+
+template <class E>
+bool decodeValue(const boost::json::value& json, std::vector<E>& out, Failure& failure) {
+  if (json.is_null()) return true;
+  const boost::json::array* array = json.if_array();
+  if (array == nullptr) return wrongKind("array", json, failure);
+  out.resize(array->size());
+  for (std::size_t i = 0; i < array->size(); ++i) {
+    if (!decodeValue((*array)[i], out[i], failure)) {
+      failure.reversedPath.push_back("[" + std::to_string(i) + "]");
+      return false;
+    }
+  }
+  return true;
+}
+
+template <MappedRecord R>
+bool decodeValue(const boost::json::value& json, R& out, Failure& failure) {
+  if (json.is_null()) return true;
+  const boost::json::object* object = json.if_object();
+  if (object == nullptr) return wrongKind("object", json, failure);
+  static constexpr auto kMembers = membersOf(std::type_identity<R>{});
+  for (const Member<R>& field : kMembers) {
+    const boost::json::value* value = findMember(*object, field.key);
+    if (value != nullptr && !field.decode(*value, out, failure)) {
+      failure.reversedPath.emplace_back(field.key);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Decodes `json` into a fresh T.
+template <class T>
+Result<T> decode(const boost::json::value& json) {
+  T out{};
+  Failure failure;
+  if (!decodeValue(json, out, failure)) return Fail(failure.ToError());
+  return out;
+}
+
+}  // namespace lumvex::modrinth::mapping

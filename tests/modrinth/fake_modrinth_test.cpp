@@ -1,0 +1,55 @@
+// The fake server's own promises that other tests build on.
+#include "support/fake_modrinth.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace lumvex::testing {
+namespace {
+
+TEST(FakeModrinth, ServesStoredFilesWithTheirDigests) {
+  FakeModrinth modrinth;
+  FakeFile file = modrinth.AddFile("my mod+1.jar", "abc");
+  EXPECT_EQ(file.url, "http://127.0.0.1:" + std::to_string(modrinth.Port()) + "/files/my%20mod%2B1.jar");
+  EXPECT_EQ(file.size, 3);
+  EXPECT_EQ(file.sha1, "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(file.sha512,
+            "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
+            "454d4423643ce80e2a9ac94fa54ca49f");
+
+  httplib::Client http("127.0.0.1", modrinth.Port());
+  auto res = http.Get("/files/my%20mod%2B1.jar");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "abc");
+  EXPECT_EQ(res->get_header_value("Content-Length"), "3");
+  EXPECT_EQ(http.Get("/files/other.jar")->status, 404);
+}
+
+TEST(FakeModrinth, MisbehavesOnDemand) {
+  FakeModrinth modrinth;
+  modrinth.AddFile("a.jar", "0123456789");
+  modrinth.Truncate("/files/a.jar", 4);
+  modrinth.Override("/v2/project/x", 418, "teapot", {{"Content-Type", "text/plain"}, {"X-Extra", "1"}});
+  httplib::Client http("127.0.0.1", modrinth.Port());
+
+  auto truncated = http.Get("/files/a.jar");
+  EXPECT_FALSE(truncated && truncated->body == "0123456789");
+
+  auto overridden = http.Get("/v2/project/x");
+  ASSERT_TRUE(overridden);
+  EXPECT_EQ(overridden->status, 418);
+  EXPECT_EQ(overridden->body, "teapot");
+  EXPECT_EQ(overridden->get_header_value("Content-Type"), "text/plain");
+  EXPECT_EQ(overridden->get_header_value("X-Extra"), "1");
+  EXPECT_FALSE(overridden->has_header("X-Ratelimit-Limit"));
+
+  auto unknown = http.Get("/v2/project/nothing");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+  EXPECT_EQ(unknown->body, "");
+  EXPECT_EQ(modrinth.RequestsTo("/v2/project/x").size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumvex::testing

@@ -1,0 +1,429 @@
+#include "support/fake_modrinth.h"
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <set>
+
+namespace lumvex::testing {
+namespace {
+
+namespace json = boost::json;
+
+std::string hexDigest(const EVP_MD* md, const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr) != 1) {
+    throw std::runtime_error("fake modrinth: digest failed");
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0xF];
+  }
+  return hex;
+}
+
+std::string lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string escapePath(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+json::value textOrNull(const std::string& text) { return text.empty() ? json::value(nullptr) : json::value(text); }
+
+json::array textList(const std::vector<std::string>& texts) { return json::array(texts.begin(), texts.end()); }
+
+void addUnique(std::vector<std::string>& into, const std::vector<std::string>& values) {
+  for (const std::string& value : values) {
+    if (std::ranges::find(into, value) == into.end()) into.push_back(value);
+  }
+}
+
+bool sharesAny(const std::vector<std::string>& have, const std::vector<std::string>& wanted) {
+  return std::ranges::any_of(wanted, [&](const std::string& w) { return std::ranges::find(have, w) != have.end(); });
+}
+
+json::value fileJSON(const FakeFile& file) {
+  return json::object{
+      {"hashes", json::object{{"sha1", file.sha1}, {"sha512", file.sha512}}},
+      {"url", file.url},
+      {"filename", file.filename},
+      {"primary", file.primary},
+      {"size", file.size},
+      {"file_type", textOrNull(file.fileType)},
+  };
+}
+
+json::value versionJSON(const std::string& projectId, const FakeVersion& version) {
+  json::array files, dependencies;
+  for (const FakeFile& file : version.files) files.push_back(fileJSON(file));
+  for (const FakeDependency& dependency : version.dependencies) {
+    dependencies.push_back(json::object{
+        {"version_id", textOrNull(dependency.versionId)},
+        {"project_id", textOrNull(dependency.projectId)},
+        {"file_name", textOrNull(dependency.fileName)},
+        {"dependency_type", dependency.dependencyType},
+    });
+  }
+  json::object out{
+      {"id", version.id},
+      {"project_id", projectId},
+      {"author_id", "fakeauthor"},
+      {"name", version.name.empty() ? version.versionNumber : version.name},
+      {"version_number", version.versionNumber},
+      {"game_versions", textList(version.gameVersions)},
+      {"loaders", textList(version.loaders)},
+      {"featured", version.featured},
+      {"changelog", "Changes of " + version.versionNumber},
+      {"changelog_url", nullptr},
+      {"date_published", version.datePublished},
+      {"downloads", 1000},
+      {"version_type", version.versionType},
+      {"status", "listed"},
+      {"requested_status", nullptr},
+      {"files", std::move(files)},
+      {"dependencies", std::move(dependencies)},
+  };
+  if (!version.environment.empty()) out["environment"] = version.environment;
+  return out;
+}
+
+// The JSON list in a query parameter, or nullopt when it is malformed.
+std::optional<std::vector<std::string>> listParam(const httplib::Request& req, const std::string& name) {
+  if (!req.has_param(name)) return std::vector<std::string>{};
+  boost::system::error_code error;
+  json::value parsed = json::parse(req.get_param_value(name), error);
+  if (error || !parsed.is_array()) return std::nullopt;
+  std::vector<std::string> values;
+  for (const json::value& item : parsed.get_array()) {
+    if (!item.is_string()) return std::nullopt;
+    values.emplace_back(item.get_string());
+  }
+  return values;
+}
+
+}  // namespace
+
+FakeModrinth::FakeModrinth() { registerRoutes(); }
+
+FakeModrinth::FakeModrinth(int port) : http_(port) { registerRoutes(); }
+
+FakeModrinth::~FakeModrinth() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  stopping_.notify_all();
+}
+
+void FakeModrinth::registerRoutes() {
+  // One connection must serve a whole test, as it serves a whole command.
+  http_.Server().set_keep_alive_max_count(1'000'000);
+  http_.Server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+}
+
+std::string FakeModrinth::BaseURL() const { return http_.BaseURL() + "/v2"; }
+
+void FakeModrinth::AddProject(FakeProject project) {
+  std::lock_guard lock(mutex_);
+  projects_.push_back({std::move(project), {}});
+}
+
+void FakeModrinth::AddVersion(const std::string& projectId, FakeVersion version) {
+  std::lock_guard lock(mutex_);
+  auto stored = std::ranges::find_if(projects_, [&](const StoredProject& p) { return p.project.id == projectId; });
+  ASSERT_NE(stored, projects_.end()) << "fake modrinth: no project " << projectId;
+  stored->versions.push_back(std::move(version));
+}
+
+FakeFile FakeModrinth::AddFile(const std::string& name, const std::string& bytes) {
+  std::lock_guard lock(mutex_);
+  files_[name] = bytes;
+  return FakeFile{
+      .filename = name,
+      .url = http_.BaseURL() + "/files/" + escapePath(name),
+      .sha1 = hexDigest(EVP_sha1(), bytes),
+      .sha512 = hexDigest(EVP_sha512(), bytes),
+      .size = static_cast<std::int64_t>(bytes.size()),
+  };
+}
+
+void FakeModrinth::Override(const std::string& path, int status, std::string body, httplib::Headers headers) {
+  Answer answer{.status = status, .body = std::move(body)};
+  if (auto type = headers.find("Content-Type"); type != headers.end()) {
+    answer.contentType = type->second;
+    headers.erase(type);
+  }
+  answer.headers = std::move(headers);
+  std::lock_guard lock(mutex_);
+  misbehaviour_[path].answer = std::move(answer);
+}
+
+void FakeModrinth::Delay(const std::string& path, std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  misbehaviour_[path].delay = delay;
+}
+
+void FakeModrinth::Truncate(const std::string& path, std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  misbehaviour_[path].truncateAt = bytes;
+}
+
+std::vector<RecordedRequest> FakeModrinth::RequestsTo(const std::string& path) const {
+  std::vector<RecordedRequest> matching;
+  for (RecordedRequest& request : http_.Requests()) {
+    if (request.path == path) matching.push_back(std::move(request));
+  }
+  return matching;
+}
+
+void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
+  std::unique_lock lock(mutex_);
+  Misbehaviour misbehaviour;
+  if (auto found = misbehaviour_.find(req.path); found != misbehaviour_.end()) misbehaviour = found->second;
+  if (misbehaviour.delay.count() > 0) {
+    stopping_.wait_for(lock, misbehaviour.delay, [this] { return stopped_; });
+  }
+  Answer answer;
+  if (misbehaviour.answer) {
+    answer = *misbehaviour.answer;
+  } else {
+    answer = route(req);
+    if (req.path.starts_with("/v2/")) {
+      ++apiAnswers_;
+      answer.headers.emplace("X-Ratelimit-Limit", "300");
+      answer.headers.emplace("X-Ratelimit-Remaining", std::to_string(299 - (apiAnswers_ - 1) % 300));
+      answer.headers.emplace("X-Ratelimit-Reset", "60");
+    }
+  }
+  lock.unlock();
+
+  res.status = answer.status;
+  for (const auto& [name, value] : answer.headers) res.headers.emplace(name, value);
+  if (misbehaviour.truncateAt && *misbehaviour.truncateAt < answer.body.size()) {
+    std::size_t keep = *misbehaviour.truncateAt;
+    res.set_content_provider(answer.body.size(), answer.contentType,
+                             [body = std::move(answer.body), keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset < keep) sink.write(body.data() + offset, keep - offset);
+                               return offset < keep;  // false drops the connection
+                             });
+  } else if (!answer.body.empty()) {
+    res.set_content(answer.body, answer.contentType);
+  }
+}
+
+FakeModrinth::Answer FakeModrinth::route(const httplib::Request& req) {
+  static const Answer kNotFound{.status = 404};
+  const std::string& path = req.path;
+  if (path.starts_with("/files/")) {
+    auto file = files_.find(path.substr(7));
+    if (file == files_.end()) return kNotFound;
+    return Answer{.body = file->second, .contentType = "application/octet-stream"};
+  }
+  if (path == "/v2/search") return searchAnswer(req);
+  if (path.starts_with("/v2/version_file/")) return fileByHashAnswer(path.substr(17), req);
+  if (path.starts_with("/v2/version/")) return versionAnswer(path.substr(12));
+  if (path.starts_with("/v2/project/")) {
+    std::string rest = path.substr(12);
+    bool wantsVersions = rest.ends_with("/version");
+    if (wantsVersions) rest.resize(rest.size() - 8);
+    const StoredProject* stored = findProject(rest);
+    if (stored == nullptr) return kNotFound;
+    return wantsVersions ? versionsAnswer(*stored, req) : projectAnswer(*stored);
+  }
+  return kNotFound;
+}
+
+const FakeModrinth::StoredProject* FakeModrinth::findProject(const std::string& idOrSlug) const {
+  for (const StoredProject& stored : projects_) {
+    if (stored.project.id == idOrSlug || lower(stored.project.slug) == lower(idOrSlug)) return &stored;
+  }
+  return nullptr;
+}
+
+FakeModrinth::Answer FakeModrinth::projectAnswer(const StoredProject& stored) const {
+  const FakeProject& project = stored.project;
+  std::vector<std::string> gameVersions, loaders, versionIds;
+  for (const FakeVersion& version : stored.versions) {
+    addUnique(gameVersions, version.gameVersions);
+    addUnique(loaders, version.loaders);
+    versionIds.push_back(version.id);
+  }
+  json::object out{
+      {"id", project.id},
+      {"slug", project.slug},
+      {"title", project.title},
+      {"description", project.description},
+      {"body", "About " + project.title},
+      {"project_type", project.projectType},
+      {"client_side", project.clientSide},
+      {"server_side", project.serverSide},
+      {"team", "fake-team"},
+      {"organization", nullptr},
+      {"body_url", nullptr},
+      {"published", "2023-01-01T00:00:00Z"},
+      {"updated", "2024-01-01T00:00:00.123456Z"},
+      {"approved", "2023-01-02T00:00:00Z"},
+      {"queued", nullptr},
+      {"status", "approved"},
+      {"requested_status", nullptr},
+      {"moderator_message", nullptr},
+      {"license", json::object{{"id", "MIT"}, {"name", "MIT License"}, {"url", nullptr}}},
+      {"downloads", 12345},
+      {"followers", 67},
+      {"categories", json::array{"utility"}},
+      {"additional_categories", json::array{}},
+      {"game_versions", textList(gameVersions)},
+      {"loaders", textList(loaders)},
+      {"versions", textList(versionIds)},
+      {"icon_url", nullptr},
+      {"issues_url", nullptr},
+      {"source_url", nullptr},
+      {"wiki_url", nullptr},
+      {"discord_url", nullptr},
+      {"donation_urls", json::array{}},
+      {"gallery", json::array{}},
+      {"color", nullptr},
+      {"thread_id", "fakethread"},
+      {"monetization_status", "monetized"},
+  };
+  return Answer{.body = json::serialize(out)};
+}
+
+FakeModrinth::Answer FakeModrinth::versionsAnswer(const StoredProject& stored, const httplib::Request& req) const {
+  auto gameVersions = listParam(req, "game_versions");
+  auto loaders = listParam(req, "loaders");
+  if (!gameVersions || !loaders) {
+    return Answer{.status = 400,
+                  .body = R"({"error":"invalid_input","description":"Error while parsing query parameters"})"};
+  }
+  std::optional<bool> featured;
+  if (req.has_param("featured")) featured = req.get_param_value("featured") == "true";
+  json::array out;
+  for (const FakeVersion& version : stored.versions) {
+    if (!gameVersions->empty() && !sharesAny(version.gameVersions, *gameVersions)) continue;
+    if (!loaders->empty() && !sharesAny(version.loaders, *loaders)) continue;
+    if (featured && version.featured != *featured) continue;
+    out.push_back(versionJSON(stored.project.id, version));
+  }
+  return Answer{.body = json::serialize(out)};
+}
+
+FakeModrinth::Answer FakeModrinth::versionAnswer(const std::string& id) const {
+  for (const StoredProject& stored : projects_) {
+    for (const FakeVersion& version : stored.versions) {
+      if (version.id == id) return Answer{.body = json::serialize(versionJSON(stored.project.id, version))};
+    }
+  }
+  return Answer{.status = 404};
+}
+
+FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) const {
+  std::string query = lower(req.get_param_value("query"));
+  std::vector<std::vector<std::string>> facets;
+  if (req.has_param("facets")) {
+    boost::system::error_code error;
+    json::value parsed = json::parse(req.get_param_value("facets"), error);
+    bool wellFormed = !error && parsed.is_array();
+    for (const json::value& group : wellFormed ? parsed.get_array() : json::array{}) {
+      std::vector<std::string> expressions;
+      wellFormed = wellFormed && group.is_array();
+      for (const json::value& item : wellFormed ? group.get_array() : json::array{}) {
+        wellFormed = wellFormed && item.is_string();
+        if (wellFormed) expressions.emplace_back(item.get_string());
+      }
+      facets.push_back(std::move(expressions));
+    }
+    if (!wellFormed) {
+      return Answer{.status = 400, .body = R"({"error":"invalid_input","description":"Invalid facets"})"};
+    }
+  }
+  std::size_t offset = req.has_param("offset") ? std::stoul(req.get_param_value("offset")) : 0;
+  std::size_t limit = req.has_param("limit") ? std::stoul(req.get_param_value("limit")) : 10;
+
+  json::array hits;
+  std::size_t matched = 0;
+  for (const StoredProject& stored : projects_) {
+    const FakeProject& project = stored.project;
+    std::vector<std::string> gameVersions, loaders;
+    for (const FakeVersion& version : stored.versions) {
+      addUnique(gameVersions, version.gameVersions);
+      addUnique(loaders, version.loaders);
+    }
+    auto facetHolds = [&](const std::string& expression) {
+      auto colon = expression.find(':');
+      std::string key = expression.substr(0, colon), value = colon == std::string::npos ? "" : expression.substr(colon + 1);
+      if (key == "versions") return std::ranges::find(gameVersions, value) != gameVersions.end();
+      if (key == "categories") return std::ranges::find(loaders, value) != loaders.end();
+      if (key == "project_type") return project.projectType == value;
+      return false;
+    };
+    bool textMatches = query.empty() || lower(project.slug).find(query) != std::string::npos ||
+                       lower(project.title).find(query) != std::string::npos ||
+                       lower(project.description).find(query) != std::string::npos;
+    bool facetsMatch = std::ranges::all_of(facets, [&](const std::vector<std::string>& group) {
+      return std::ranges::any_of(group, facetHolds);
+    });
+    if (!textMatches || !facetsMatch) continue;
+    if (matched++ < offset || hits.size() >= limit) continue;
+    hits.push_back(json::object{
+        {"project_id", project.id},
+        {"project_type", project.projectType},
+        {"slug", project.slug},
+        {"author", project.author},
+        {"title", project.title},
+        {"description", project.description},
+        {"categories", textList(loaders)},
+        {"display_categories", textList(loaders)},
+        {"versions", textList(gameVersions)},
+        {"downloads", 12345},
+        {"follows", 67},
+        {"icon_url", ""},
+        {"date_created", "2023-01-01T00:00:00Z"},
+        {"date_modified", "2024-01-01T00:00:00Z"},
+        {"latest_version", stored.versions.empty() ? "" : stored.versions.front().id},
+        {"license", "MIT"},
+        {"client_side", project.clientSide},
+        {"server_side", project.serverSide},
+        {"gallery", json::array{}},
+        {"featured_gallery", nullptr},
+        {"color", nullptr},
+    });
+  }
+  json::object out{{"hits", std::move(hits)}, {"offset", offset}, {"limit", limit}, {"total_hits", matched}};
+  return Answer{.body = json::serialize(out)};
+}
+
+FakeModrinth::Answer FakeModrinth::fileByHashAnswer(const std::string& hash, const httplib::Request& req) const {
+  bool bySha512 = req.get_param_value("algorithm") == "sha512";
+  for (const StoredProject& stored : projects_) {
+    for (const FakeVersion& version : stored.versions) {
+      for (const FakeFile& file : version.files) {
+        if (lower(bySha512 ? file.sha512 : file.sha1) == lower(hash)) {
+          return Answer{.body = json::serialize(versionJSON(stored.project.id, version))};
+        }
+      }
+    }
+  }
+  return Answer{.status = 404};
+}
+
+}  // namespace lumvex::testing

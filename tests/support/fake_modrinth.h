@@ -1,0 +1,163 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/fake_http_server.h"
+
+namespace lumvex::testing {
+
+// A file that a version lists. AddFile makes one whose URL, digests and size
+// match bytes the server then serves; tests may also write one by hand
+// (pointing nowhere, or with a wrong digest on purpose).
+struct FakeFile {
+  std::string filename;
+  std::string url;
+  std::string sha1;
+  std::string sha512;  // lower-case hexadecimal
+  std::int64_t size = 0;
+  bool primary = true;
+  std::string fileType;  // empty: null
+};
+
+struct FakeDependency {
+  std::string versionId;  // empty: null
+  std::string projectId;  // empty: null
+  std::string fileName;   // empty: null
+  std::string dependencyType = "required";
+};
+
+struct FakeVersion {
+  std::string id;
+  std::string versionNumber;
+  std::vector<std::string> gameVersions;
+  std::vector<std::string> loaders;
+  std::string environment;  // empty: member left out
+  std::vector<FakeFile> files;
+  std::vector<FakeDependency> dependencies;
+  std::string name;  // empty: the version number
+  bool featured = false;
+  std::string versionType = "release";
+  std::string datePublished = "2024-01-01T00:00:00Z";
+};
+
+struct FakeProject {
+  std::string id;
+  std::string slug;
+  std::string title;
+  std::string projectType = "mod";
+  std::string clientSide = "required";
+  std::string serverSide = "required";
+  std::string author = "author";
+  std::string description;
+};
+
+// A Modrinth API v2 stand-in on 127.0.0.1, fed from small fixtures:
+//
+//   FakeModrinth modrinth;
+//   modrinth.AddProject({"AANobbMI", "sodium", "Sodium"});
+//   FakeFile jar = modrinth.AddFile("sodium-0.5.jar", "jar bytes");
+//   modrinth.AddVersion("AANobbMI", {"v1", "0.5.0", {"1.20.1"}, {"fabric"}, "", {jar}});
+//   client options: .baseURL = modrinth.BaseURL()
+//
+// It answers, like the live service (only GET):
+//   /v2/project/{id|slug}          the project ("versions" lists its version IDs; "game_versions"
+//                                  and "loaders" gather those of its versions); slugs match
+//                                  without regard to case
+//   /v2/project/{id|slug}/version  its versions in the order added (add newest first), filtered by
+//                                  the JSON-list parameters game_versions and loaders (a version
+//                                  passes when it lists any of the given values) and featured
+//   /v2/version/{id}               one version
+//   /v2/search                     projects whose slug, title or description contains the query
+//                                  (ignoring case), filtered by facets "versions:", "project_type:"
+//                                  and "categories:" (loaders); offset and limit (default 10)
+//   /v2/version_file/{hash}        the version holding a file with that digest; ?algorithm=sha512
+//                                  or sha1 (the default)
+//   /files/{name}                  the bytes given to AddFile, with Content-Length
+// Unknown projects, versions, digests and files give 404 with an empty body; malformed filter
+// parameters give 400 with a JSON error body. API answers carry X-Ratelimit-Limit 300,
+// X-Ratelimit-Remaining counting down and X-Ratelimit-Reset 60.
+//
+// Misbehaviour is set per path (the decoded path, without the query): Override replaces the
+// answer, Delay holds it back, Truncate cuts its body short. Every request is recorded.
+class FakeModrinth {
+ public:
+  FakeModrinth();
+  // On a fixed port, for tests of the built binary, whose API address is fixed at build time.
+  explicit FakeModrinth(int port);
+  ~FakeModrinth();
+  FakeModrinth(const FakeModrinth&) = delete;
+  FakeModrinth& operator=(const FakeModrinth&) = delete;
+
+  // "http://127.0.0.1:PORT/v2"
+  std::string BaseURL() const;
+  int Port() const { return http_.Port(); }
+  FakeHttpServer& Http() { return http_; }
+
+  void AddProject(FakeProject project);
+  // Appends a version to the project's list. Fails the test if the project is unknown.
+  void AddVersion(const std::string& projectId, FakeVersion version);
+  // Stores bytes under /files/<name>; the result carries URL, digests and size.
+  FakeFile AddFile(const std::string& name, const std::string& bytes);
+
+  // Answers GET `path` with this status, body and headers instead (Content-Type
+  // application/json unless the headers give one). No rate-limit headers are added.
+  void Override(const std::string& path, int status, std::string body, httplib::Headers headers = {});
+  // Waits this long before answering GET `path` (woken early when the server stops).
+  void Delay(const std::string& path, std::chrono::milliseconds delay);
+  // Sends the full Content-Length but only the first `bytes` of the body, then closes.
+  void Truncate(const std::string& path, std::size_t bytes);
+
+  std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
+  // The recorded requests for one path.
+  std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
+  void ClearRequests() { http_.ClearRequests(); }
+
+ private:
+  struct Answer {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    httplib::Headers headers;
+  };
+  struct Misbehaviour {
+    std::optional<Answer> answer;
+    std::chrono::milliseconds delay{0};
+    std::optional<std::size_t> truncateAt;
+  };
+  struct StoredProject {
+    FakeProject project;
+    std::vector<FakeVersion> versions;
+  };
+
+  void registerRoutes();
+  void handle(const httplib::Request& req, httplib::Response& res);
+  Answer route(const httplib::Request& req);
+  Answer apiAnswer(int status, std::string body);
+
+  const StoredProject* findProject(const std::string& idOrSlug) const;
+  Answer projectAnswer(const StoredProject& stored) const;
+  Answer versionsAnswer(const StoredProject& stored, const httplib::Request& req) const;
+  Answer versionAnswer(const std::string& id) const;
+  Answer searchAnswer(const httplib::Request& req) const;
+  Answer fileByHashAnswer(const std::string& hash, const httplib::Request& req) const;
+
+  FakeHttpServer http_;
+  mutable std::mutex mutex_;
+  std::condition_variable stopping_;
+  bool stopped_ = false;
+  std::vector<StoredProject> projects_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, Misbehaviour> misbehaviour_;
+  int apiAnswers_ = 0;
+};
+
+}  // namespace lumvex::testing
