@@ -3,7 +3,8 @@ option(LUMVEX_WERROR "Treat warnings as errors" OFF)
 option(LUMVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 add_library(lumvex_options INTERFACE)
-target_compile_options(lumvex_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
+# Designated initializers leave fields out on purpose.
+target_compile_options(lumvex_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
 if(LUMVEX_WERROR)
   target_compile_options(lumvex_options INTERFACE -Werror)
 endif()

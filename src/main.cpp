@@ -1,1 +1,13 @@
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/run.h"
+#include "prompt/console.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  lumvex::prompt::Console console(std::cin, std::cout, std::cerr);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return lumvex::cli::Run(args, console, lumvex::cli::DefaultRunOptions());
+}

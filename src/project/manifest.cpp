@@ -109,6 +109,11 @@ Result<void> Manifest::Save() const {
   return saveTOMLAtomic(std::string(kManifestPath), document);
 }
 
+Result<std::string> EncodeManifest(const Manifest& manifest) {
+  LUMVEX_TRY_ASSIGN(const TomlTable document, manifestDocument(manifest));
+  return WriteToml(document);
+}
+
 project::Paths Manifest::GetPath() const { return Paths.value_or(project::Paths{}); }
 
 void Manifest::SetDependency(const std::string& name, Dependency entry) {

@@ -46,6 +46,9 @@ struct Manifest {
 
 inline constexpr std::string_view kManifestPath = "./lumvex.toml";
 
+// The manifest's TOML text, laid out as Save writes it.
+Result<std::string> EncodeManifest(const Manifest& manifest);
+
 // Reads "./lumvex.toml". A missing file gives the open error, for which
 // IsNotExist() is true.
 Result<Manifest> LoadManifest();

@@ -1,0 +1,67 @@
+#include "base/interrupt_scope.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+namespace lumvex {
+namespace {
+
+// A signal handler may only do async-signal-safe work: it writes one byte
+// into a pipe, and a watcher thread turns that into the stop request.
+int pipeFds[2] = {-1, -1};
+std::atomic<bool> interrupted{false};
+struct sigaction previousInt {};
+struct sigaction previousTerm {};
+std::thread watcher;
+
+constexpr char kSignalByte = 's';
+constexpr char kQuitByte = 'q';
+
+void onSignal(int) {
+  interrupted.store(true);
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], &kSignalByte, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+InterruptScope::InterruptScope(std::stop_source source) {
+  interrupted.store(false);
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  watcher = std::thread([source]() mutable {
+    char byte = 0;
+    for (;;) {
+      const ssize_t n = ::read(pipeFds[0], &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || byte == kQuitByte) return;
+      source.request_stop();
+    }
+  });
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, &previousInt);
+  ::sigaction(SIGTERM, &action, &previousTerm);
+}
+
+InterruptScope::~InterruptScope() {
+  if (!watcher.joinable()) return;
+  ::sigaction(SIGINT, &previousInt, nullptr);
+  ::sigaction(SIGTERM, &previousTerm, nullptr);
+  [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], &kQuitByte, 1);
+  watcher.join();
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+  pipeFds[0] = pipeFds[1] = -1;
+}
+
+bool InterruptScope::Interrupted() const { return interrupted.load(); }
+
+}  // namespace lumvex

@@ -1,0 +1,98 @@
+#include "cli/command_tree.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/quote.h"
+
+namespace lumvex::cli {
+namespace {
+
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+CommandTree::CommandTree(std::string name, std::string shortText)
+    : name_(std::move(name)), shortText_(std::move(shortText)), app_(shortText_, name_) {
+  app_.require_subcommand(0, 1);
+  app_.set_help_flag("-h,--help", "help for " + name_);
+}
+
+CLI::App& CommandTree::Add(Command command) {
+  const std::string name = command.Name();
+  CLI::App* sub = app_.add_subcommand(name, command.shortText);
+  sub->set_help_flag("-h,--help", "help for " + name);
+  auto args = std::make_shared<std::vector<std::string>>();
+  // Positional arguments are collected for the handler; the empty group
+  // keeps them out of the generated help.
+  sub->add_option("args", *args)->group("");
+  commands_[name] = Entry{std::move(command), sub, std::move(args)};
+  return *sub;
+}
+
+std::vector<std::string> CommandTree::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : commands_) names.push_back(name);
+  return names;
+}
+
+Result<void> CommandTree::checkKnownCommand(const std::vector<std::string>& args) const {
+  if (args.empty() || args.front().starts_with('-') || commands_.contains(args.front())) return {};
+  const std::string& word = args.front();
+  std::string message = fmt::format("unknown command {} for {}", quote(word), quote(name_));
+  for (const auto& [name, entry] : commands_) {
+    if (editDistance(word, name) <= 2 || name.starts_with(word)) {
+      message += fmt::format("; did you mean {}?", quote(name));
+      break;
+    }
+  }
+  return Fail(std::move(message));
+}
+
+Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console,
+                                  std::stop_token stop, const RunOptions& options) {
+  LUMVEX_TRY(checkKnownCommand(args));
+
+  for (auto& [name, entry] : commands_) entry.args->clear();
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app_.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    const auto selected = app_.get_subcommands();
+    console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name());
+    return {};
+  } catch (const CLI::ParseError& e) {
+    return Fail(e.what());
+  }
+
+  const auto selected = app_.get_subcommands();
+  if (selected.empty()) {
+    console.Out() << Help("");
+    return {};
+  }
+  Entry& entry = commands_.at(selected.front()->get_name());
+  Services services(options);
+  CommandContext context{console, std::move(stop), options, services, *entry.args};
+  if (context.args.size() < entry.command.minArgs) {
+    return Fail(fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs,
+                            context.args.size()));
+  }
+  if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
+  return entry.command.run(context);
+}
+
+}  // namespace lumvex::cli

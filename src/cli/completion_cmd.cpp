@@ -1,0 +1,29 @@
+#include <fmt/format.h>
+
+#include "base/quote.h"
+#include "cli/commands.h"
+#include "cli/completion_scripts.h"
+
+namespace lumvex::cli {
+
+void RegisterCompletionCommand(CommandTree& tree) {
+  tree.Add({.use = "completion [bash|zsh|fish]",
+            .shortText = "Generate the autocompletion script for the specified shell",
+            .example = "  source <(lumvex completion bash)\n  lumvex completion fish > ~/.config/fish/completions/lumvex.fish",
+            .minArgs = 1,
+            .run = [&tree](CommandContext& context) -> Result<void> {
+              const std::string& shell = context.args.front();
+              if (shell == "bash") {
+                context.console.Out() << BashCompletion(tree);
+              } else if (shell == "zsh") {
+                context.console.Out() << ZshCompletion(tree);
+              } else if (shell == "fish") {
+                context.console.Out() << FishCompletion(tree);
+              } else {
+                return Fail(fmt::format("unsupported shell {}: choose bash, zsh or fish", quote(shell)));
+              }
+              return {};
+            }});
+}
+
+}  // namespace lumvex::cli

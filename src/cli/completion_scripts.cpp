@@ -1,0 +1,155 @@
+#include "cli/completion_scripts.h"
+
+#include <fmt/format.h>
+
+namespace lumvex::cli {
+namespace {
+
+struct Flag {
+  std::string shortName;  // without "-", may be empty
+  std::string longName;   // without "--"
+  std::string description;
+  bool takesValue = false;
+};
+
+std::vector<Flag> flagsOf(const CLI::App& app) {
+  std::vector<Flag> flags;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_positional() || option->get_lnames().empty()) continue;
+    Flag flag{option->get_snames().empty() ? "" : option->get_snames().front(), option->get_lnames().front(),
+              option->get_description(), option->get_items_expected_min() != 0};
+    flags.push_back(std::move(flag));
+  }
+  return flags;
+}
+
+// Words a command takes as its first positional argument.
+std::vector<std::string> argumentWords(const CommandTree& tree, const std::string& name) {
+  if (name == "help") return tree.Names();
+  if (name == "completion") return {"bash", "fish", "zsh"};
+  return {};
+}
+
+std::string join(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// Single quotes for shell words; descriptions never hold a quote today, but
+// a future one must not break the script.
+std::string shellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::string BashCompletion(const CommandTree& tree) {
+  const std::string root = tree.RootName();
+  std::string cases;
+  for (const auto& name : tree.Names()) {
+    std::vector<std::string> flagWords;
+    for (const auto& f : flagsOf(tree.App(name))) {
+      if (!f.shortName.empty()) flagWords.push_back("-" + f.shortName);
+      flagWords.push_back("--" + f.longName);
+    }
+    cases += fmt::format("    {}) flags={}; words={} ;;\n", name, shellQuote(join(flagWords)),
+                         shellQuote(join(argumentWords(tree, name))));
+  }
+  return fmt::format(R"(# bash completion for {0}
+_{0}() {{
+  local cur="${{COMP_WORDS[COMP_CWORD]}}"
+  local command="" i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case "${{COMP_WORDS[i]}}" in
+      -*) ;;
+      *) command="${{COMP_WORDS[i]}}"; break ;;
+    esac
+  done
+  if [[ -z "$command" ]]; then
+    if [[ "$cur" == -* ]]; then
+      COMPREPLY=($(compgen -W "-h --help" -- "$cur"))
+    else
+      COMPREPLY=($(compgen -W {1} -- "$cur"))
+    fi
+    return 0
+  fi
+  local flags="" words=""
+  case "$command" in
+{2}  esac
+  if [[ "$cur" == -* ]]; then
+    COMPREPLY=($(compgen -W "$flags" -- "$cur"))
+  elif [[ -n "$words" && $i -eq $((COMP_CWORD - 1)) ]]; then
+    COMPREPLY=($(compgen -W "$words" -- "$cur"))
+  fi
+  return 0
+}}
+complete -F _{0} {0}
+)",
+                     root, shellQuote(join(tree.Names())), cases);
+}
+
+std::string ZshCompletion(const CommandTree& tree) {
+  const std::string root = tree.RootName();
+  std::string commandList;
+  std::string cases;
+  for (const auto& name : tree.Names()) {
+    commandList += fmt::format("    {}\n", shellQuote(name + ":" + tree.Find(name).shortText));
+    std::string specs;
+    for (const auto& f : flagsOf(tree.App(name))) {
+      const std::string value = f.takesValue ? ":" + f.longName + ":" : "";
+      // Each name of a flag gets its own spec; both exclude each other.
+      const std::string exclusive = f.shortName.empty() ? "" : "(-" + f.shortName + " --" + f.longName + ")";
+      if (!f.shortName.empty()) {
+        specs += " " + shellQuote(exclusive + "-" + f.shortName + "[" + f.description + "]" + value);
+      }
+      specs += " " + shellQuote(exclusive + "--" + f.longName + "[" + f.description + "]" + value);
+    }
+    const auto words = argumentWords(tree, name);
+    if (!words.empty()) specs += fmt::format(" {}", shellQuote("1:argument:(" + join(words) + ")"));
+    cases += fmt::format("    {}) _arguments{} ;;\n", name, specs);
+  }
+  return fmt::format(R"(#compdef {0}
+# zsh completion for {0}
+_{0}() {{
+  local -a commands
+  commands=(
+{1}  )
+  if (( CURRENT == 2 )); then
+    _describe 'command' commands
+    return
+  fi
+  local command="$words[2]"
+  shift words
+  (( CURRENT-- ))
+  case "$command" in
+{2}  esac
+}}
+compdef _{0} {0}
+)",
+                     root, commandList, cases);
+}
+
+std::string FishCompletion(const CommandTree& tree) {
+  const std::string root = tree.RootName();
+  std::string out = fmt::format("# fish completion for {0}\ncomplete -c {0} -f\n", root);
+  out += fmt::format("complete -c {0} -n __fish_use_subcommand -s h -l help -d {1}\n", root,
+                     shellQuote("help for " + root));
+  for (const auto& name : tree.Names()) {
+    out += fmt::format("complete -c {} -n __fish_use_subcommand -a {} -d {}\n", root, name,
+                       shellQuote(tree.Find(name).shortText));
+    const std::string when = shellQuote("__fish_seen_subcommand_from " + name);
+    for (const auto& f : flagsOf(tree.App(name))) {
+      out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}\n", root, when,
+                         f.shortName.empty() ? "" : " -s " + f.shortName, f.longName, shellQuote(f.description),
+                         f.takesValue ? " -r" : "");
+    }
+    const auto words = argumentWords(tree, name);
+    if (!words.empty()) out += fmt::format("complete -c {} -n {} -a {}\n", root, when, shellQuote(join(words)));
+  }
+  return out;
+}
+
+}  // namespace lumvex::cli

@@ -1,0 +1,22 @@
+#include <fmt/format.h>
+
+#include "base/quote.h"
+#include "cli/commands.h"
+
+namespace lumvex::cli {
+
+void RegisterHelpCommand(CommandTree& tree) {
+  tree.Add({.use = "help [command]",
+            .shortText = "Help about any command",
+            .run = [&tree](CommandContext& context) -> Result<void> {
+              std::string topic = context.args.empty() ? std::string() : context.args.front();
+              if (!topic.empty() && !tree.Contains(topic)) {
+                context.console.Out() << fmt::format("Unknown help topic {}\n", quote(topic));
+                topic.clear();
+              }
+              context.console.Out() << tree.Help(topic);
+              return {};
+            }});
+}
+
+}  // namespace lumvex::cli

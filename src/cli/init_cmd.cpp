@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+
+#include "cli/commands.h"
+#include "project/manifest.h"
+#include "prompt/prompt.h"
+
+namespace lumvex::cli {
+namespace {
+
+using prompt::Console;
+
+struct PlatformRow {
+  const char* id;
+  const char* displayName;
+};
+
+// The menu of platforms; a row's menu number is its position from 1.
+constexpr std::array<PlatformRow, 9> kPlatforms{{
+    {"vanilla", "Vanilla"},
+    {"forge", "Forge"},
+    {"fabric", "Fabric"},
+    {"neo_forge", "NeoForge"},
+    {"bukkit", "Bukkit"},
+    {"folia", "Folia"},
+    {"paper", "Paper"},
+    {"spigot", "Spigot"},
+    {"sponge", "Sponge"},
+}};
+
+Result<std::string> promptProjectName(Console& console) { return prompt::String(console, "Enter project name: "); }
+
+Result<std::string> promptMinecraftVersion(Console& console) {
+  return prompt::String(console, "Enter Minecraft version: ");
+}
+
+// Asks until the number names a row; a number outside the menu never
+// indexes the table. End of input fails in the number parser.
+Result<std::uint8_t> promptPlatform(Console& console) {
+  console.Out() << "Select platform:\n";
+  for (std::size_t i = 0; i < kPlatforms.size(); ++i) {
+    console.Out() << fmt::format("  [{}] {}\n", i + 1, kPlatforms[i].displayName);
+  }
+  const std::string label = fmt::format("Select platform[1-{}]: ", kPlatforms.size());
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Uint8(console, label));
+    if (number >= 1 && number <= kPlatforms.size()) return number;
+  }
+}
+
+Result<std::string> promptPlatformVersion(Console& console, std::uint8_t number) {
+  if (std::string_view(kPlatforms[number - 1].id) == "vanilla") return std::string();
+  return prompt::String(console, "Enter platform version: ");
+}
+
+Result<std::string> promptSide(Console& console) {
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(std::string answer, prompt::String(console, "Select project side([c]lient, [s]erver, [b]oth): "));
+    if (answer == "c" || answer == "client") return std::string("client");
+    if (answer == "s" || answer == "server") return std::string("server");
+    if (answer == "b" || answer == "both") return std::string("both");
+    // Asking again at end of input would repeat forever.
+    if (console.In().Exhausted()) return Fail("no project side chosen before the end of input");
+  }
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Reads the confirmation as one word on its own line, lower-cased: blanks
+// around it are allowed, a second word is not.
+Result<std::string> readConfirmation(Console& console) {
+  LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.In().ReadLine());
+  if (!line) return Fail("EOF");
+  std::string_view rest = *line;
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  std::size_t end = 0;
+  while (end < rest.size() && !isBlank(rest[end])) ++end;
+  std::string word(rest.substr(0, end));
+  rest.remove_prefix(end);
+  if (!std::all_of(rest.begin(), rest.end(), isBlank)) return Fail("expected newline");
+  std::transform(word.begin(), word.end(), word.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return word;
+}
+
+void printReview(Console& console, const project::Project& p) {
+  auto& out = console.Out();
+  out << "\nReview and confirm manifest:\n";
+  out << "Project name: " << p.Name << "\n";
+  out << "Minecraft version: " << p.Minecraft << "\n";
+  out << "Platform(loader): " << p.Platform << "\n";
+  if (!p.PlatformVersion.empty()) out << "Platform version: " << p.PlatformVersion << "\n";
+  out << "Side: " << p.Side << "\n";
+}
+
+// Creates the manifest directly (it did not exist a moment ago); a file that
+// cannot be written completely is removed again and the failure reported.
+Result<void> writeNewManifest(const project::Manifest& manifest) {
+  LUMVEX_TRY_ASSIGN(std::string text, project::EncodeManifest(manifest));
+  const char* path = "./lumvex.toml";
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(Error::FromErrno("create ./lumvex.toml", errno));
+  const auto failWith = [&](const char* step) {
+    const int errnum = errno;
+    ::close(fd);
+    ::unlink(path);
+    return Fail(Error::FromErrno(fmt::format("{} ./lumvex.toml", step), errnum));
+  };
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failWith("write");
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::fsync(fd) != 0) return failWith("sync");
+  if (::close(fd) != 0) {
+    const int errnum = errno;
+    ::unlink(path);
+    return Fail(Error::FromErrno("close ./lumvex.toml", errnum));
+  }
+  return {};
+}
+
+Result<void> initCmdExecutor(CommandContext& context) {
+  Console& console = context.console;
+  struct stat status {};
+  if (::stat("./lumvex.toml", &status) == 0) {
+    console.Out() << "The manifest lumvex.toml already exists; delete or move it before initializing a new project.\n";
+    return {};
+  }
+
+  project::Manifest manifest;
+  manifest.Version = 1;
+  project::Project& p = manifest.Project;
+  LUMVEX_TRY_ASSIGN(p.Name, promptProjectName(console));
+  LUMVEX_TRY_ASSIGN(p.Minecraft, promptMinecraftVersion(console));
+  LUMVEX_TRY_ASSIGN(std::uint8_t platform, promptPlatform(console));
+  p.Platform = kPlatforms[platform - 1].id;
+  LUMVEX_TRY_ASSIGN(p.PlatformVersion, promptPlatformVersion(console, platform));
+  LUMVEX_TRY_ASSIGN(p.Side, promptSide(console));
+
+  printReview(console, p);
+  console.Out() << "Continue? [y]es/[N]o:";
+  console.Out().flush();
+  LUMVEX_TRY_ASSIGN(std::string answer, readConfirmation(console));
+  if (answer.empty() || answer == "n" || answer == "no") {
+    console.Out() << "Aborting. No files created and no changes made.\n";
+    return {};
+  }
+  return writeNewManifest(manifest);
+}
+
+}  // namespace
+
+void RegisterInitCommand(CommandTree& tree) {
+  tree.Add({.use = "init", .shortText = "Initializing a new lumvex project", .run = initCmdExecutor});
+}
+
+}  // namespace lumvex::cli

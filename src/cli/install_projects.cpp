@@ -1,0 +1,13 @@
+#include "cli/install_projects.h"
+
+#include "install/handle_project.h"
+
+namespace lumvex::cli {
+
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+  LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
+  install::Environment env{context.stop, context.console, *client, context.services.Downloads()};
+  return install::HandleProject(env, projectIDs);
+}
+
+}  // namespace lumvex::cli

@@ -1,0 +1,70 @@
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/install_projects.h"
+#include "cli/search_hits.h"
+#include "project/manifest.h"
+#include "prompt/prompt.h"
+
+namespace lumvex::cli {
+namespace {
+
+// Without flags a search asks for the first ten hits.
+constexpr std::uint8_t kDefaultLimit = 10;
+
+struct SearchFlags {
+  std::string index;
+  std::uint32_t offset = 0;
+  std::uint16_t limit = 0;  // 8 bits wide; CLI11 would read a uint8_t as a character
+  CLI::Option* limitOption = nullptr;
+};
+
+Result<std::string> searchQuery(CommandContext& context) {
+  if (context.args.empty()) return prompt::String(context.console, "Enter search query: ");
+  std::string query;
+  for (const std::string& word : context.args) query += (query.empty() ? "" : " ") + word;
+  return query;
+}
+
+Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags) {
+  LUMVEX_TRY_ASSIGN(std::string query, searchQuery(context));
+  LUMVEX_TRY_ASSIGN(project::Manifest manifest, project::LoadManifest());
+  LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
+
+  modrinth::SearchPar search;
+  search.Query = std::move(query);
+  search.Facets = minecraftVersionFacets(manifest.Project.Minecraft);
+  search.Index = flags.index;
+  search.Offset = flags.offset;
+  search.Limit = flags.limitOption->count() > 0 ? static_cast<std::uint8_t>(flags.limit) : kDefaultLimit;
+  LUMVEX_TRY_ASSIGN(modrinth::SearchRes result, client->Search(context.stop, std::move(search)));
+  if (result.Hits.empty()) {
+    context.console.Out() << "No results\n";
+    return {};
+  }
+  context.console.Out() << fmt::format("Found {} items\n", result.Hits.size());
+  LUMVEX_TRY_ASSIGN(std::string id, chooseSearchHit(context.console, result.Hits));
+  return installProjects(context, {id});
+}
+
+}  // namespace
+
+void RegisterSearchCommand(CommandTree& tree) {
+  auto flags = std::make_shared<SearchFlags>();
+  CLI::App& app = tree.Add({.use = "search [query]",
+                            .shortText = "Search a Modrinth project",
+                            .longText = "Search Modrinth projects by query.\nIf no query is provided, starts an "
+                                        "interactive search.",
+                            .example = "  lumvex search\n  lumvex search Sodium",
+                            .preRun = requireManifest,
+                            .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); }});
+  app.add_option("-i,--index", flags->index, "result ordering");
+  app.add_option("-o,--offset", flags->offset, "offset (default 0)");
+  flags->limitOption =
+      app.add_option("-l,--limit", flags->limit, "limit, <=100 (default 0)")->check(CLI::Range(0, 255));
+}
+
+}  // namespace lumvex::cli

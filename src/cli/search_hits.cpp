@@ -1,0 +1,24 @@
+#include "cli/search_hits.h"
+
+#include <fmt/format.h>
+
+#include "prompt/prompt.h"
+
+namespace lumvex::cli {
+
+Result<std::string> chooseSearchHit(prompt::Console& console, const std::vector<modrinth::Project>& hits) {
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    console.Out() << fmt::format("  [{}] {} ({})\n", i + 1, hits[i].Title, hits[i].Author);
+  }
+  LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Uint8(console, "Select item: "));
+  if (number < 1 || number > hits.size()) {
+    return Fail(fmt::format("selection must be between 1 and {}", hits.size()));
+  }
+  return hits[number - 1].ID;
+}
+
+std::vector<std::vector<std::string>> minecraftVersionFacets(const std::string& minecraft) {
+  return {{"versions:" + minecraft}};
+}
+
+}  // namespace lumvex::cli

@@ -1,0 +1,21 @@
+#include <fmt/format.h>
+
+#include "base/build_info.h"
+#include "cli/commands.h"
+
+namespace lumvex::cli {
+namespace {
+
+Result<void> versionCmdExecutor(CommandContext& context) {
+  context.console.Out() << fmt::format("Version: {}\nCompiler: {}\nGit commit: {}\nBuilt: {}\n", build::kVersion,
+                                       build::kCompiler, build::kCommit, build::kTime);
+  return {};
+}
+
+}  // namespace
+
+void RegisterVersionCommand(CommandTree& tree) {
+  tree.Add({.use = "version", .run = versionCmdExecutor});
+}
+
+}  // namespace lumvex::cli

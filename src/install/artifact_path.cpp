@@ -1,0 +1,27 @@
+#include "install/artifact_path.h"
+
+#include <fmt/format.h>
+
+#include "base/quote.h"
+
+namespace lumvex::install {
+
+Result<std::string> artifactPath(const project::Manifest& manifest, std::string_view projectType,
+                                 std::string_view filename) {
+  const std::size_t slash = filename.find_last_of("/\\");
+  const std::string name(slash == std::string_view::npos ? filename : filename.substr(slash + 1));
+  // The published name is outside input: it must name a file inside the
+  // install directory, never the directory or its parent.
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) {
+    return Fail(fmt::format("unsafe file name {} for a project file", quote(filename)));
+  }
+  const project::Paths paths = manifest.GetPath();
+  if (projectType == "mod") return paths.ModPath(name);
+  if (projectType == "plugin") return paths.PluginPath(name);
+  if (projectType == "shader") return paths.ShaderPath(name);
+  if (projectType == "datapack") return paths.DatapackPath(name);
+  if (projectType == "resourcepack") return paths.ResourcePackPath(name);
+  return Fail(fmt::format("unsupported Modrinth project type {}", quote(projectType)));
+}
+
+}  // namespace lumvex::install

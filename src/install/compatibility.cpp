@@ -1,0 +1,120 @@
+#include "install/compatibility.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
+#include "base/quote.h"
+
+namespace lumvex::install {
+namespace {
+
+// Sides on which a version with the given Modrinth environment runs.
+// "server_only" counts as both sides; only "dedicated_server_only" is the
+// server alone.
+const std::map<std::string, Side, std::less<>> environmentSides{
+    {"client_only", Side::Client},
+    {"server_only", Side::Both},
+    {"dedicated_server_only", Side::Server},
+    {"client_and_server", Side::Both},
+    {"server_only_client_optional", Side::Both},
+    {"client_only_server_optional", Side::Both},
+    {"client_or_server_prefers_both", Side::Both},
+    {"client_or_server", Side::Both},
+    {"singleplayer_only", Side::Client},
+};
+
+const std::vector<std::string> modPlatforms{"fabric", "forge", "neoforge"};
+const std::vector<std::string> pluginPlatforms{"bukkit", "folia", "paper", "spigot", "sponge"};
+
+// The platform and loader tests of a code project ("mod" or "plugin").
+Result<void> checkCodeProject(std::string_view kind, const std::vector<std::string>& platforms,
+                              const std::string& platform, const modrinth::DetailedProject& project,
+                              const modrinth::Version& version) {
+  if (!isOneOf(platform, platforms)) {
+    return Fail(fmt::format("{} {} cannot be installed on {}", kind, quote(project.Title), platform));
+  }
+  if (!supportsLoader(version.Loaders, platform)) {
+    return Fail(fmt::format("{} {} has no {} version", kind, quote(project.Title), platform));
+  }
+  return {};
+}
+
+// checkProject without copying the project record for every version tried.
+Result<void> checkVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
+                          const modrinth::Version& version) {
+  const std::string platform = normalizedPlatform(manifest.Project.Platform);
+  const std::string& type = project.ProjectType;
+  if (type == "mod") {
+    LUMVEX_TRY(checkCodeProject("mod", modPlatforms, platform, project, version));
+  } else if (type == "plugin") {
+    LUMVEX_TRY(checkCodeProject("plugin", pluginPlatforms, platform, project, version));
+  } else if (type == "shader" || type == "resourcepack") {
+    if (manifest.Project.Side == "server") {
+      return Fail(fmt::format("{} {} cannot be installed in a server project", type, quote(project.Title)));
+    }
+    return {};
+  } else if (type == "datapack" && version.Environment.empty()) {
+    return {};
+  }
+  if (!IsVersionApplicable(version, manifest)) {
+    return Fail(fmt::format("project {} does not support the {} side", quote(project.Title), manifest.Project.Side));
+  }
+  return {};
+}
+
+}  // namespace
+
+Side SideFromManifest(std::string_view side) {
+  if (side == "both") return Side::Both;
+  if (side == "client") return Side::Client;
+  if (side == "server") return Side::Server;
+  return Side::None;
+}
+
+bool Supports(std::string_view environment, Side side) {
+  const auto it = environmentSides.find(environment);
+  if (it == environmentSides.end()) return false;
+  return (static_cast<std::uint8_t>(it->second) & static_cast<std::uint8_t>(side)) != 0;
+}
+
+bool IsVersionApplicable(const modrinth::Version& version, const project::Manifest& manifest) {
+  return Supports(version.Environment, SideFromManifest(manifest.Project.Side));
+}
+
+std::string normalizedPlatform(std::string_view platform) {
+  return platform == "neo_forge" ? std::string("neoforge") : std::string(platform);
+}
+
+bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform) {
+  return std::any_of(loaders.begin(), loaders.end(),
+                     [&](const std::string& loader) { return normalizedPlatform(loader) == platform; });
+}
+
+Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp) {
+  return checkVersion(manifest, fp.Project, fp.Version);
+}
+
+Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+                               FullProject& fp) {
+  fp.Version = {};
+  if (versions.empty()) {
+    return Fail(fmt::format("no valid versions found for project {}", quote(fp.Project.Title)));
+  }
+  Result<void> last;
+  for (const modrinth::Version& version : versions) {
+    last = checkVersion(manifest, fp.Project, version);
+    if (last) {
+      fp.Version = version;
+      return {};
+    }
+  }
+  return last;
+}
+
+}  // namespace lumvex::install

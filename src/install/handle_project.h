@@ -1,0 +1,24 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "install/environment.h"
+#include "install/plan.h"
+#include "project/lock.h"
+#include "project/manifest.h"
+
+namespace lumvex::install {
+
+// Installs the given Modrinth projects together with everything the
+// manifest lists and all their required dependencies: resolves, shows the
+// plan, and on confirmation applies it as one transaction. Declining the
+// plan is no error.
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs);
+
+// A copy of the manifest for restoring it; it always has a dependency map.
+project::Manifest cloneManifest(const project::Manifest& manifest);
+
+}  // namespace lumvex::install

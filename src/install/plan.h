@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "modrinth/records.h"
+
+namespace lumvex::install {
+
+// One chosen project version of an install run.
+struct FullProject {
+  modrinth::DetailedProject Project;
+  modrinth::Version Version;
+  // True while the project has only been reached as a dependency.
+  bool IsDependency = false;
+};
+
+// One planned install: the file chosen for a project, where it goes, and
+// whether it must be fetched or the file already there is reused.
+struct packagePlan {
+  FullProject Project;
+  modrinth::VersionFiles File;
+  std::string Path;
+  bool Download = false;
+};
+
+}  // namespace lumvex::install

@@ -1,0 +1,161 @@
+#include "install/resolver.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/quote.h"
+#include "install/compatibility.h"
+
+namespace lumvex::install {
+namespace {
+
+// Removes a reference from the in-progress set on every way out.
+class VisitGuard {
+ public:
+  VisitGuard(std::set<std::string>& visiting, std::string ref) : visiting_(visiting), ref_(std::move(ref)) {
+    visiting_.insert(ref_);
+  }
+  ~VisitGuard() { visiting_.erase(ref_); }
+  VisitGuard(const VisitGuard&) = delete;
+  VisitGuard& operator=(const VisitGuard&) = delete;
+
+ private:
+  std::set<std::string>& visiting_;
+  std::string ref_;
+};
+
+}  // namespace
+
+bool isPinnedConstraint(std::string_view constraint) { return !constraint.empty() && constraint != "*"; }
+
+modrinth::GetVersionsReq versionsFilter(const project::Manifest& manifest) {
+  modrinth::GetVersionsReq request;
+  request.GameVersions = {manifest.Project.Minecraft};
+  request.IncludeChangelog = false;
+  return request;
+}
+
+bool isRequiredDependency(const modrinth::VersionDependency& dependency) {
+  return dependency.DependencyType == "required" || dependency.DependencyType.empty();
+}
+
+Result<std::string> dependencyIdentity(std::stop_token stop, modrinth::Client& client,
+                                       const modrinth::VersionDependency& dependency) {
+  if (!dependency.ProjectID.empty() || dependency.VersionID.empty()) return dependency.ProjectID;
+  LUMVEX_TRY_ASSIGN(modrinth::Version version, client.GetVersion(std::move(stop), dependency.VersionID));
+  return version.ProjectId;
+}
+
+Result<void> resolver::resolve(const std::string& ref, const std::string& versionID, bool direct) {
+  if (auto it = resolved.find(ref); it != resolved.end()) {
+    FullProject& entry = it->second;
+    if (!versionID.empty() && versionID != entry.Version.ID) {
+      return Fail(fmt::format("conflicting requirements for {}: versions {} and {}", quote(entry.Project.Title),
+                              entry.Version.ID, versionID));
+    }
+    if (direct) entry.IsDependency = false;
+    return {};
+  }
+  if (visiting.contains(ref)) return Fail(fmt::format("dependency cycle involving project {}", ref));
+  VisitGuard guard(visiting, ref);
+
+  FullProject chosen;
+  LUMVEX_TRY_ASSIGN(chosen.Project, client_.Get(stop_, ref));
+  if (!versionID.empty()) {
+    LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
+  } else {
+    const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
+    LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
+    LUMVEX_TRY(applicableVersion(versions, manifest_, chosen));
+  }
+  chosen.IsDependency = !direct;
+  // Recorded before its dependencies are followed, so a cycle back to this
+  // project finds it chosen.
+  const FullProject& stored = resolved[chosen.Project.ID] = std::move(chosen);
+  return followDependencies(stored);
+}
+
+Result<modrinth::Version> resolver::pinnedVersion(const modrinth::DetailedProject& project,
+                                                  const std::string& versionID) {
+  LUMVEX_TRY_ASSIGN(modrinth::Version version, client_.GetVersion(stop_, versionID));
+  if (!version.ProjectId.empty() && version.ProjectId != project.ID) {
+    return Fail(fmt::format("version {} does not belong to project {}", versionID, project.ID));
+  }
+  const auto& supported = version.GameVersions;
+  if (std::find(supported.begin(), supported.end(), manifest_.Project.Minecraft) == supported.end()) {
+    return Fail(fmt::format("project {} version {} does not support Minecraft {}", quote(project.Title),
+                            version.VersionNumber, manifest_.Project.Minecraft));
+  }
+  LUMVEX_TRY(checkProject(manifest_, FullProject{project, version, false}));
+  return version;
+}
+
+Result<void> resolver::followDependencies(const FullProject& chosen) {
+  const std::string& title = chosen.Project.Title;
+  for (const modrinth::VersionDependency& dependency : chosen.Version.Dependencies) {
+    if (!isRequiredDependency(dependency)) continue;
+    LUMVEX_TRY_ASSIGN(std::string identity, dependencyIdentity(stop_, client_, dependency));
+    if (identity.empty()) {
+      return Fail(fmt::format("project {} contains a required dependency without a project identity", quote(title)));
+    }
+    if (auto result = resolve(identity, dependency.VersionID, false); !result) {
+      return Fail(Error::Wrap(fmt::format("resolve dependency of {}", quote(title)), std::move(result).error()));
+    }
+  }
+  return {};
+}
+
+Result<void> resolver::resolveManifestDependency(const std::string& projectID, const std::string& constraint) {
+  if (!isPinnedConstraint(constraint)) return resolve(projectID, "", true);
+  if (constraint.starts_with('<') || constraint.starts_with('>') || constraint.starts_with('=')) {
+    return Fail(fmt::format("version ranges are not supported: use {} or an exact provider version number or ID",
+                            quote("*")));
+  }
+  const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
+  LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, projectID, filter));
+  auto match = std::find_if(versions.begin(), versions.end(),
+                            [&](const modrinth::Version& v) { return v.ID == constraint; });
+  if (match == versions.end()) {
+    match = std::find_if(versions.begin(), versions.end(),
+                         [&](const modrinth::Version& v) { return v.VersionNumber == constraint; });
+  }
+  if (match == versions.end()) {
+    return Fail(fmt::format("project {} has no version matching manifest constraint {}", projectID, quote(constraint)));
+  }
+  return resolve(projectID, match->ID, true);
+}
+
+std::vector<project::PackageDependency> packageDependencies(const std::map<std::string, FullProject>& byID,
+                                                            const modrinth::Version& version) {
+  std::map<std::string, project::PackageDependency> edges;
+  for (const modrinth::VersionDependency& dependency : version.Dependencies) {
+    const bool required = isRequiredDependency(dependency);
+    if (!required && dependency.DependencyType != "optional") continue;
+    std::string pid = dependency.ProjectID;
+    std::string vid = dependency.VersionID;
+    if (auto it = byID.find(pid); it != byID.end()) {
+      vid = it->second.Version.ID;
+    } else if (pid.empty() && !vid.empty()) {
+      for (const auto& [id, fp] : byID) {
+        if (fp.Version.ID == vid) {
+          pid = id;
+          break;
+        }
+      }
+    }
+    if (pid.empty() && vid.empty()) continue;
+    const std::string key = pid.empty() ? "version:" + vid : pid;
+    project::PackageDependency edge{pid, vid, required};
+    if (auto old = edges.find(key); old != edges.end()) edge.Required = edge.Required || old->second.Required;
+    edges[key] = std::move(edge);
+  }
+  std::vector<project::PackageDependency> result;
+  for (auto& [key, edge] : edges) result.push_back(std::move(edge));
+  std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.ProjectID, a.VersionID) < std::tie(b.ProjectID, b.VersionID);
+  });
+  return result;
+}
+
+}  // namespace lumvex::install

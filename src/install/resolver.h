@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "install/plan.h"
+#include "modrinth/client.h"
+#include "project/lock.h"
+#include "project/manifest.h"
+
+namespace lumvex::install {
+
+// Turns project identities into the closed set of project versions of one
+// install run: each wanted project with its chosen version, plus every
+// project those versions require, each once. One resolver per run.
+class resolver {
+ public:
+  resolver(std::stop_token stop, const project::Manifest& manifest, modrinth::Client& client)
+      : stop_(std::move(stop)), manifest_(manifest), client_(client) {}
+
+  // Makes sure the project `ref` is chosen: at exactly `versionID` when it
+  // is not empty, otherwise at the first compatible version. `direct` marks
+  // a project wanted by the user or the manifest.
+  Result<void> resolve(const std::string& ref, const std::string& versionID, bool direct);
+
+  // Resolves a manifest dependency with its version constraint: empty or
+  // "*" for any version, otherwise an exact version ID or number.
+  Result<void> resolveManifestDependency(const std::string& projectID, const std::string& constraint);
+
+  // Every project chosen so far, by project ID.
+  std::map<std::string, FullProject> resolved;
+  // References whose resolution is in progress.
+  std::set<std::string> visiting;
+
+ private:
+  Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
+  Result<void> followDependencies(const FullProject& chosen);
+
+  std::stop_token stop_;
+  const project::Manifest& manifest_;
+  modrinth::Client& client_;
+};
+
+// Whether a manifest constraint names a version (neither empty nor "*").
+bool isPinnedConstraint(std::string_view constraint);
+
+// The version list filter every version lookup of a run uses: the
+// manifest's Minecraft version alone, changelogs left out.
+modrinth::GetVersionsReq versionsFilter(const project::Manifest& manifest);
+
+// Whether a dependency of a version is one the resolver follows.
+bool isRequiredDependency(const modrinth::VersionDependency& dependency);
+
+// The project a dependency names: its project ID, or the project of the
+// version it names when it names only a version (one GetVersion call).
+// Empty when it names neither.
+Result<std::string> dependencyIdentity(std::stop_token stop, modrinth::Client& client,
+                                       const modrinth::VersionDependency& dependency);
+
+// The lock's dependency edges of a chosen version: required, optional and
+// untyped dependencies, pointing at the version each project got in this
+// run, sorted by project ID, then version ID.
+std::vector<project::PackageDependency> packageDependencies(const std::map<std::string, FullProject>& byID,
+                                                            const modrinth::Version& version);
+
+}  // namespace lumvex::install

@@ -1,0 +1,112 @@
+#include "install/compatibility.h"
+
+#include <gtest/gtest.h>
+
+namespace lumvex::install {
+namespace {
+
+project::Manifest manifestFor(const std::string& platform, const std::string& side) {
+  project::Manifest manifest;
+  manifest.Project.Platform = platform;
+  manifest.Project.Side = side;
+  manifest.Project.Minecraft = "1.21.1";
+  return manifest;
+}
+
+FullProject projectVersion(const std::string& type, std::vector<std::string> loaders, const std::string& environment) {
+  FullProject fp;
+  fp.Project.Title = "Thing";
+  fp.Project.ProjectType = type;
+  fp.Version.Loaders = std::move(loaders);
+  fp.Version.Environment = environment;
+  return fp;
+}
+
+TEST(Compatibility, CheckProjectDecisionTable) {
+  struct Case {
+    std::string platform, side, type;
+    std::vector<std::string> loaders;
+    std::string environment;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      // Platform and loader tests of mods and plugins.
+      {"neo_forge", "client", "mod", {"neoforge"}, "client_and_server", ""},
+      {"neo_forge", "client", "mod", {"neo_forge"}, "client_and_server", ""},
+      {"neo_forge", "client", "mod", {"fabric"}, "client_and_server", R"(mod "Thing" has no neoforge version)"},
+      {"vanilla", "client", "mod", {"fabric"}, "client_and_server", R"(mod "Thing" cannot be installed on vanilla)"},
+      {"paper", "server", "mod", {"paper"}, "client_and_server", R"(mod "Thing" cannot be installed on paper)"},
+      {"fabric", "client", "mod", {"forge"}, "client_and_server", R"(mod "Thing" has no fabric version)"},
+      {"fabric", "client", "plugin", {"fabric"}, "client_and_server",
+       R"(plugin "Thing" cannot be installed on fabric)"},
+      {"paper", "server", "plugin", {"spigot"}, "server_only", R"(plugin "Thing" has no paper version)"},
+      {"paper", "server", "plugin", {"paper"}, "dedicated_server_only", ""},
+      // Side tests.
+      {"fabric", "client", "mod", {"fabric"}, "server_only", ""},
+      {"fabric", "client", "mod", {"fabric"}, "dedicated_server_only",
+       R"(project "Thing" does not support the client side)"},
+      {"fabric", "both", "mod", {"fabric"}, "dedicated_server_only", ""},
+      {"fabric", "server", "mod", {"fabric"}, "client_only", R"(project "Thing" does not support the server side)"},
+      {"fabric", "both", "mod", {"fabric"}, "", R"(project "Thing" does not support the both side)"},
+      {"fabric", "client", "mod", {"fabric"}, "somewhere", R"(project "Thing" does not support the client side)"},
+      {"fabric", "", "mod", {"fabric"}, "client_and_server", R"(project "Thing" does not support the  side)"},
+      // Shaders and resource packs look only at the side.
+      {"vanilla", "client", "shader", {}, "", ""},
+      {"vanilla", "both", "resourcepack", {"x"}, "nonsense", ""},
+      {"vanilla", "", "shader", {}, "client_only", ""},
+      {"fabric", "server", "shader", {}, "client_and_server", R"(shader "Thing" cannot be installed in a server project)"},
+      {"fabric", "server", "resourcepack", {}, "", R"(resourcepack "Thing" cannot be installed in a server project)"},
+      // Data packs skip the side test without an environment.
+      {"paper", "server", "datapack", {}, "", ""},
+      {"vanilla", "", "datapack", {}, "", ""},
+      {"vanilla", "server", "datapack", {}, "client_only", R"(project "Thing" does not support the server side)"},
+      {"vanilla", "", "datapack", {}, "client_only", R"(project "Thing" does not support the  side)"},
+      // Other types: side test only.
+      {"vanilla", "client", "modpack", {}, "client_and_server", ""},
+      {"vanilla", "server", "modpack", {}, "client_only", R"(project "Thing" does not support the server side)"},
+  };
+  for (const auto& c : cases) {
+    const auto result = checkProject(manifestFor(c.platform, c.side), projectVersion(c.type, c.loaders, c.environment));
+    if (c.error.empty()) {
+      EXPECT_TRUE(result.has_value()) << c.type << " " << c.platform << " " << c.side << " " << c.environment << ": "
+                                      << result.error().Message();
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.error;
+      EXPECT_EQ(result.error().Message(), c.error);
+    }
+  }
+}
+
+TEST(Compatibility, EnvironmentSides) {
+  EXPECT_TRUE(Supports("server_only", Side::Client));
+  EXPECT_TRUE(Supports("singleplayer_only", Side::Client));
+  EXPECT_FALSE(Supports("singleplayer_only", Side::Server));
+  EXPECT_TRUE(Supports("client_or_server", Side::Server));
+  EXPECT_FALSE(Supports("client_only", Side::None));
+  EXPECT_FALSE(Supports("", Side::Both));
+  EXPECT_EQ(SideFromManifest("Client"), Side::None);
+}
+
+TEST(Compatibility, ApplicableVersionTakesTheFirstAcceptedInServiceOrder) {
+  const auto manifest = manifestFor("fabric", "client");
+  modrinth::Version a, b, c;
+  a.ID = "A", a.Loaders = {"fabric"}, a.Environment = "dedicated_server_only";
+  b.ID = "B", b.Loaders = {"fabric"}, b.Environment = "client_only";
+  c.ID = "C", c.Loaders = {"fabric"}, c.Environment = "client_and_server";
+  FullProject fp = projectVersion("mod", {}, "");
+  ASSERT_TRUE(applicableVersion({a, b, c}, manifest, fp).has_value());
+  EXPECT_EQ(fp.Version.ID, "B");
+
+  // All refused: the last one's error, and the version cleared.
+  b.Environment = "dedicated_server_only";
+  c.Loaders = {"forge"};
+  const auto refused = applicableVersion({a, b, c}, manifest, fp);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().Message(), R"(mod "Thing" has no fabric version)");
+  EXPECT_EQ(fp.Version.ID, "");
+
+  EXPECT_EQ(applicableVersion({}, manifest, fp).error().Message(), R"(no valid versions found for project "Thing")");
+}
+
+}  // namespace
+}  // namespace lumvex::install

@@ -1,0 +1,237 @@
+#include "install/resolver.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_modrinth.h"
+
+namespace lumvex::install {
+namespace {
+
+using testing::FakeDependency;
+using testing::FakeModrinth;
+using testing::FakeVersion;
+
+FakeDependency needs(const std::string& projectId, const std::string& versionId = "",
+                        const std::string& type = "required") {
+  return {.versionId = versionId, .projectId = projectId, .dependencyType = type};
+}
+
+// A fake service holding mods for fabric on Minecraft 1.21.1, and a resolver
+// for a fabric client project on it.
+class ResolverTest : public ::testing::Test {
+ protected:
+  ResolverTest() {
+    manifest.Project = {.Name = "Pack", .Minecraft = "1.21.1", .Platform = "fabric", .Side = "client"};
+    client.emplace(modrinth::NewClient({.baseURL = fake.BaseURL(), .contactEmail = "dev@example.com"}).value());
+  }
+
+  void addMod(const std::string& id, std::vector<FakeVersion> versions) {
+    fake.AddProject({.id = id, .slug = "slug-" + id, .title = "Title " + id});
+    for (auto& version : versions) {
+      if (version.gameVersions.empty()) version.gameVersions = {"1.21.1"};
+      if (version.loaders.empty()) version.loaders = {"fabric"};
+      if (version.environment.empty()) version.environment = "client_and_server";
+      fake.AddVersion(id, std::move(version));
+    }
+  }
+
+  resolver make() { return resolver(stop.get_token(), manifest, *client); }
+
+  std::size_t apiRequests() const { return fake.Requests().size(); }
+
+  FakeModrinth fake;
+  project::Manifest manifest;
+  std::optional<modrinth::Client> client;
+  std::stop_source stop;
+};
+
+TEST_F(ResolverTest, ChoosesTheFirstCompatibleVersionAndFetchesAProjectOnce) {
+  addMod("A", {{.id = "A2", .versionNumber = "2.0", .loaders = {"forge"}}, {.id = "A1", .versionNumber = "1.0"}});
+  resolver r = make();
+  ASSERT_TRUE(r.resolve("A", "", true).has_value());
+  ASSERT_TRUE(r.resolve("A", "", false).has_value());
+  EXPECT_EQ(r.resolved.at("A").Version.ID, "A1");
+  EXPECT_FALSE(r.resolved.at("A").IsDependency);
+  EXPECT_EQ(apiRequests(), 2u);  // Get and GetVersions, once
+  const auto versions = fake.RequestsTo("/v2/project/A/version");
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_EQ(versions[0].target,
+            "/v2/project/A/version?game_versions=%5B%221.21.1%22%5D&include_changelog=false");
+  EXPECT_TRUE(r.visiting.empty());
+}
+
+TEST_F(ResolverTest, FollowsRequiredDependenciesOnly) {
+  addMod("A", {{.id = "A1",
+                .versionNumber = "1.0",
+                .dependencies = {needs("B"), needs("O", "", "optional"), needs("I", "", "incompatible"),
+                                 needs("E", "", "embedded"), needs("C", "", "")}}});
+  addMod("B", {{.id = "B1", .versionNumber = "1.0"}});
+  addMod("C", {{.id = "C1", .versionNumber = "1.0"}});
+  resolver r = make();
+  ASSERT_TRUE(r.resolve("A", "", true).has_value());
+  EXPECT_EQ(r.resolved.size(), 3u);
+  EXPECT_TRUE(r.resolved.at("B").IsDependency);
+  EXPECT_TRUE(r.resolved.at("C").IsDependency);
+  EXPECT_EQ(apiRequests(), 6u);
+  for (const auto& request : fake.Requests()) {
+    EXPECT_EQ(request.path.find("/O"), std::string::npos) << request.path;
+    EXPECT_EQ(request.path.find("/I"), std::string::npos) << request.path;
+    EXPECT_EQ(request.path.find("/E"), std::string::npos) << request.path;
+  }
+}
+
+TEST_F(ResolverTest, PromotesToDirectInEitherOrder) {
+  addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B")}}});
+  addMod("B", {{.id = "B1", .versionNumber = "1.0"}});
+  resolver depFirst = make();
+  ASSERT_TRUE(depFirst.resolve("A", "", true).has_value());
+  ASSERT_TRUE(depFirst.resolve("B", "", true).has_value());
+  EXPECT_FALSE(depFirst.resolved.at("B").IsDependency);
+
+  resolver directFirst = make();
+  ASSERT_TRUE(directFirst.resolve("B", "", true).has_value());
+  ASSERT_TRUE(directFirst.resolve("A", "", true).has_value());
+  EXPECT_FALSE(directFirst.resolved.at("B").IsDependency);
+}
+
+TEST_F(ResolverTest, PinConflictDependsOnOrder) {
+  addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B", "B2")}}});
+  addMod("B", {{.id = "B1", .versionNumber = "1.0"}, {.id = "B2", .versionNumber = "2.0"}});
+
+  resolver bFirst = make();
+  ASSERT_TRUE(bFirst.resolve("B", "", true).has_value());
+  const auto conflict = bFirst.resolve("A", "", true);
+  ASSERT_FALSE(conflict.has_value());
+  EXPECT_EQ(conflict.error().Message(),
+            R"(resolve dependency of "Title A": conflicting requirements for "Title B": versions B1 and B2)");
+
+  resolver aFirst = make();
+  ASSERT_TRUE(aFirst.resolve("A", "", true).has_value());
+  ASSERT_TRUE(aFirst.resolve("B", "", true).has_value());
+  EXPECT_EQ(aFirst.resolved.at("B").Version.ID, "B2");
+}
+
+TEST_F(ResolverTest, CyclesResolveWithoutError) {
+  addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B")}}});
+  addMod("B", {{.id = "B1", .versionNumber = "1.0", .dependencies = {needs("A")}}});
+  resolver r = make();
+  ASSERT_TRUE(r.resolve("A", "", true).has_value());
+  EXPECT_EQ(r.resolved.size(), 2u);
+  EXPECT_EQ(apiRequests(), 4u);
+}
+
+TEST_F(ResolverTest, AReferenceMetAgainWhileInProgressIsACycle) {
+  // "slug-A" is recorded under "A", so meeting the slug again is a cycle.
+  addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B")}}});
+  addMod("B", {{.id = "B1", .versionNumber = "1.0", .dependencies = {needs("slug-A")}}});
+  resolver r = make();
+  const auto result = r.resolve("slug-A", "", true);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().Message(), R"(resolve dependency of "Title A": resolve dependency of "Title B": )"
+                                      R"(dependency cycle involving project slug-A)");
+  EXPECT_TRUE(r.visiting.empty());
+}
+
+TEST_F(ResolverTest, VersionOnlyDependenciesAreLookedUpByVersion) {
+  addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("", "D1")}}});
+  addMod("D", {{.id = "D2", .versionNumber = "2.0"}, {.id = "D1", .versionNumber = "1.0"}});
+  resolver r = make();
+  ASSERT_TRUE(r.resolve("A", "", true).has_value());
+  EXPECT_EQ(r.resolved.at("D").Version.ID, "D1");
+  // A: Get, GetVersions; D1's project: GetVersion; D: Get, GetVersion (pinned).
+  EXPECT_EQ(apiRequests(), 5u);
+  EXPECT_EQ(fake.RequestsTo("/v2/version/D1").size(), 2u);
+}
+
+TEST_F(ResolverTest, DependencyWithoutIdentityFails) {
+  addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("", "")}}});
+  resolver r = make();
+  EXPECT_EQ(r.resolve("A", "", true).error().Message(),
+            R"(project "Title A" contains a required dependency without a project identity)");
+}
+
+TEST_F(ResolverTest, PinnedVersionChecks) {
+  addMod("A", {{.id = "A1", .versionNumber = "1.0"}, {.id = "AOLD", .versionNumber = "0.9", .gameVersions = {"1.20.1"}}});
+  addMod("B", {{.id = "B1", .versionNumber = "1.0"}});
+  struct Case {
+    std::string version, error;
+  };
+  const Case cases[] = {
+      {"B1", "version B1 does not belong to project A"},
+      {"AOLD", R"(project "Title A" version 0.9 does not support Minecraft 1.21.1)"},
+      {"NOPE", "modrinth API returned 404 Not Found"},
+  };
+  for (const auto& c : cases) {
+    resolver r = make();
+    EXPECT_EQ(r.resolve("A", c.version, true).error().Message(), c.error);
+  }
+  // A version record without a project ID passes the ownership check.
+  fake.Override("/v2/version/LOOSE", 200,
+                R"({"id":"LOOSE","version_number":"1.1","game_versions":["1.21.1"],"loaders":["fabric"],)"
+                R"("environment":"client_only","files":[]})");
+  resolver r = make();
+  ASSERT_TRUE(r.resolve("A", "LOOSE", true).has_value());
+  EXPECT_EQ(r.resolved.at("A").Version.VersionNumber, "1.1");
+}
+
+TEST_F(ResolverTest, ManifestConstraints) {
+  addMod("A", {{.id = "A3", .versionNumber = "1.2"}, {.id = "A2", .versionNumber = "1.2"}, {.id = "A1", .versionNumber = "1.1"}});
+  struct Case {
+    std::string constraint, chosen, error;
+  };
+  const std::string range = R"(version ranges are not supported: use "*" or an exact provider version number or ID)";
+  const Case cases[] = {
+      {"", "A3", ""},
+      {"*", "A3", ""},
+      {">=1.2", "", range},
+      {"=1.2", "", range},
+      {"<2", "", range},
+      {"1.2", "A3", ""},  // the first of equal numbers in response order
+      {"A2", "A2", ""},
+      {"1.1", "A1", ""},
+      {"1.2>=", "", R"(project A has no version matching manifest constraint "1.2>=")"},
+  };
+  for (const auto& c : cases) {
+    resolver r = make();
+    const auto result = r.resolveManifestDependency("A", c.constraint);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.has_value()) << c.constraint << ": " << result.error().Message();
+      EXPECT_EQ(r.resolved.at("A").Version.ID, c.chosen) << c.constraint;
+      EXPECT_FALSE(r.resolved.at("A").IsDependency);
+    } else {
+      EXPECT_EQ(result.error().Message(), c.error) << c.constraint;
+    }
+  }
+}
+
+FullProject chosen(const std::string& project, const std::string& version) {
+  FullProject fp;
+  fp.Project.ID = project;
+  fp.Version.ID = version;
+  return fp;
+}
+
+modrinth::VersionDependency dep(const std::string& project, const std::string& version, const std::string& type) {
+  return {.VersionID = version, .ProjectID = project, .DependencyType = type};
+}
+
+TEST(PackageDependencies, EdgesPointAtChosenVersions) {
+  const std::map<std::string, FullProject> byID{{"B", chosen("B", "B7")}, {"D", chosen("D", "V")}};
+  modrinth::Version version;
+  version.Dependencies = {dep("B", "", "required"), dep("C", "W", "optional"), dep("", "V", "required"),
+                          dep("E", "", "incompatible"), dep("", "", "required"), dep("", "X", "embedded"),
+                          dep("", "ORPHAN", "")};
+  const std::vector<project::PackageDependency> expected{
+      {"", "ORPHAN", true}, {"B", "B7", true}, {"C", "W", false}, {"D", "V", true}};
+  EXPECT_EQ(packageDependencies(byID, version), expected);
+}
+
+TEST(PackageDependencies, RepeatedProjectMergesRequired) {
+  modrinth::Version version;
+  version.Dependencies = {dep("B", "1", "required"), dep("B", "2", "optional")};
+  const std::vector<project::PackageDependency> expected{{"B", "2", true}};
+  EXPECT_EQ(packageDependencies({}, version), expected);
+}
+
+}  // namespace
+}  // namespace lumvex::install

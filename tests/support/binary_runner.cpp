@@ -1,0 +1,51 @@
+#include "support/binary_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace lumvex::testing {
+
+ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                        const std::string& input) {
+  TempDir io;
+  const auto inPath = io.Path() / "stdin";
+  const auto outPath = io.Path() / "stdout";
+  const auto errPath = io.Path() / "stderr";
+  WriteFile(inPath, input);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+  std::vector<std::string> argvStorage{LUMVEX_BINARY};
+  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvStorage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, LUMVEX_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " LUMVEX_BINARY);
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  ProcessResult result;
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace lumvex::testing
