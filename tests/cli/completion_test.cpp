@@ -39,7 +39,8 @@ TEST(Completion, EveryShellIsGeneratedAndUnknownShellFails) {
   for (const std::string shell : {"bash", "zsh", "fish"}) {
     const auto result = testing::RunInProcess({"completion", shell});
     EXPECT_EQ(result.exitCode, 0) << shell;
-    EXPECT_NE(result.out.find("--limit"), std::string::npos) << shell;
+    EXPECT_NE(result.out.find("search"), std::string::npos) << shell;
+    EXPECT_NE(result.out.find("limit"), std::string::npos) << shell;
   }
   EXPECT_EQ(testing::RunInProcess({"completion", "tcsh"}).out,
             "Unexpected error: unsupported shell \"tcsh\": choose bash, zsh or fish\n");
