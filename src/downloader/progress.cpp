@@ -56,11 +56,11 @@ std::string Progress::line(std::int64_t downloaded, std::int64_t total) const {
   const double ratio = static_cast<double>(downloaded) / static_cast<double>(total);
   const double totalMiB = static_cast<double>(total) * kMiB;
   if (name_.empty()) {
-    return fmt::sprintf("\r[%s] %6.2f%%  %.2f / %.2f MiB  %.2f MiB/s", bar(ratio), ratio * 100, downloadedMiB,
-                        totalMiB, speed);
+    return fmt::sprintf("\r[%s] %6.2f%%  %.2f / %.2f MiB  %.2f MiB/s", bar(ratio), ratio * 100, downloadedMiB, totalMiB,
+                        speed);
   }
-  return fmt::sprintf("\r%s [%s] %6.2f%%  %.2f / %.2f MiB  %.2f MiB/s", name_, bar(ratio), ratio * 100,
-                      downloadedMiB, totalMiB, speed);
+  return fmt::sprintf("\r%s [%s] %6.2f%%  %.2f / %.2f MiB  %.2f MiB/s", name_, bar(ratio), ratio * 100, downloadedMiB,
+                      totalMiB, speed);
 }
 
 ProgressRenderer::ProgressRenderer(Progress& progress)

@@ -56,9 +56,7 @@ SHA512Hasher::~SHA512Hasher() = default;
 SHA512Hasher::SHA512Hasher(SHA512Hasher&&) noexcept = default;
 SHA512Hasher& SHA512Hasher::operator=(SHA512Hasher&&) noexcept = default;
 
-void SHA512Hasher::Update(std::string_view bytes) {
-  EVP_DigestUpdate(context_->ctx.get(), bytes.data(), bytes.size());
-}
+void SHA512Hasher::Update(std::string_view bytes) { EVP_DigestUpdate(context_->ctx.get(), bytes.data(), bytes.size()); }
 
 std::string SHA512Hasher::HexDigest() {
   unsigned char digest[EVP_MAX_MD_SIZE];

@@ -121,7 +121,7 @@ Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::st
   receiver.FinishProgress();
   if (!response) return Fail(response.error());
   if (response->StatusCode < 200 || response->StatusCode > 299) {
-    return Fail(fmt::format("download failed: {}", response->Status));
+    return Fail(Error::Http(response->StatusCode, fmt::format("download failed: {}", response->Status)));
   }
 
   // A 2xx response always reached Begin(), so the file exists.

@@ -35,8 +35,7 @@ class StagedFile {
  private:
   friend Result<StagedFile> Stage(std::stop_token, HTTPClient&, const std::string&, const std::string&,
                                   std::string_view, std::ostream&);
-  StagedFile(std::string path, std::string temporaryPath)
-      : Path(std::move(path)), tempPath(std::move(temporaryPath)) {}
+  StagedFile(std::string path, std::string temporaryPath) : Path(std::move(path)), tempPath(std::move(temporaryPath)) {}
 
   std::string tempPath;
 };

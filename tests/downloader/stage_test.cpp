@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "downloader/sha512.h"
 #include "support/fake_http_server.h"
@@ -147,16 +149,13 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
     res.status = 404;
     res.set_content(std::string(200 * 1024, 'e'), "text/plain");
   });
-  server_.Server().Get("/broken.jar", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 500;
-  });
+  server_.Server().Get("/broken.jar", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
   Serve("/wrong.jar", "not what was expected");
   server_.Server().Get("/truncated.jar", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(100000, "application/java-archive",
-                             [](size_t, size_t, httplib::DataSink& sink) {
-                               sink.write(std::string(1000, 't').data(), 1000);
-                               return false;  // hang up with most of the announced length unsent
-                             });
+    res.set_content_provider(100000, "application/java-archive", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write(std::string(1000, 't').data(), 1000);
+      return false;  // hang up with most of the announced length unsent
+    });
   });
   const std::filesystem::path secret = std::filesystem::absolute("secret.txt");
   WriteFile(secret, "local content");
@@ -169,12 +168,13 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
     std::string url;
     std::string messagePattern;
     bool progressLine;
+    std::optional<long long> httpStatus = std::nullopt;
   };
   const std::vector<Case> cases = {
-      {URL("/missing.jar"), "download failed: 404 Not Found", false},
-      {URL("/broken.jar"), "download failed: 500 Internal Server Error", false},
-      {URL("/wrong.jar"), "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + digestOf("not what was expected"),
-       true},
+      {URL("/missing.jar"), "download failed: 404 Not Found", false, 404},
+      {URL("/broken.jar"), "download failed: 500 Internal Server Error", false, 500},
+      {URL("/wrong.jar"),
+       "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + digestOf("not what was expected"), true},
       {URL("/truncated.jar"), "get \".*/truncated\\.jar\": .+", true},
       {"file://" + secret.string(), "get \"file://.*\": .+", false},
       {URL("/to-file.jar"), "get \".*/to-file\\.jar\": .+", false},
@@ -186,6 +186,7 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
     auto staged = Stage({}, client_, c.url, "mods/x.jar", wrongDigest, out_);
     ASSERT_FALSE(staged.has_value());
     EXPECT_TRUE(std::regex_match(staged.error().Message(), std::regex(c.messagePattern))) << staged.error().Message();
+    EXPECT_EQ(staged.error().HttpStatus(), c.httpStatus);
     if (c.progressLine) {
       EXPECT_TRUE(out_.str().starts_with("\rx.jar [")) << out_.str();
       EXPECT_TRUE(out_.str().ends_with(" MiB/s\n")) << out_.str();
@@ -201,13 +202,14 @@ TEST_F(StageTest, CancelDuringCopyEndsLineAndRemovesTemporaryFile) {
   std::stop_source stop;
   const std::filesystem::path mods = std::filesystem::absolute("mods");
   server_.Server().Get("/slow.jar", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_chunked_content_provider("application/java-archive", [&, sent = 0](size_t, httplib::DataSink& sink) mutable {
-      if (!sink.write(std::string(1024, 's').data(), 1024)) return false;
-      // Cancel once the client has accepted the response and is copying.
-      if (!tempFilesIn(mods).empty()) stop.request_stop();
-      std::this_thread::sleep_for(10ms);
-      return ++sent < 1000;
-    });
+    res.set_chunked_content_provider("application/java-archive",
+                                     [&, sent = 0](size_t, httplib::DataSink& sink) mutable {
+                                       if (!sink.write(std::string(1024, 's').data(), 1024)) return false;
+                                       // Cancel once the client has accepted the response and is copying.
+                                       if (!tempFilesIn(mods).empty()) stop.request_stop();
+                                       std::this_thread::sleep_for(10ms);
+                                       return ++sent < 1000;
+                                     });
   });
 
   auto staged = StageFrom("/slow.jar", "mods/slow.jar", "", stop.get_token());
