@@ -1,0 +1,32 @@
+// Stages one download and commits it, then prints the elapsed seconds on
+// standard output; the progress line goes to standard error. For timing
+// whole downloads from scripts:
+//   bench_stage URL DESTINATION [EXPECTED_SHA512]
+#include <chrono>
+#include <iostream>
+
+#include <fmt/format.h>
+
+#include "downloader/stage.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::cerr << "usage: bench_stage URL DESTINATION [EXPECTED_SHA512]\n";
+    return 2;
+  }
+  using lumvex::downloader::HTTPClient;
+  const auto started = std::chrono::steady_clock::now();
+  HTTPClient client;
+  auto staged = lumvex::downloader::Stage({}, client, argv[1], argv[2], argc == 4 ? argv[3] : "", std::cerr);
+  if (!staged) {
+    std::cerr << "bench_stage: " << staged.error().Message() << '\n';
+    return 1;
+  }
+  if (auto committed = staged->Commit(); !committed) {
+    std::cerr << "bench_stage: " << committed.error().Message() << '\n';
+    return 1;
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  std::cout << fmt::format("{:.3f}\n", elapsed.count());
+  return 0;
+}

@@ -1,0 +1,56 @@
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "downloader/progress.h"
+#include "downloader/sha512.h"
+
+namespace lumvex::downloader {
+namespace {
+
+// Hashing one chunk of the copy loop; bytes/s is the digest's throughput.
+void BM_SHA512Update(benchmark::State& state) {
+  const std::string chunk(static_cast<std::size_t>(state.range(0)), 'x');
+  SHA512Hasher hasher;
+  for (auto _ : state) hasher.Update(chunk);
+  benchmark::DoNotOptimize(hasher.HexDigest());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_SHA512Update)->Arg(32 * 1024)->Arg(1024 * 1024);
+
+// The cost Write adds to every chunk: one locked addition.
+void BM_ProgressWrite(benchmark::State& state) {
+  std::ostringstream out;
+  Progress progress(-1, out);
+  const std::string chunk(32 * 1024, 'x');
+  for (auto _ : state) progress.Write(chunk);
+}
+BENCHMARK(BM_ProgressWrite);
+
+// The same while the renderer redraws beside it, as during a download.
+void BM_ProgressWriteWhileRendering(benchmark::State& state) {
+  std::ostringstream out;
+  Progress progress(-1, out);
+  ProgressRenderer renderer(progress);
+  const std::string chunk(32 * 1024, 'x');
+  for (auto _ : state) progress.Write(chunk);
+  renderer.Finish();
+}
+BENCHMARK(BM_ProgressWriteWhileRendering);
+
+// One line drawn: what each 100 ms tick costs.
+void BM_ProgressRender(benchmark::State& state) {
+  std::ostringstream out;
+  Progress progress(64 * 1024 * 1024, out);
+  progress.Name("fabric-api-0.92.2+1.20.1.jar");
+  progress.Write(std::string(1024 * 1024, 'x'));
+  for (auto _ : state) {
+    progress.Render();
+    out.str("");
+  }
+}
+BENCHMARK(BM_ProgressRender);
+
+}  // namespace
+}  // namespace lumvex::downloader
