@@ -88,6 +88,8 @@ bool wrongKind(std::string_view want, const boost::json::value& json, Failure& f
   return fail(fmt::format("want {}, got {}", want, kindName(json)), failure);
 }
 
+std::string indexStep(std::size_t index) { return fmt::format("[{}]", index); }
+
 const boost::json::value* findMember(const boost::json::object& object, std::string_view key) {
   if (const boost::json::value* exact = object.if_contains(key)) return exact;
   for (const boost::json::key_value_pair& entry : object) {

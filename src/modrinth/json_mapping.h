@@ -75,6 +75,8 @@ constexpr Member<typename MemberPointer<decltype(Field)>::Record> member(std::st
 }
 
 bool wrongKind(std::string_view want, const boost::json::value& json, Failure& failure);
+// The path step of a list element: "[3]".
+std::string indexStep(std::size_t index);
 // The member named `key`: exact match first, then ignoring ASCII case.
 const boost::json::value* findMember(const boost::json::object& object, std::string_view key);
 
@@ -86,7 +88,7 @@ bool decodeValue(const boost::json::value& json, std::vector<E>& out, Failure& f
   out.resize(array->size());
   for (std::size_t i = 0; i < array->size(); ++i) {
     if (!decodeValue((*array)[i], out[i], failure)) {
-      failure.reversedPath.push_back("[" + std::to_string(i) + "]");
+      failure.reversedPath.push_back(indexStep(i));
       return false;
     }
   }

@@ -10,7 +10,7 @@ void fillRequestHeaders(const Client& client, HttpRequest& request) {
   request.headers.emplace_back("Accept", "application/json; utf-8");
 }
 
-Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const RequestSpec& request) {
+Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const RequestData& request) {
   LUMVEX_TRY_ASSIGN(std::string url, buildURL(request, client.BaseURL()));
   HttpRequest httpRequest{.method = request.method, .url = std::move(url)};
   if (request.body) {

@@ -18,7 +18,7 @@ void fillRequestHeaders(const Client& client, HttpRequest& request);
 // Builds the URL, encodes the body, adds the fixed headers and performs the
 // exchange. Fails before sending on a bad template, a failing query
 // encoder or a method that is not an HTTP token.
-Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const RequestSpec& request);
+Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const RequestData& request);
 
 // Runs one API call: sends `request`; a status outside 200..299 becomes
 // decodeError's error; otherwise the rate-limit headers are recorded and

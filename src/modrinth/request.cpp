@@ -63,7 +63,7 @@ std::string escapePathSegment(std::string_view value) {
 
 std::string escapeQueryComponent(std::string_view value) { return percentEncode(value, isUnreserved, true); }
 
-Result<std::string> buildURL(const RequestSpec& request, std::string_view baseURL) {
+Result<std::string> buildURL(const RequestData& request, std::string_view baseURL) {
   std::string path = request.path;
   for (const auto& [name, value] : request.pathParams) {
     std::string placeholder = "{" + name + "}";

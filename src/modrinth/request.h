@@ -25,7 +25,7 @@ concept QueryParamsEncoder = requires(const E& encoder) {
 };
 
 // What an API call sends, apart from the response type it expects.
-struct RequestSpec {
+struct RequestData {
   std::string method = "GET";
   // Relative to the base URL, with "{name}" placeholders filled from pathParams.
   std::string path;
@@ -40,12 +40,12 @@ struct RequestSpec {
 
 // An API call whose answer decodes into T.
 template <class T>
-struct Request : RequestSpec {};
+struct Request : RequestData {};
 
 // The full URL of a request: placeholders replaced by their escaped values,
 // the encoder's entries merged into the query, the path joined to baseURL
 // with exactly one slash, and the query appended in key order.
-Result<std::string> buildURL(const RequestSpec& request, std::string_view baseURL);
+Result<std::string> buildURL(const RequestData& request, std::string_view baseURL);
 
 // `value` escaped as one URL path segment.
 std::string escapePathSegment(std::string_view value);

@@ -39,14 +39,14 @@ TEST(BuildURL, Table) {
       {"key without values", "http://h", "s", {}, {{"k", {}}}, "http://h/s"},
   };
   for (const UrlCase& c : cases) {
-    RequestSpec request{.path = c.path, .pathParams = c.pathParams, .query = c.query};
+    RequestData request{.path = c.path, .pathParams = c.pathParams, .query = c.query};
     Result<std::string> url = buildURL(request, c.base);
     EXPECT_EQ(url ? *url : url.error().Message(), c.want) << c.name;
   }
 }
 
 TEST(BuildURL, EncoderEntriesReplaceQueryEntries) {
-  RequestSpec request{.path = "s", .query = {{"a", {"old"}}, {"z", {"keep"}}}};
+  RequestData request{.path = "s", .query = {{"a", {"old"}}, {"z", {"keep"}}}};
   request.queryEncoder = [] { return Result<QuerySet>(QuerySet{{"a", {"x", "y"}}, {"b", {"new"}}}); };
   EXPECT_EQ(buildURL(request, "http://h").value_or("error"), "http://h/s?a=y&b=new&z=keep");
 
@@ -58,7 +58,7 @@ TEST(BuildURL, EncoderEntriesReplaceQueryEntries) {
 
 template <class Params>
 std::string searchURL(const Params& params) {
-  RequestSpec request{.path = "search"};
+  RequestData request{.path = "search"};
   request.queryEncoder = [&] { return params.Encode(); };
   Result<std::string> url = buildURL(request, "https://api.modrinth.com/v2");
   return url ? *url : "error: " + url.error().Message();

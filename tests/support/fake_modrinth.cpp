@@ -5,7 +5,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <set>
+#include <charconv>
 
 namespace lumvex::testing {
 namespace {
@@ -106,18 +106,54 @@ json::value versionJSON(const std::string& projectId, const FakeVersion& version
   return out;
 }
 
-// The JSON list in a query parameter, or nullopt when it is malformed.
-std::optional<std::vector<std::string>> listParam(const httplib::Request& req, const std::string& name) {
-  if (!req.has_param(name)) return std::vector<std::string>{};
+// A JSON list of texts, or nullopt when the value is anything else.
+std::optional<std::vector<std::string>> textsOf(const json::value& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<std::string> texts;
+  for (const json::value& item : value.get_array()) {
+    if (!item.is_string()) return std::nullopt;
+    texts.emplace_back(item.get_string());
+  }
+  return texts;
+}
+
+// The JSON value of a query parameter: null when it is absent, nullopt when it is not JSON.
+std::optional<json::value> jsonParam(const httplib::Request& req, const std::string& name) {
+  if (!req.has_param(name)) return json::value(nullptr);
   boost::system::error_code error;
   json::value parsed = json::parse(req.get_param_value(name), error);
-  if (error || !parsed.is_array()) return std::nullopt;
-  std::vector<std::string> values;
-  for (const json::value& item : parsed.get_array()) {
-    if (!item.is_string()) return std::nullopt;
-    values.emplace_back(item.get_string());
+  if (error) return std::nullopt;
+  return parsed;
+}
+
+// A parameter holding a JSON list of texts; absent gives the empty list.
+std::optional<std::vector<std::string>> listParam(const httplib::Request& req, const std::string& name) {
+  std::optional<json::value> param = jsonParam(req, name);
+  if (!param) return std::nullopt;
+  return param->is_null() ? std::vector<std::string>{} : textsOf(*param);
+}
+
+// A decimal parameter, `fallback` when absent, nullopt when malformed.
+std::optional<std::size_t> numberParam(const httplib::Request& req, const std::string& name, std::size_t fallback) {
+  if (!req.has_param(name)) return fallback;
+  std::string text = req.get_param_value(name);
+  std::size_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The facets parameter: a JSON list of lists of texts.
+std::optional<std::vector<std::vector<std::string>>> facetsParam(const httplib::Request& req) {
+  std::optional<json::value> param = jsonParam(req, "facets");
+  if (!param || !(param->is_null() || param->is_array())) return std::nullopt;
+  std::vector<std::vector<std::string>> groups;
+  for (const json::value& group : param->is_array() ? param->get_array() : json::array{}) {
+    std::optional<std::vector<std::string>> expressions = textsOf(group);
+    if (!expressions) return std::nullopt;
+    groups.push_back(std::move(*expressions));
   }
-  return values;
+  return groups;
 }
 
 }  // namespace
@@ -338,26 +374,11 @@ FakeModrinth::Answer FakeModrinth::versionAnswer(const std::string& id) const {
 
 FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) const {
   std::string query = lower(req.get_param_value("query"));
-  std::vector<std::vector<std::string>> facets;
-  if (req.has_param("facets")) {
-    boost::system::error_code error;
-    json::value parsed = json::parse(req.get_param_value("facets"), error);
-    bool wellFormed = !error && parsed.is_array();
-    for (const json::value& group : wellFormed ? parsed.get_array() : json::array{}) {
-      std::vector<std::string> expressions;
-      wellFormed = wellFormed && group.is_array();
-      for (const json::value& item : wellFormed ? group.get_array() : json::array{}) {
-        wellFormed = wellFormed && item.is_string();
-        if (wellFormed) expressions.emplace_back(item.get_string());
-      }
-      facets.push_back(std::move(expressions));
-    }
-    if (!wellFormed) {
-      return Answer{.status = 400, .body = R"({"error":"invalid_input","description":"Invalid facets"})"};
-    }
+  std::optional<std::vector<std::vector<std::string>>> facets = facetsParam(req);
+  std::optional<std::size_t> offset = numberParam(req, "offset", 0), limit = numberParam(req, "limit", 10);
+  if (!facets || !offset || !limit) {
+    return Answer{.status = 400, .body = R"({"error":"invalid_input","description":"Invalid search parameters"})"};
   }
-  std::size_t offset = req.has_param("offset") ? std::stoul(req.get_param_value("offset")) : 0;
-  std::size_t limit = req.has_param("limit") ? std::stoul(req.get_param_value("limit")) : 10;
 
   json::array hits;
   std::size_t matched = 0;
@@ -379,11 +400,11 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
     bool textMatches = query.empty() || lower(project.slug).find(query) != std::string::npos ||
                        lower(project.title).find(query) != std::string::npos ||
                        lower(project.description).find(query) != std::string::npos;
-    bool facetsMatch = std::ranges::all_of(facets, [&](const std::vector<std::string>& group) {
+    bool facetsMatch = std::ranges::all_of(*facets, [&](const std::vector<std::string>& group) {
       return std::ranges::any_of(group, facetHolds);
     });
     if (!textMatches || !facetsMatch) continue;
-    if (matched++ < offset || hits.size() >= limit) continue;
+    if (matched++ < *offset || hits.size() >= *limit) continue;
     hits.push_back(json::object{
         {"project_id", project.id},
         {"project_type", project.projectType},
@@ -408,7 +429,7 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
         {"color", nullptr},
     });
   }
-  json::object out{{"hits", std::move(hits)}, {"offset", offset}, {"limit", limit}, {"total_hits", matched}};
+  json::object out{{"hits", std::move(hits)}, {"offset", *offset}, {"limit", *limit}, {"total_hits", matched}};
   return Answer{.body = json::serialize(out)};
 }
 
