@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <mutex>
+#include <system_error>
 
 #include "base/quote.h"
 #include "modrinth/json_body.h"
