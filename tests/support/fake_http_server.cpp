@@ -9,6 +9,9 @@ FakeHttpServer::FakeHttpServer() { start(0); }
 FakeHttpServer::FakeHttpServer(int port) { start(port); }
 
 void FakeHttpServer::start(int port) {
+  // httplib writes headers and body separately; without this, every answer
+  // on a kept-alive connection waits for the peer's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     std::lock_guard lock(mutex_);
     requests_.push_back({req.method, req.path, req.target, req.headers});
