@@ -170,8 +170,14 @@ Result<Lock> LoadLock() {
   auto text = ReadWholeFile(path);
   if (!text && text.error().IsNotExist()) return Lock{.Version = kLockVersion, .Packages = {}};
   if (!text) return Fail(std::move(text).error());
-  LUMVEX_TRY_ASSIGN(const TomlSource source, TomlSource::Parse(std::move(*text), path.filename().string()));
+  return DecodeLock(std::move(*text), path.filename().string());
+}
+
+Result<Lock> DecodeLock(std::string text, std::string origin) {
+  LUMVEX_TRY_ASSIGN(const TomlSource source, TomlSource::Parse(std::move(text), std::move(origin)));
   return readLock(source);
 }
+
+Result<std::string> EncodeLock(const Lock& lock) { return WriteToml(lockDocument(lock)); }
 
 }  // namespace lumvex::project

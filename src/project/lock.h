@@ -75,4 +75,11 @@ inline constexpr std::string_view kLockPath = "./lumvex.lock";
 // Reads "./lumvex.lock"; a missing file gives version 1 and no packages.
 Result<Lock> LoadLock();
 
+// Reads a lock from its TOML text; `origin` is the file name shown in errors.
+Result<Lock> DecodeLock(std::string text, std::string origin);
+
+// The lock's TOML text in the layout Save writes, in the lock's own order
+// (Save sorts before it encodes).
+Result<std::string> EncodeLock(const Lock& lock);
+
 }  // namespace lumvex::project

@@ -124,7 +124,11 @@ void Manifest::SetDependency(const std::string& name, Dependency entry) {
 Result<Manifest> LoadManifest() {
   const std::filesystem::path path(kManifestPath);
   LUMVEX_TRY_ASSIGN(std::string text, ReadWholeFile(path));
-  LUMVEX_TRY_ASSIGN(const TomlSource source, TomlSource::Parse(std::move(text), path.filename().string()));
+  return DecodeManifest(std::move(text), path.filename().string());
+}
+
+Result<Manifest> DecodeManifest(std::string text, std::string origin) {
+  LUMVEX_TRY_ASSIGN(const TomlSource source, TomlSource::Parse(std::move(text), std::move(origin)));
   return readManifest(source);
 }
 

@@ -53,4 +53,8 @@ Result<std::string> EncodeManifest(const Manifest& manifest);
 // IsNotExist() is true.
 Result<Manifest> LoadManifest();
 
+// Reads a manifest from its TOML text; `origin` is the file name shown in
+// errors.
+Result<Manifest> DecodeManifest(std::string text, std::string origin);
+
 }  // namespace lumvex::project
