@@ -111,8 +111,10 @@ Result<std::unique_ptr<CurlTransport>> CurlTransport::Create(std::chrono::millis
       curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
       curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"),
       curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
-      // Every encoding libcurl can decode; the size limit applies to the decoded body.
-      curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""),
+      // gzip, as HTTP clients ask by default: it shrinks the large version
+      // lists as well as any, and servers compress small answers with it far
+      // more cheaply than with brotli. The size limit applies to the decoded body.
+      curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip"),
       curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader),
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody),
       curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress),
