@@ -34,13 +34,21 @@ Result<ParsedUrl> parseUrl(const std::string& text) {
       rc != CURLUE_OK) {
     return Fail(curl_url_strerror(rc));
   }
-  const auto part = [&](CURLUPart which, unsigned flags) -> std::string {
+  const auto part = [&](CURLUPart which, unsigned flags) -> Result<std::string> {
     char* raw = nullptr;
-    if (curl_url_get(url.get(), which, &raw, flags) != CURLUE_OK) return {};
+    if (CURLUcode rc = curl_url_get(url.get(), which, &raw, flags); rc != CURLUE_OK) {
+      // A URL without a host (file:///x) has an empty one.
+      if (rc == CURLUE_NO_HOST) return std::string();
+      return Fail(curl_url_strerror(rc));
+    }
     std::unique_ptr<char, CurlStringDeleter> owned(raw);
-    return raw;
+    return std::string(raw);
   };
-  return ParsedUrl{part(CURLUPART_HOST, 0), part(CURLUPART_PATH, CURLU_URLDECODE)};
+  ParsedUrl parsed;
+  LUMVEX_TRY_ASSIGN(parsed.host, part(CURLUPART_HOST, 0));
+  // Decoding fails on an escaped NUL byte.
+  LUMVEX_TRY_ASSIGN(parsed.path, part(CURLUPART_PATH, CURLU_URLDECODE));
+  return parsed;
 }
 
 std::string lower(std::string text) {
