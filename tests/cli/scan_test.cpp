@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include "cli_fixture.h"
+#include "downloader/sha512.h"
+#include "project/manifest.h"
+
+namespace lumvex::cli {
+namespace {
+
+using namespace lumvex::testing;
+
+// Sets the local time zone for the life of the object.
+class TimeZoneGuard {
+ public:
+  explicit TimeZoneGuard(const char* zone) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~TimeZoneGuard() {
+    if (previous_) {
+      ::setenv("TZ", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+std::string localTime(std::time_t when) {
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
+  return text;
+}
+
+class ScanTest : public CommandTest {
+ protected:
+  ScanTest() : CommandTest({kSodium, kFabricAPI, kClothConfigLatest}) {}
+
+  // The slugs of the log lines, after checking that each line is the local
+  // date and time of the run and one word.
+  std::vector<std::string> loggedSlugs(const std::string& err, std::time_t started, std::time_t ended) {
+    static const std::regex line("(\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}) (\\S+)\n");
+    std::vector<std::string> slugs;
+    for (std::sregex_iterator it(err.begin(), err.end(), line), end; it != end; ++it) {
+      EXPECT_GE((*it)[1].str(), localTime(started));
+      EXPECT_LE((*it)[1].str(), localTime(ended));
+      slugs.push_back((*it)[2]);
+    }
+    EXPECT_EQ(std::regex_replace(err, line, ""), "") << "lines of another shape in " << err;
+    return slugs;
+  }
+};
+
+TEST_F(ScanTest, LogsTheSlugOfEveryFileInByteOrderOfNames) {
+  TimeZoneGuard zone("XST-05:45");  // far from UTC, so a UTC stamp shows
+  WriteFile("mods/b.jar", FileBytes(kSodium));
+  WriteFile("mods/a.jar", FileBytes(kFabricAPI));
+  WriteFile("mods/C.jar", FileBytes(kClothConfigLatest));
+  const std::time_t started = std::time(nullptr);
+  const auto result = Run({"scan", "ignored"});
+  const std::time_t ended = std::time(nullptr);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(loggedSlugs(result.err, started, ended),
+            (std::vector<std::string>{"cloth-config", "fabric-api", "sodium"}));
+  const std::string bySha512 = "?algorithm=sha512";
+  EXPECT_EQ(TargetsOf("/v2/version_file/" + files_.at(kSodium.versionID).sha512),
+            std::vector<std::string>{"/v2/version_file/" + files_.at(kSodium.versionID).sha512 + bySha512});
+}
+
+TEST_F(ScanTest, EmptyModsDirectoryLogsNothing) {
+  std::filesystem::create_directory("mods");
+  const auto result = Run({"scan"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(ScanTest, ModsDirectoryComesFromThePathsTable) {
+  const std::string absolute = (dir_.Path() / "absolute").string();
+  struct Case {
+    std::string paths;
+    std::string scanned;
+  };
+  const Case cases[] = {
+      {"", "mods"},
+      {"\n[paths]\nmods = ''\nshaders = 'custom'\n", "mods"},
+      {"\n[paths]\nmods = 'custom/../custom'\n", "custom"},
+      {"\n[paths]\nmods = '" + absolute + "'\n", absolute},
+  };
+  for (const Case& c : cases) {
+    // Only the scanned directory holds a known file; the others hold one
+    // the service does not know.
+    for (const std::string& directory : {std::string("mods"), std::string("custom"), absolute}) {
+      std::filesystem::remove_all(directory);
+      WriteFile(std::filesystem::path(directory) / "x.jar", directory == c.scanned ? FileBytes(kSodium) : "unknown");
+    }
+    WriteFile("lumvex.toml", kManifest + c.paths);
+    const auto result = Run({"scan"});
+    EXPECT_EQ(result.out, "") << c.paths;
+    EXPECT_TRUE(result.err.ends_with(" sodium\n")) << c.paths << result.err;
+    EXPECT_EQ(result.exitCode, 0) << c.paths;
+  }
+}
+
+TEST_F(ScanTest, UnknownFileEndsTheScan) {
+  WriteFile("mods/a.jar", FileBytes(kSodium));
+  WriteFile("mods/b.jar", "a jar nobody published");
+  WriteFile("mods/c.jar", FileBytes(kFabricAPI));
+  downloader::SHA512Hasher hasher;
+  hasher.Update("a jar nobody published");
+  const std::string unknown = hasher.HexDigest();
+  const std::string lookupError = Client().GetFileByHash({}, unknown).error().Message();
+  modrinth_.ClearRequests();
+
+  const std::time_t started = std::time(nullptr);
+  const auto result = Run({"scan"});
+  EXPECT_EQ(loggedSlugs(result.err, started, std::time(nullptr)), std::vector<std::string>{"sodium"});
+  EXPECT_EQ(result.out, "Unexpected error: " + lookupError + "\n");
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/version_file/" + files_.at(kSodium.versionID).sha512,
+                                                      "/v2/project/AANobbMI", "/v2/version_file/" + unknown}));
+}
+
+TEST_F(ScanTest, SubDirectoryEndsTheScanWithItsReadError) {
+  WriteFile("mods/a.jar", FileBytes(kSodium));
+  std::filesystem::create_directory("mods/b");
+  WriteFile("mods/c.jar", FileBytes(kFabricAPI));
+  const auto result = Run({"scan"});
+  EXPECT_TRUE(result.err.ends_with(" sodium\n")) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  EXPECT_TRUE(result.out.starts_with("Unexpected error: ")) << result.out;
+  EXPECT_NE(result.out.find("mods/b"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with(std::string(std::strerror(EISDIR)) + "\n")) << result.out;
+  EXPECT_EQ(result.exitCode, 2);
+}
+
+TEST_F(ScanTest, MissingManifestOrModsDirectory) {
+  const auto noMods = Run({"scan"});
+  EXPECT_TRUE(noMods.out.starts_with("Unexpected error: ")) << noMods.out;
+  EXPECT_NE(noMods.out.find("mods"), std::string::npos) << noMods.out;
+  EXPECT_TRUE(noMods.out.ends_with(std::string(std::strerror(ENOENT)) + "\n")) << noMods.out;
+  EXPECT_EQ(noMods.exitCode, 2);
+
+  std::filesystem::remove("lumvex.toml");
+  const std::string loadError = project::LoadManifest().error().Message();
+  const auto noManifest = Run({"scan"});
+  EXPECT_EQ(noManifest.out, "Unexpected error: " + loadError + "\n");
+  EXPECT_EQ(noManifest.err, "");
+  EXPECT_EQ(noManifest.exitCode, 2);
+  EXPECT_TRUE(modrinth_.Requests().empty());
+}
+
+}  // namespace
+}  // namespace lumvex::cli

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+#include "project/manifest.h"
+#include "prompt/prompt.h"
+
+namespace lumvex::cli {
+namespace {
+
+using namespace lumvex::testing;
+
+const std::string kAsk = "Enter search query: ";
+const std::string kDeclined = "Proceed? [Y/n] Canceled by user\n";
+const std::string kFacets = "facets=%5B%5B%22versions%3A1.21.1%22%5D%5D";
+
+class SearchTest : public CommandTest {
+ protected:
+  SearchTest() : CommandTest({kSodium, kFabricAPI, kClothConfigLatest}) {}
+};
+
+TEST_F(SearchTest, WithoutArgumentsTheQueryIsAskedAndASingleHitStillChosen) {
+  const auto result = Run({"search"}, "  sodium \n1\nn\n");
+  EXPECT_EQ(result.out, kAsk +
+                            "Found 1 items\n"
+                            "  [1] Sodium (jellysquid3)\n"
+                            "Select item: "
+                            "Packages (1)\n"
+                            "  Sodium     0.6.0     0.75 MiB  download\n"
+                            "Total download size: 0.75 MiB\n" +
+                            kDeclined);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(TargetsOf("/v2/search"), std::vector<std::string>{"/v2/search?" + kFacets + "&limit=10&query=sodium"});
+}
+
+TEST_F(SearchTest, ArgumentsAreJoinedIntoOneQuery) {
+  const auto result = Run({"search", "fabric", "api"}, "1\nn\n");
+  EXPECT_EQ(result.out,
+            "Found 1 items\n"
+            "  [1] Fabric API (modmuss50)\n"
+            "Select item: "
+            "Packages (1)\n"
+            "  Fabric API     0.100.1+1.21     0.25 MiB  download\n"
+            "Total download size: 0.25 MiB\n" +
+                kDeclined);
+  EXPECT_EQ(TargetsOf("/v2/search"), std::vector<std::string>{"/v2/search?" + kFacets + "&limit=10&query=fabric+api"});
+}
+
+TEST_F(SearchTest, NoHitsIsNoFailure) {
+  const auto before = Snapshot(dir_.Path());
+  const auto result = Run({"search", "nothing", "like", "it"});
+  EXPECT_EQ(result.out, "No results\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+}
+
+TEST_F(SearchTest, ChoiceOutsideTheListFails) {
+  const std::string list =
+      "Found 2 items\n"
+      "  [1] Fabric API (modmuss50)\n"
+      "  [2] Cloth Config API (shedaniel)\n"
+      "Select item: ";
+  const std::string outOfRange = "selection must be between 1 and 2";
+  struct Case {
+    std::string answer;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"0", outOfRange},
+      {"3", outOfRange},
+      {"256", prompt::ParseSmallNumber("256").error().Message()},
+      {"first", prompt::ParseSmallNumber("first").error().Message()},
+  };
+  for (const Case& c : cases) {
+    const auto result = Run({"search", "api"}, c.answer + "\ny\n");
+    EXPECT_EQ(result.out, list + "Unexpected error: " + c.message + "\n") << c.answer;
+    EXPECT_EQ(result.exitCode, 2);
+  }
+  EXPECT_FALSE(std::filesystem::exists("lumvex.lock"));
+}
+
+TEST_F(SearchTest, FlagsFeedTheRequest) {
+  struct Case {
+    std::vector<std::string> flags;
+    std::string query;
+  };
+  const Case cases[] = {
+      {{}, "&limit=10"},
+      {{"--limit", "5"}, "&limit=5"},
+      {{"--limit", "100"}, "&limit=100"},
+      {{"--offset", "20"}, "&limit=10&offset=20"},
+      {{"--index", "downloads"}, "&index=downloads&limit=10"},
+      {{"-i", "follows", "-o", "4294967295", "-l", "1"}, "&index=follows&limit=1&offset=4294967295"},
+  };
+  for (const Case& c : cases) {
+    modrinth_.ClearRequests();
+    std::vector<std::string> args{"search", "zzz"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const auto result = Run(args);
+    EXPECT_EQ(result.out, "No results\n") << c.query;
+    EXPECT_EQ(TargetsOf("/v2/search"), std::vector<std::string>{"/v2/search?" + kFacets + c.query + "&query=zzz"});
+  }
+}
+
+TEST_F(SearchTest, FailuresBeforeTheRequest) {
+  WriteFile("broken/lumvex.toml", "version = 'one'\n");
+  const std::string loadError = [] {
+    CurrentDirGuard inBroken("broken");
+    return project::LoadManifest().error().Message();
+  }();
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string directory;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"search", "--limit", "101", "api"}, "", ".", "Unexpected error: limit must be <=100\n"},
+      {{"search"}, "\n", ".", kAsk + "Unexpected error: empty query\n"},
+      // The manifest is read after the question.
+      {{"search"}, "api\n", "broken", kAsk + "Unexpected error: " + loadError + "\n"},
+  };
+  for (const Case& c : cases) {
+    CurrentDirGuard in(c.directory);
+    const auto result = Run(c.args, c.input);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.exitCode, 2);
+  }
+  EXPECT_TRUE(modrinth_.Requests().empty());
+}
+
+}  // namespace
+}  // namespace lumvex::cli
