@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "journeys.h"
+#include "support/binary_runner.h"
+
+namespace lumvex::testing {
+namespace {
+
+// The port of the API address the test build of the binary is fixed to.
+constexpr int kBuildPort = 38517;
+
+// Runs command lines through the built binary, as a child process in the
+// working directory: what only a real process shows, such as which stream
+// a line goes to and the exit code.
+class BuiltBinary : public CommandRunner {
+ public:
+  FakeModrinth& Modrinth() override { return modrinth_; }
+  CommandResult Run(const std::vector<std::string>& args, const std::string& input) override {
+    const ProcessResult result = RunLumvex(args, std::filesystem::current_path(), input);
+    return {result.out, result.err, result.exitCode};
+  }
+
+ private:
+  FakeModrinth modrinth_{kBuildPort};
+};
+
+TEST(JourneyBinary, InitThenAddWithDependencies) {
+  BuiltBinary runner;
+  InitThenAddWithDependencies(runner);
+}
+
+TEST(JourneyBinary, ScanUntilAnUnknownFile) {
+  BuiltBinary runner;
+  ScanUntilAnUnknownFile(runner);
+}
+
+TEST(JourneyBinary, DeclinedPlanAndFailedDownloadChangeNothing) {
+  BuiltBinary runner;
+  DeclinedPlanAndFailedDownloadChangeNothing(runner);
+}
+
+}  // namespace
+}  // namespace lumvex::testing

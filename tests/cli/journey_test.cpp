@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+#include "journeys.h"
+
+namespace lumvex::testing {
+namespace {
+
+// Runs command lines through the command tree in this process.
+class InProcess : public CommandRunner {
+ public:
+  FakeModrinth& Modrinth() override { return modrinth_; }
+  CommandResult Run(const std::vector<std::string>& args, const std::string& input) override {
+    return RunInProcess(args, input, OptionsFor(modrinth_));
+  }
+
+ private:
+  FakeModrinth modrinth_;
+};
+
+TEST(Journey, InitThenAddWithDependencies) {
+  InProcess runner;
+  InitThenAddWithDependencies(runner);
+}
+
+TEST(Journey, AddByPageAddressTwice) {
+  InProcess runner;
+  AddByPageAddressTwice(runner);
+}
+
+TEST(Journey, SearchInteractivelyThenWithoutHits) {
+  InProcess runner;
+  SearchInteractivelyThenWithoutHits(runner);
+}
+
+TEST(Journey, ScanUntilAnUnknownFile) {
+  InProcess runner;
+  ScanUntilAnUnknownFile(runner);
+}
+
+TEST(Journey, DeclinedPlanAndFailedDownloadChangeNothing) {
+  InProcess runner;
+  DeclinedPlanAndFailedDownloadChangeNothing(runner);
+}
+
+}  // namespace
+}  // namespace lumvex::testing

@@ -1,0 +1,234 @@
+#include "journeys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli_fixture.h"
+#include "downloader/sha512.h"
+
+namespace lumvex::testing {
+namespace {
+
+const std::string kProceed = "Proceed? [Y/n] ";
+
+// One [[package]] of the lock as the installer records a catalogue mod in
+// the default mods directory.
+std::string lockPackage(const CatalogueMod& mod, const std::map<std::string, FakeFile>& files, bool direct,
+                        const std::vector<const CatalogueMod*>& dependencies = {}) {
+  std::string text = "\n[[package]]\nname = '" + mod.project.title + "'\nsource = 'modrinth'\nproject_id = '" +
+                     mod.project.id + "'\nversion_id = '" + mod.versionID + "'\nversion = '" + mod.versionNumber +
+                     "'\ntype = 'mod'\npath = 'mods/" + FileName(mod) + "'\nsize = " + std::to_string(mod.size) +
+                     "\nsha512 = '" + files.at(mod.versionID).sha512 + "'\ndirect = " + (direct ? "true" : "false") +
+                     "\n";
+  for (const CatalogueMod* dependency : dependencies) {
+    text += "\n[[package.dependencies]]\nproject_id = '" + dependency->project.id + "'\nversion_id = '" +
+            dependency->versionID + "'\nrequired = true\n";
+  }
+  return text;
+}
+
+void expectSuccess(const CommandResult& result) {
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+std::string sha512(const std::string& bytes) {
+  downloader::SHA512Hasher hasher;
+  hasher.Update(bytes);
+  return hasher.HexDigest();
+}
+
+// What the service answers for a file digest, as the scan passes it on.
+std::string fileLookupError(FakeModrinth& modrinth, const std::string& bytes) {
+  auto client = modrinth::NewClient(OptionsFor(modrinth).api);
+  if (!client) return client.error().Message();
+  return client->GetFileByHash({}, sha512(bytes)).error().Message();
+}
+
+}  // namespace
+
+void InitThenAddWithDependencies(CommandRunner& runner) {
+  ProjectDir dir;
+  const auto files =
+      AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kClothConfigOlder, kSkyHUD});
+
+  const auto init = runner.Run({"init"}, "My Pack\n1.21.1\n3\n0.16.9\nc\ny\n");
+  EXPECT_EQ(init.out,
+            "Enter project name: "
+            "Enter Minecraft version: "
+            "Select platform:\n"
+            "  [1] Vanilla\n"
+            "  [2] Forge\n"
+            "  [3] Fabric\n"
+            "  [4] NeoForge\n"
+            "  [5] Bukkit\n"
+            "  [6] Folia\n"
+            "  [7] Paper\n"
+            "  [8] Spigot\n"
+            "  [9] Sponge\n"
+            "Select platform[1-9]: "
+            "Enter platform version: "
+            "Select project side([c]lient, [s]erver, [b]oth): "
+            "\nReview and confirm manifest:\n"
+            "Project name: My Pack\n"
+            "Minecraft version: 1.21.1\n"
+            "Platform(loader): fabric\n"
+            "Platform version: 0.16.9\n"
+            "Side: client\n"
+            "Continue? [y]es/[N]o:");
+  expectSuccess(init);
+  const std::string initialized =
+      "version = 1\n"
+      "\n"
+      "[project]\n"
+      "name = 'My Pack'\n"
+      "minecraft = '1.21.1'\n"
+      "platform = 'fabric'\n"
+      "platform_version = '0.16.9'\n"
+      "side = 'client'\n";
+  EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{{"lumvex.toml", initialized}}));
+
+  // The user pins Cloth Config API to the older of its two versions; Sky
+  // HUD requires it and Fabric API without naming a version.
+  const std::string pinned = initialized + "\n[dependencies]\ncloth-config = \"15.0.140\"\n";
+  WriteFile("lumvex.toml", pinned);
+  const auto add = runner.Run({"add", "skyhud"}, "y\n");
+  EXPECT_EQ(StableProgress(add.out),
+            "Packages (3)\n"
+            "  Cloth Config API     15.0.140         0.50 MiB  download\n"
+            "  Fabric API           0.100.1+1.21     0.25 MiB  download\n"
+            "  Sky HUD              2.3.0            1.50 MiB  download\n"
+            "Total download size: 2.25 MiB\n" +
+                kProceed + ProgressLine(FileName(kClothConfigOlder), "0.50") +
+                ProgressLine(FileName(kFabricAPI), "0.25") + ProgressLine(FileName(kSkyHUD), "1.50"));
+  expectSuccess(add);
+  EXPECT_EQ(Snapshot(dir.Path()),
+            (std::map<std::string, std::string>{
+                {"lumvex.toml", pinned + "skyhud = \"*\"\n"},
+                {"lumvex.lock", "version = 1\n" + lockPackage(kClothConfigOlder, files, true) +
+                                    lockPackage(kFabricAPI, files, false) +
+                                    lockPackage(kSkyHUD, files, true, {&kClothConfigOlder, &kFabricAPI})},
+                {"mods/" + FileName(kClothConfigOlder), FileBytes(kClothConfigOlder)},
+                {"mods/" + FileName(kFabricAPI), FileBytes(kFabricAPI)},
+                {"mods/" + FileName(kSkyHUD), FileBytes(kSkyHUD)},
+            }));
+}
+
+void AddByPageAddressTwice(CommandRunner& runner) {
+  ProjectDir dir;
+  const auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI});
+  WriteFile("lumvex.toml", kManifest);
+
+  const auto first = runner.Run({"add", "modrinth.com/mod/sodium"}, "\n");
+  EXPECT_EQ(StableProgress(first.out),
+            "Packages (1)\n"
+            "  Sodium     0.6.0     0.75 MiB  download\n"
+            "Total download size: 0.75 MiB\n" +
+                kProceed + ProgressLine(FileName(kSodium), "0.75"));
+  expectSuccess(first);
+  const std::map<std::string, std::string> installed{
+      {"lumvex.toml", kManifest + "\n[dependencies]\nsodium = \"*\"\n"},
+      {"lumvex.lock", "version = 1\n" + lockPackage(kSodium, files, true)},
+      {"mods/" + FileName(kSodium), FileBytes(kSodium)},
+  };
+  EXPECT_EQ(Snapshot(dir.Path()), installed);
+
+  runner.Modrinth().ClearRequests();
+  const auto again = runner.Run({"add", "modrinth.com/mod/sodium"}, "y\n");
+  EXPECT_EQ(again.out,
+            "Packages (1)\n"
+            "  Sodium     0.6.0     0.75 MiB  reuse\n"
+            "Total download size: 0.00 MiB\n" +
+                kProceed);
+  expectSuccess(again);
+  EXPECT_EQ(Snapshot(dir.Path()), installed);
+  EXPECT_TRUE(runner.Modrinth().RequestsTo("/files/" + FileName(kSodium)).empty());
+}
+
+void SearchInteractivelyThenWithoutHits(CommandRunner& runner) {
+  ProjectDir dir;
+  const auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest});
+  WriteFile("lumvex.toml", kManifest);
+
+  const auto search = runner.Run({"search"}, "api\n2\n\n");
+  EXPECT_EQ(StableProgress(search.out),
+            "Enter search query: "
+            "Found 2 items\n"
+            "  [1] Fabric API (modmuss50)\n"
+            "  [2] Cloth Config API (shedaniel)\n"
+            "Select item: "
+            "Packages (1)\n"
+            "  Cloth Config API     15.0.141     0.57 MiB  download\n"
+            "Total download size: 0.57 MiB\n" +
+                kProceed + ProgressLine(FileName(kClothConfigLatest), "0.57"));
+  expectSuccess(search);
+  const std::map<std::string, std::string> installed{
+      {"lumvex.toml", kManifest + "\n[dependencies]\ncloth-config = \"*\"\n"},
+      {"lumvex.lock", "version = 1\n" + lockPackage(kClothConfigLatest, files, true)},
+      {"mods/" + FileName(kClothConfigLatest), FileBytes(kClothConfigLatest)},
+  };
+  EXPECT_EQ(Snapshot(dir.Path()), installed);
+
+  const auto nothing = runner.Run({"search", "shaders"}, "");
+  EXPECT_EQ(nothing.out, "No results\n");
+  expectSuccess(nothing);
+  EXPECT_EQ(Snapshot(dir.Path()), installed);
+}
+
+void ScanUntilAnUnknownFile(CommandRunner& runner) {
+  ProjectDir dir;
+  AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI});
+  WriteFile("lumvex.toml", kManifest);
+  WriteFile("mods/fabric-api.jar", FileBytes(kFabricAPI));
+  WriteFile("mods/sodium.jar", FileBytes(kSodium));
+  WriteFile("mods/tweaks.jar", "built at home");
+  const auto before = Snapshot(dir.Path());
+  const std::string lookupError = fileLookupError(runner.Modrinth(), "built at home");
+
+  const auto scan = runner.Run({"scan"}, "");
+  const std::string stamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
+  EXPECT_TRUE(std::regex_match(scan.err, std::regex(stamp + "fabric-api\n" + stamp + "sodium\n"))) << scan.err;
+  EXPECT_EQ(scan.out, "Unexpected error: " + lookupError + "\n");
+  EXPECT_EQ(scan.exitCode, 2);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner) {
+  ProjectDir dir;
+  const auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD});
+  WriteFile("lumvex.toml", kManifest);
+  expectSuccess(runner.Run({"add", "sodium"}, "y\n"));
+  const auto before = Snapshot(dir.Path());
+  ASSERT_EQ(before.size(), 3u);
+
+  const std::string plan =
+      "Packages (4)\n"
+      "  Cloth Config API     15.0.141         0.57 MiB  download\n"
+      "  Fabric API           0.100.1+1.21     0.25 MiB  download\n"
+      "  Sky HUD              2.3.0            1.50 MiB  download\n"
+      "  Sodium               0.6.0            0.75 MiB  reuse\n"
+      "Total download size: 2.32 MiB\n" +
+      kProceed;
+  const auto declined = runner.Run({"add", "skyhud"}, "n\n");
+  EXPECT_EQ(declined.out, plan + "Canceled by user\n");
+  expectSuccess(declined);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+
+  // The last download of the plan comes with other bytes, after the first
+  // two were staged next to their targets.
+  const std::string corrupted = "corrupted bytes";
+  runner.Modrinth().Override("/files/" + FileName(kSkyHUD), 200, corrupted,
+                             {{"Content-Type", "application/java-archive"}});
+  const auto failed = runner.Run({"add", "skyhud"}, "y\n");
+  EXPECT_EQ(StableProgress(failed.out),
+            plan + ProgressLine(FileName(kClothConfigLatest), "0.57") + ProgressLine(FileName(kFabricAPI), "0.25") +
+                ProgressLine(FileName(kSkyHUD), "0.00") + "Unexpected error: SHA-512 mismatch for " +
+                FileName(kSkyHUD) + ": expected " + files.at(kSkyHUD.versionID).sha512 + ", got " + sha512(corrupted) +
+                "\n");
+  EXPECT_EQ(failed.err, "");
+  EXPECT_EQ(failed.exitCode, 2);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+}  // namespace lumvex::testing

@@ -1,0 +1,39 @@
+#pragma once
+
+// Whole sessions with the program as a user goes through them, checked byte
+// for byte: both console streams, exit codes, lumvex.toml, lumvex.lock and
+// the install directories. Each journey makes its own project directory the
+// working directory and runs its command lines through a CommandRunner, so
+// the same journey serves in this process and through the built binary.
+
+#include <string>
+#include <vector>
+
+#include "support/fake_modrinth.h"
+#include "support/run_in_process.h"
+
+namespace lumvex::testing {
+
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  // The service the commands talk to.
+  virtual FakeModrinth& Modrinth() = 0;
+  // Runs one command line in the working directory with `input` as its
+  // standard input.
+  virtual CommandResult Run(const std::vector<std::string>& args, const std::string& input) = 0;
+};
+
+// init, then add of a mod with two required dependencies, one of them
+// pinned in the manifest.
+void InitThenAddWithDependencies(CommandRunner& runner);
+// add by a page address without scheme, then the same again: all reused.
+void AddByPageAddressTwice(CommandRunner& runner);
+// search answering the query and the number, then a search without hits.
+void SearchInteractivelyThenWithoutHits(CommandRunner& runner);
+// scan of two known files and then an unknown one.
+void ScanUntilAnUnknownFile(CommandRunner& runner);
+// A declined plan and a failing download leave the project as it was.
+void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner);
+
+}  // namespace lumvex::testing
