@@ -1,0 +1,61 @@
+#include "install/plan_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace lumvex::install {
+namespace {
+
+packagePlan planOf(const std::string& title, const std::string& version, std::int64_t size, bool download) {
+  packagePlan plan;
+  plan.Project.Project.Title = title;
+  plan.Project.Version.VersionNumber = version;
+  plan.File.Size = size;
+  plan.Download = download;
+  return plan;
+}
+
+struct Asked {
+  Result<bool> answer;
+  std::string out;
+};
+
+Asked ask(const std::vector<packagePlan>& plans, const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  prompt::Console console(in, out, err);
+  Result<bool> answer = PrintProjectsPrompt(console, plans);
+  return {std::move(answer), out.str()};
+}
+
+// Widths are measured in bytes but filled in code points, so a title with
+// characters of several bytes gets more blanks than it needs.
+TEST(PlanTable, WidthsCountBytesAndPaddingCountsCodePoints) {
+  const Asked asked =
+      ask({planOf("Caf\u00e9 \u00c9t\u00e9", "2.0-\u03b2", 1572864, true), planOf("Zed", "1", 5000, false)}, "\n");
+  ASSERT_TRUE(asked.answer.has_value());
+  EXPECT_TRUE(*asked.answer);
+  // Title: 11 bytes, 8 code points, width 15. Version: 6 bytes, 5 code points, width 10.
+  EXPECT_EQ(asked.out,
+            "Packages (2)\n"
+            "  Caf\u00e9 \u00c9t\u00e9        2.0-\u03b2      1.50 MiB  download\n"
+            "  Zed             1          0.00 MiB  reuse\n"
+            "Total download size: 1.50 MiB\n"
+            "Proceed? [Y/n] ");
+}
+
+TEST(PlanTable, EmptyPlanAndTheAnswers) {
+  const Asked declined = ask({}, "no\n");
+  ASSERT_TRUE(declined.answer.has_value());
+  EXPECT_FALSE(*declined.answer);
+  EXPECT_EQ(declined.out, "Packages (0)\nTotal download size: 0.00 MiB\nProceed? [Y/n] ");
+
+  const Asked invalid = ask({}, "maybe\n");
+  ASSERT_FALSE(invalid.answer.has_value());
+  EXPECT_EQ(invalid.answer.error().Message(), "invalid answer. expected: y(yes) or n(no)");
+}
+
+}  // namespace
+}  // namespace lumvex::install
