@@ -1,0 +1,102 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "install/install_fixture.h"
+#include "support/child_process.h"
+
+namespace lumvex::install {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::EndsWith;
+using testing::FakeFile;
+using ::testing::IsEmpty;
+using testing::LumvexProcess;
+using testing::WaitUntil;
+using testing::WriteFile;
+
+// The API address the test build of the binary uses.
+constexpr int kApiPort = 38517;
+constexpr std::size_t kSlowChunk = 4096;
+
+// The binary installs Alpha, which downloads at once, then Slow, whose file
+// trickles in for about a minute, over an old Alpha and a lock it must keep.
+class FixedPortInterrupt : public ::testing::Test {
+ protected:
+  FixedPortInterrupt() : api(kApiPort), slowBytes(1 << 20, 's') {
+    files.Server().Get("/slow.jar", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(slowBytes.size(), "application/java-archive",
+                               [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (closing) return false;
+                                 const std::size_t n = std::min(kSlowChunk, slowBytes.size() - offset);
+                                 if (!sink.write(slowBytes.data() + offset, n)) return false;
+                                 std::this_thread::sleep_for(250ms);
+                                 return true;
+                               });
+    });
+    addMod("A", "Alpha", api.AddFile("alpha.jar", "new alpha"));
+    addMod("S", "Slow", ServedFile(files, "slow.jar", slowBytes));
+    WriteFile(dir.Path() / "lumvex.toml", std::string(kManifestHead));
+    WriteFile(dir.Path() / "lumvex.lock", std::string(kStaleLock));
+    WriteFile(dir.Path() / "mods/alpha.jar", "old alpha");
+  }
+  ~FixedPortInterrupt() override { closing = true; }
+
+  void addMod(const std::string& id, const std::string& title, const FakeFile& file) {
+    api.AddProject({.id = id, .slug = "slug-" + id, .title = title});
+    api.AddVersion(id, {.id = id + "1",
+                        .versionNumber = "1.0",
+                        .gameVersions = {"1.21.1"},
+                        .loaders = {"fabric"},
+                        .environment = "client_and_server",
+                        .files = {file}});
+  }
+
+  testing::TempDir dir;
+  testing::FakeModrinth api;
+  std::atomic<bool> closing{false};  // outlives the file server's handlers
+  std::string slowBytes;
+  testing::FakeHttpServer files;
+};
+
+class FixedPortSignal : public FixedPortInterrupt, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FixedPortSignal, DuringADownloadRollsBackAndFails) {
+  const TreeSnapshot before = SnapshotTree(dir.Path());
+  LumvexProcess lumvex({"add", "A", "S"}, dir.Path(), "y\n");
+  // Alpha is staged and Slow's download has begun.
+  ASSERT_TRUE(WaitUntil([&] { return TemporaryLeftovers(dir.Path()).size() == 2; }, 30s)) << lumvex.Out();
+
+  lumvex.Signal(GetParam());
+  const testing::ProcessResult result = lumvex.Wait(30s);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_THAT(result.out, EndsWith("\nUnexpected error: interrupted\n"));
+  EXPECT_EQ(SnapshotTree(dir.Path()), before);
+  EXPECT_THAT(TemporaryLeftovers(dir.Path()), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedPort, FixedPortSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& instance) {
+                           return std::string(sigabbrev_np(instance.param));
+                         });
+
+// Before the plan is confirmed nothing needs undoing: Ctrl-C ends the
+// program at once, as anywhere else.
+TEST_F(FixedPortInterrupt, AtTheQuestionEndsTheProgramAtOnce) {
+  const TreeSnapshot before = SnapshotTree(dir.Path());
+  LumvexProcess lumvex({"add", "A", "S"}, dir.Path(), "");
+  ASSERT_TRUE(WaitUntil([&] { return lumvex.Out().ends_with("Proceed? [Y/n] "); }, 30s)) << lumvex.Out();
+
+  lumvex.Signal(SIGINT);
+  EXPECT_EQ(lumvex.Wait(30s).exitCode, 128 + SIGINT);
+  EXPECT_EQ(SnapshotTree(dir.Path()), before);
+  EXPECT_THAT(files.Requests(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace lumvex::install

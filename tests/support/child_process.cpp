@@ -1,0 +1,87 @@
+#include "support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace lumvex::testing {
+
+LumvexProcess::LumvexProcess(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                             const std::string& input) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  const auto outPath = io_.Path() / "stdout";
+  const auto errPath = io_.Path() / "stderr";
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+  std::vector<std::string> argvStorage{LUMVEX_BINARY};
+  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvStorage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const int rc = posix_spawn(&pid_, LUMVEX_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[0]);
+  input_ = pipeFds[1];
+  if (rc != 0) {
+    pid_ = -1;
+    throw std::runtime_error("cannot start " LUMVEX_BINARY);
+  }
+  // Small enough for the pipe's buffer: the write does not wait for the child.
+  if (::write(input_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("cannot write the child's input");
+  }
+}
+
+LumvexProcess::~LumvexProcess() { stop(); }
+
+void LumvexProcess::stop() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+}
+
+std::string LumvexProcess::Out() const { return ReadFile(io_.Path() / "stdout"); }
+
+void LumvexProcess::Signal(int signal) const { ::kill(pid_, signal); }
+
+ProcessResult LumvexProcess::Wait(std::chrono::milliseconds limit) {
+  int status = 0;
+  const bool ended = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+  if (ended) pid_ = -1;
+  stop();
+  ProcessResult result;
+  result.out = ReadFile(io_.Path() / "stdout");
+  result.err = ReadFile(io_.Path() / "stderr");
+  if (ended) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace lumvex::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/binary_runner.h"
+#include "support/temp_dir.h"
+
+namespace lumvex::testing {
+
+// The built lumvex binary running in the background in `dir`, for tests
+// that act on it while it runs. Its standard input is a pipe holding
+// `input` that stays open, so the child waits at a question it has no
+// answer for; its output streams go to files. A child still running when
+// the object goes away is killed.
+class LumvexProcess {
+ public:
+  LumvexProcess(const std::vector<std::string>& args, const std::filesystem::path& dir, const std::string& input);
+  ~LumvexProcess();
+  LumvexProcess(const LumvexProcess&) = delete;
+  LumvexProcess& operator=(const LumvexProcess&) = delete;
+
+  // Standard output so far.
+  std::string Out() const;
+  void Signal(int signal) const;
+  // Waits for the child to end. The exit code is 128 plus the signal number
+  // when a signal ended it, and -1 when it was still running after `limit`
+  // and had to be killed.
+  ProcessResult Wait(std::chrono::milliseconds limit);
+
+ private:
+  void stop();
+
+  TempDir io_;
+  pid_t pid_ = -1;
+  int input_ = -1;  // the write end of the child's standard input
+};
+
+// Tests `condition` every 10 ms until it holds or `limit` has passed;
+// returns whether it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+}  // namespace lumvex::testing
