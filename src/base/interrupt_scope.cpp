@@ -49,6 +49,10 @@ InterruptScope::InterruptScope(std::stop_source source) {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, &previousInt);
   ::sigaction(SIGTERM, &action, &previousTerm);
+  // A signal the process was started to ignore (a background job of a
+  // shell script) stays ignored.
+  if (previousInt.sa_handler == SIG_IGN) ::sigaction(SIGINT, &previousInt, nullptr);
+  if (previousTerm.sa_handler == SIG_IGN) ::sigaction(SIGTERM, &previousTerm, nullptr);
 }
 
 InterruptScope::~InterruptScope() {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,35 @@ class RollbackGuard {
  private:
   const std::vector<installedFile>& installed_;
   bool committed_ = false;
+};
+
+// Install directories that staging is about to create; on a failed run the
+// ones still empty are removed again, so nothing new is left behind.
+class CreatedDirectories {
+ public:
+  explicit CreatedDirectories(const std::vector<packagePlan>& plans) {
+    for (const packagePlan& plan : plans) {
+      if (!plan.Download) continue;
+      std::error_code ignored;
+      for (auto dir = std::filesystem::path(plan.Path).parent_path(); !dir.empty() && !std::filesystem::exists(dir, ignored);
+           dir = dir.parent_path()) {
+        if (std::find(missing_.begin(), missing_.end(), dir) == missing_.end()) missing_.push_back(dir);
+      }
+    }
+    // Deepest first, so a parent is empty by the time it is removed.
+    std::sort(missing_.begin(), missing_.end(), [](const auto& a, const auto& b) { return a.string() > b.string(); });
+  }
+  ~CreatedDirectories() {
+    if (kept_) return;
+    for (const auto& dir : missing_) ::rmdir(dir.c_str());
+  }
+  CreatedDirectories(const CreatedDirectories&) = delete;
+  CreatedDirectories& operator=(const CreatedDirectories&) = delete;
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<std::filesystem::path> missing_;
+  bool kept_ = false;
 };
 
 std::string directoryOf(const std::string& path) {
@@ -157,8 +187,9 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
   std::stop_callback forward(env.stop, [&cancel] { cancel.request_stop(); });
   InterruptScope interrupts(cancel);
 
-  // Declared first, so every staged file is discarded on the way out, after
-  // any rollback.
+  // Declared first, so on the way out any rollback runs before every staged
+  // file is discarded, and new directories go last.
+  CreatedDirectories createdDirectories(plans);
   std::vector<downloader::StagedFile> staged;
   std::vector<project::Package> packages;
   for (const packagePlan& plan : plans) {
@@ -183,6 +214,7 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
   recordPackages(lock, std::move(packages));
   LUMVEX_TRY(saveBoth(manifest, original, lock));
   rollback.Commit();
+  createdDirectories.Keep();
   removeBackups(installed);
   return {};
 }

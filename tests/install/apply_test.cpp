@@ -205,6 +205,22 @@ std::vector<DownloadFault> downloadFaults() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DownloadFaultTest, ::testing::ValuesIn(downloadFaults()), CaseName());
 
+// Staging creates missing install directories; a run that fails takes the
+// ones it created away again.
+TEST_F(ApplyTest, AFailedRunLeavesNoNewDirectory) {
+  addMod("A", "Alpha", "alpha.jar", "new alpha");
+  FakeFile beta = fake.AddFile("beta.jar", "new beta");
+  beta.sha512 = HexSHA512("other bytes");
+  addProject({.id = "B", .slug = "slug-B", .title = "Beta"}, {{.id = "B1", .versionNumber = "1.0", .files = {beta}}});
+  const TreeSnapshot before = snapshot();
+  ASSERT_FALSE(std::filesystem::exists("mods"));
+
+  const InstallRun failed = run({"A", "B"});
+  ASSERT_FALSE(failed.result.has_value());
+  EXPECT_EQ(fake.RequestsTo("/files/alpha.jar").size(), 1u);
+  EXPECT_EQ(snapshot(), before);
+}
+
 // Alpha, Beta and Gamma go to three directories, so that a fault can aim at
 // one staged file: while Gamma downloads, Beta's staged file disappears and
 // its commit fails.
