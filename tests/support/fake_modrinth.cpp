@@ -255,8 +255,10 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers) res.headers.emplace(name, value);
   if (misbehaviour.truncateAt && *misbehaviour.truncateAt < answer.body.size()) {
-    std::size_t keep = *misbehaviour.truncateAt;
-    res.set_content_provider(answer.body.size(), answer.contentType,
+    const std::size_t keep = *misbehaviour.truncateAt;
+    // Taken before the body moves into the provider.
+    const std::size_t announced = answer.body.size();
+    res.set_content_provider(announced, answer.contentType,
                              [body = std::move(answer.body), keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                if (offset < keep) sink.write(body.data() + offset, keep - offset);
                                return offset < keep;  // false drops the connection
