@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/temp_dir.h"
 
 namespace lumvex::project {
@@ -49,6 +51,26 @@ TEST(Lock, ExampleLoadsAndSavesBackByteForByte) {
 
   ASSERT_TRUE(lock->Save().has_value());
   EXPECT_EQ(ReadFile("lumvex.lock"), example);
+}
+
+TEST(Lock, DecodeAndEncodeKeepTheTextAndTheOrder) {
+  const std::string example = ReadFile(std::filesystem::path(LUMVEX_PROJECT_FIXTURES) / "lumvex.lock");
+  auto lock = DecodeLock(example, "lumvex.lock");
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  auto text = EncodeLock(*lock);
+  ASSERT_TRUE(text.has_value()) << text.error().Message();
+  EXPECT_EQ(*text, example);
+
+  // Unlike Save, encoding does not sort.
+  std::reverse(lock->Packages.begin(), lock->Packages.end());
+  text = EncodeLock(*lock);
+  ASSERT_TRUE(text.has_value()) << text.error().Message();
+  auto reread = DecodeLock(*text, "lumvex.lock");
+  ASSERT_TRUE(reread.has_value()) << reread.error().Message();
+  EXPECT_EQ(*reread, *lock);
+
+  EXPECT_EQ(DecodeLock("version = 'one'\n", "old.lock").error().Message(),
+            "old.lock:1:11: version: expected an integer, found string");
 }
 
 TEST(Lock, MissingFileIsANewLock) {
