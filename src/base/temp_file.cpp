@@ -8,6 +8,12 @@
 #include <random>
 
 namespace lumvex {
+namespace {
+
+// How much written content waits before background writeback starts.
+constexpr off_t kWritebackStep = 512 * 1024;
+
+}  // namespace
 
 std::string RandomSuffix() {
   static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -32,7 +38,10 @@ Result<TempFile> TempFile::Create(const std::filesystem::path& dir, std::string_
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      written_(other.written_),
+      submitted_(other.submitted_) {
   other.path_.clear();
 }
 
@@ -41,6 +50,8 @@ TempFile& TempFile::operator=(TempFile&& other) noexcept {
     discard();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    written_ = other.written_;
+    submitted_ = other.submitted_;
     other.path_.clear();
   }
   return *this;
@@ -63,6 +74,12 @@ Result<void> TempFile::Write(std::string_view bytes) {
       return Fail(Error::FromErrno("write " + path_.string(), errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    written_ += n;
+  }
+  if (written_ - submitted_ >= kWritebackStep) {
+    // Only a hint: errors show up in Sync().
+    ::sync_file_range(fd_, submitted_, written_ - submitted_, SYNC_FILE_RANGE_WRITE);
+    submitted_ = written_;
   }
   return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ class TempFile {
 
   const std::filesystem::path& Path() const { return path_; }
 
+  // Appends `bytes`. Once a good deal is written, the kernel is asked to
+  // start writing it to disk in the background, so that Sync() waits only
+  // for the last part instead of the whole file.
   Result<void> Write(std::string_view bytes);
   Result<void> Chmod(unsigned mode);
   // Flushes the content to stable storage.
@@ -41,6 +46,8 @@ class TempFile {
 
   int fd_ = -1;
   std::filesystem::path path_;
+  off_t written_ = 0;    // bytes written so far
+  off_t submitted_ = 0;  // bytes handed to background writeback
 };
 
 // A random suffix of letters and digits for temporary names.
