@@ -40,43 +40,57 @@ bool IsPrintable(char32_t cp) {
   return true;
 }
 
-std::string quote(std::string_view text) {
+namespace {
+
+// Appends the escape of a code point that does not print as itself.
+void appendEscape(std::string& out, char32_t codePoint) {
+  switch (codePoint) {
+    case '\a': out += "\\a"; return;
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    case '\v': out += "\\v"; return;
+    default: break;
+  }
+  if (codePoint < 0x80) {
+    out += fmt::format("\\x{:02x}", static_cast<unsigned>(codePoint));
+  } else if (codePoint < 0x10000) {
+    out += fmt::format("\\u{:04x}", static_cast<unsigned>(codePoint));
+  } else {
+    out += fmt::format("\\U{:08x}", static_cast<unsigned>(codePoint));
+  }
+}
+
+// `text` with every invalid byte as \xHH and every code point that does not
+// print as itself escaped; `quoted` also escapes `"` and `\`.
+std::string escape(std::string_view text, bool quoted) {
   std::string out;
   out.reserve(text.size() + 2);
-  out += '"';
   while (!text.empty()) {
     const utf8::Rune rune = utf8::Decode(text);
     const std::string_view raw = text.substr(0, rune.size);
     text.remove_prefix(rune.size);
     if (!rune.valid) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned char>(raw[0]));
-      continue;
-    }
-    switch (rune.value) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\a': out += "\\a"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\v': out += "\\v"; continue;
-      default: break;
-    }
-    if (IsPrintable(rune.value)) {
+    } else if (quoted && (rune.value == '"' || rune.value == '\\')) {
+      out += '\\';
       out += raw;
-    } else if (rune.value < 0x80) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned>(rune.value));
-    } else if (rune.value < 0x10000) {
-      out += fmt::format("\\u{:04x}", static_cast<unsigned>(rune.value));
+    } else if (IsPrintable(rune.value)) {
+      out += raw;
     } else {
-      out += fmt::format("\\U{:08x}", static_cast<unsigned>(rune.value));
+      appendEscape(out, rune.value);
     }
   }
-  out += '"';
   return out;
 }
+
+}  // namespace
+
+std::string quote(std::string_view text) { return '"' + escape(text, true) + '"'; }
+
+std::string Printable(std::string_view text) { return escape(text, false); }
 
 Result<std::string> Unquote(std::string_view quoted) {
   const auto invalid = [] { return Fail("invalid syntax"); };

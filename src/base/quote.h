@@ -13,6 +13,11 @@ namespace lumvex {
 // \UHHHHHHHH. Printable Unicode is kept as it is.
 std::string quote(std::string_view text);
 
+// A text from outside shown on the console: escaped like quote(), so it
+// cannot carry terminal control sequences, but without the quotes and
+// with `"` and `\` kept as they are.
+std::string Printable(std::string_view text);
+
 // Reads back a double-quoted text with backslash escapes: the escapes of
 // quote(), plus octal \ooo. Fails on anything else.
 Result<std::string> Unquote(std::string_view quoted);

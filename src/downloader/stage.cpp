@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/quote.h"
 #include "base/temp_file.h"
 #include "downloader/progress.h"
 #include "downloader/sha512.h"
@@ -47,7 +48,7 @@ class StagingReceiver final : public BodyReceiver {
     LUMVEX_TRY(makeDirectories(dir_));
     LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, kTempPrefix));
     progress_.emplace(response.ContentLength, out_);
-    progress_->Name(fileName_);
+    progress_->Name(Printable(fileName_));
     renderer_.emplace(*progress_);
     return {};
   }

@@ -31,10 +31,10 @@ Result<void> selectApplicableFile(prompt::Console& console, packagePlan& plan) {
     plan.File = std::move(*chosen);
     return {};
   }
-  console.Out() << fmt::format("Version {} of {} provides multiple files:\n", version.VersionNumber,
-                               plan.Project.Project.Title);
+  console.Out() << fmt::format("Version {} of {} provides multiple files:\n", Printable(version.VersionNumber),
+                               Printable(plan.Project.Project.Title));
   for (std::size_t i = 0; i < version.Files.size(); ++i) {
-    console.Out() << fmt::format("  [{}] {}\n", i + 1, version.Files[i].Filename);
+    console.Out() << fmt::format("  [{}] {}\n", i + 1, Printable(version.Files[i].Filename));
   }
   LUMVEX_TRY_ASSIGN(std::uint8_t answer, prompt::Uint8(console, "Select file: "));
   if (answer < 1 || answer > version.Files.size()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/quote.h"
 #include "base/utf8.h"
 #include "prompt/prompt.h"
 
@@ -23,18 +24,23 @@ std::string padRight(const std::string& text, std::size_t width) {
 }  // namespace
 
 Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<packagePlan>& plans) {
+  // Titles and version numbers come from the service: shown escaped, and
+  // the columns sized on what is shown.
+  std::vector<std::pair<std::string, std::string>> shown;
   std::size_t titleWidth = 0;
   std::size_t versionWidth = 0;
   for (const packagePlan& plan : plans) {
-    titleWidth = std::max(titleWidth, plan.Project.Project.Title.size());
-    versionWidth = std::max(versionWidth, plan.Project.Version.VersionNumber.size());
+    auto& [title, version] =
+        shown.emplace_back(Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber));
+    titleWidth = std::max(titleWidth, title.size());
+    versionWidth = std::max(versionWidth, version.size());
   }
   auto& out = console.Out();
   out << fmt::format("Packages ({})\n", plans.size());
   std::int64_t downloadBytes = 0;
-  for (const packagePlan& plan : plans) {
-    out << "  " << padRight(plan.Project.Project.Title, titleWidth + 4) << ' '
-        << padRight(plan.Project.Version.VersionNumber, versionWidth + 4) << ' '
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    const packagePlan& plan = plans[i];
+    out << "  " << padRight(shown[i].first, titleWidth + 4) << ' ' << padRight(shown[i].second, versionWidth + 4) << ' '
         << fmt::sprintf("%.2f MiB  %s\n", static_cast<double>(plan.File.Size) / kBytesPerMiB,
                         plan.Download ? "download" : "reuse");
     if (plan.Download) downloadBytes += plan.File.Size;

@@ -37,6 +37,18 @@ TEST(Quote, Escapes) {
   }
 }
 
+TEST(Printable, EscapesControlsAndInvalidBytesWithoutQuoting) {
+  const QuoteCase cases[] = {
+      {"Sodium \"fast\" \\ Café ✓", "Sodium \"fast\" \\ Café ✓"},
+      {"\x1b[2J\x1b]0;owned\a", R"(\x1b[2J\x1b]0;owned\a)"},
+      {"a\r\nb\tc\x7f", R"(a\r\nb\tc\x7f)"},
+      {"\xc2\x9b" "31m", R"(\u009b31m)"},  // C1 control sequence introducer
+      {"\xff\xc3(", R"(\xff\xc3()"},
+      {"a\u202eb", R"(a\u202eb)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.input), c.quoted) << c.quoted;
+}
+
 TEST(Unquote, AcceptsTomlEscapesAndRefusesBadSyntax) {
   EXPECT_EQ(Unquote(R"("a\u0026b\U0001F600\101")").value(), "a&b😀A");
   for (const char* bad : {"", "\"", "abc", "'abc'", R"("a"b")", R"("\q")", R"("\u12")", R"("\ud800")",
