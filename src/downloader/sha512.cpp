@@ -1,7 +1,9 @@
 #include "downloader/sha512.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@ namespace {
 
 // Large enough that the read calls cost little next to the hashing.
 constexpr std::size_t kReadBufferSize = 128 * 1024;
+
+Error notRegularFile(const std::string& path) { return Error(fmt::format("{} is not a regular file", path)); }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -73,8 +77,16 @@ std::string SHA512Hasher::HexDigest() {
 }
 
 Result<std::string> SHA512(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Only a regular file has a digest: a FIFO would block the read forever
+  // and opening a device node can act on the device. The path is checked
+  // before opening, and the opened file again, since the path may change.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return Fail(Error::FromErrno("stat " + path, errno));
+  if (!S_ISREG(status.st_mode)) return Fail(notRegularFile(path));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.Get() < 0) return Fail(Error::FromErrno("open " + path, errno));
+  if (::fstat(file.Get(), &status) != 0) return Fail(Error::FromErrno("stat " + path, errno));
+  if (!S_ISREG(status.st_mode)) return Fail(notRegularFile(path));
   ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   SHA512Hasher hasher;
