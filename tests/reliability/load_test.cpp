@@ -1,0 +1,116 @@
+// Large runs against the fake service: a scan of 2,000 files and an install
+// of 300 packages. They must give every descriptor back and keep no memory
+// per file once they end. Times are printed for the reliability notes, not
+// checked: the machine is shared.
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+
+#include "install/install_fixture.h"
+#include "support/process_usage.h"
+#include "support/run_in_process.h"
+
+namespace lumvex::install {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kScanFiles = 2000;
+constexpr std::size_t kPackages = 300;
+// Heap a run may keep for good, for each file it handled, beyond what the
+// test itself holds: well under the size of any record of a file.
+constexpr std::size_t kHeapPerFile = 64;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+class LoadTest : public InstallTest {
+ protected:
+  // Project `P<i>`, whose one version holds `<dir>/file-<i>.jar`.
+  void addNumberedMod(std::size_t i) {
+    const std::string id = "P" + std::to_string(i);
+    addMod(id, "Mod " + std::to_string(i), "file-" + std::to_string(i) + ".jar", "content of " + id);
+  }
+
+  int scan() {
+    const cli::RunOptions options{.api = {.baseURL = fake.BaseURL(), .contactEmail = "dev@example.com"},
+                                  .webHost = "modrinth.com"};
+    const testing::CommandResult result = testing::RunInProcess({"scan"}, "", options);
+    scanLines = static_cast<std::size_t>(std::count(result.err.begin(), result.err.end(), '\n'));
+    return result.exitCode;
+  }
+
+  std::size_t scanLines = 0;
+};
+
+TEST_F(LoadTest, ScanOfManyFilesKeepsNoDescriptorOrMemory) {
+  // Every file is a version of one project. The fake looks digests up by a
+  // walk over all its files, so each one gets its answer as an override
+  // instead, or the fake's own cost would swamp the scan's.
+  addMod("P", "Mod", "file-0.jar", "content 0");
+  httplib::Client http("127.0.0.1", fake.Port());
+  const auto answer = http.Get("/v2/version_file/" + HexSHA512("content 0") + "?algorithm=sha512");
+  ASSERT_TRUE(answer && answer->status == 200);
+  for (std::size_t i = 0; i < kScanFiles; ++i) {
+    const std::string content = "content " + std::to_string(i);
+    fake.Override("/v2/version_file/" + HexSHA512(content), 200, answer->body);
+    testing::WriteFile(fmt::format("mods/file-{}.jar", i), content);
+  }
+  // The same scan first, so what a first run sets up once for the whole
+  // process (libcurl, locale, the fake's request log) is not taken for growth.
+  ASSERT_EQ(scan(), 0);
+  fake.ClearRequests();
+
+  const std::size_t descriptors = testing::OpenDescriptors();
+  const std::size_t heap = testing::LiveHeapBytes();
+  const auto start = Clock::now();
+  ASSERT_EQ(scan(), 0);
+  const double seconds = secondsSince(start);
+  EXPECT_EQ(scanLines, kScanFiles);
+  fake.ClearRequests();
+  EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+  const std::size_t heapAfter = testing::LiveHeapBytes();
+  EXPECT_LT(heapAfter, heap + kScanFiles * kHeapPerFile) << "grew by " << heapAfter - heap << " bytes";
+  std::cout << fmt::format("scan of {} files: {:.2f} s, heap kept {} bytes\n", kScanFiles, seconds,
+                           static_cast<long long>(heapAfter) - static_cast<long long>(heap));
+}
+
+TEST_F(LoadTest, InstallOfManyPackagesKeepsNoDescriptorOrMemory) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < kPackages; ++i) {
+    addNumberedMod(i);
+    ids.push_back("P" + std::to_string(i));
+  }
+  // The same install first, for the same reason as the scan's first run.
+  ASSERT_TRUE(run(ids).result.has_value());
+  fs::remove("lumvex.lock");
+  fs::remove_all("mods");
+  writeManifest();
+  fake.ClearRequests();
+
+  const std::size_t descriptors = testing::OpenDescriptors();
+  const std::size_t heap = testing::LiveHeapBytes();
+  const auto start = Clock::now();
+  {
+    const InstallRun result = run(ids);
+    ASSERT_TRUE(result.result.has_value()) << result.result.error().Message();
+    EXPECT_THAT(result.out, ::testing::StartsWith(fmt::format("Packages ({})\n", kPackages)));
+  }
+  const double seconds = secondsSince(start);
+  EXPECT_EQ(fileRequests().size(), kPackages);
+  EXPECT_EQ(testing::ListTree("mods").size(), kPackages);
+  fake.ClearRequests();
+  EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+  const std::size_t heapAfter = testing::LiveHeapBytes();
+  EXPECT_LT(heapAfter, heap + kPackages * kHeapPerFile) << "grew by " << heapAfter - heap << " bytes";
+  std::cout << fmt::format("install of {} packages: {:.2f} s, heap kept {} bytes\n", kPackages, seconds,
+                           static_cast<long long>(heapAfter) - static_cast<long long>(heap));
+}
+
+}  // namespace
+}  // namespace lumvex::install
