@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "install/install_fixture.h"
@@ -81,7 +82,7 @@ class SignalLoopTest : public ::testing::Test {
     const std::string manifest = testing::ReadFile(project / "lumvex.toml");
     const std::string lock = testing::ReadFile(project / "lumvex.lock");
     for (const char* id : {"A", "B", "C"}) {
-      if (manifest.find(fmt::format("slug-{} = '*'", id)) == std::string::npos) return false;
+      if (manifest.find(fmt::format("slug-{} = \"*\"", id)) == std::string::npos) return false;
       if (lock.find(fmt::format("project_id = '{}'", id)) == std::string::npos) return false;
     }
     return true;
@@ -103,6 +104,23 @@ class SignalLoopTest : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  // What a partial state holds: the kinds of temporary files left, and
+  // which project files changed.
+  static std::string describe(const fs::path& project, const TreeSnapshot& before) {
+    std::set<std::string> kinds;
+    for (const std::string& name : TemporaryLeftovers(project)) {
+      const std::string file = fs::path(name).filename().string();
+      kinds.insert(file.substr(0, file.find('-', std::string_view(".lumvex-").size())));
+    }
+    const TreeSnapshot now = SnapshotTree(project);
+    std::string text;
+    for (const std::string& kind : kinds) text += kind + "-* left, ";
+    for (const char* file : {"lumvex.toml", "lumvex.lock", "mods/alpha.jar"}) {
+      text += fmt::format("{} {}, ", file, now.contains(file) ? (now.at(file) == before.at(file) ? "old" : "new") : "missing");
+    }
+    return text.substr(0, text.size() - 2);
   }
 
   // How long one whole run takes here; the signals fall within it.
@@ -146,6 +164,7 @@ TEST_F(SignalLoopTest, KilledInstallIsRecoverableAndCompletesWhenRunAgain) {
 
     const State state = stateOf(project, before);
     ++counts[state];
+    if (state == State::Partial) std::cout << "  partial: " << describe(project, before) << "\n";
     if (state != State::Installed) {
       EXPECT_TRUE(oldAlphaRecoverable(project)) << "the user's alpha.jar is lost";
       const fs::path alpha = project / "mods/alpha.jar";
@@ -167,6 +186,7 @@ TEST_F(SignalLoopTest, InterruptedInstallIsBeforeOrComplete) {
   constexpr int kRounds = 20;
   const auto window = timeOneRun();
   std::map<State, int> counts;
+  std::map<int, int> exitCodes;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const fs::path project = newProject("interrupt-" + std::to_string(round));
@@ -178,13 +198,21 @@ TEST_F(SignalLoopTest, InterruptedInstallIsBeforeOrComplete) {
     EXPECT_NE(state, State::Partial) << "exit code " << result.exitCode << "\n" << result.out;
     EXPECT_THAT(TemporaryLeftovers(project), IsEmpty());
     // 0: the signal came too late to stop it; 2: rolled back; 130: ended by
-    // the signal before anything was confirmed.
+    // the signal outside the install step, before it began or once it was done.
     EXPECT_THAT(result.exitCode, ::testing::AnyOf(0, 2, 128 + SIGINT));
-    EXPECT_EQ(state == State::Installed, result.exitCode == 0) << result.out;
+    if (result.exitCode == 0) {
+      EXPECT_EQ(state, State::Installed);
+    }
+    if (result.exitCode == 2) {
+      EXPECT_EQ(state, State::Before);
+      EXPECT_THAT(result.out, ::testing::EndsWith("Unexpected error: interrupted\n"));
+    }
+    ++exitCodes[result.exitCode];
   }
-  std::cout << fmt::format("SIGINT in a {} ms window, {} rounds: {} {}, {} {}, {} {}\n", window.count() / 1000,
-                           kRounds, counts[State::Before], stateName(State::Before), counts[State::Installed],
-                           stateName(State::Installed), counts[State::Partial], stateName(State::Partial));
+  std::cout << fmt::format("SIGINT in a {} ms window, {} rounds: {} {}, {} {}, {} {}; exit codes 0: {}, 2: {}, 130: {}\n",
+                           window.count() / 1000, kRounds, counts[State::Before], stateName(State::Before),
+                           counts[State::Installed], stateName(State::Installed), counts[State::Partial],
+                           stateName(State::Partial), exitCodes[0], exitCodes[2], exitCodes[128 + SIGINT]);
 }
 
 }  // namespace
