@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/quote.h"
 #include "cli/commands.h"
 #include "downloader/sha512.h"
 #include "project/manifest.h"
@@ -54,7 +55,7 @@ Result<void> scanDir(CommandContext& context, const std::string& directory) {
     LUMVEX_TRY_ASSIGN(std::string digest, downloader::SHA512(path));
     LUMVEX_TRY_ASSIGN(modrinth::GetFileByHashResp version, client->GetFileByHash(context.stop, digest));
     LUMVEX_TRY_ASSIGN(modrinth::DetailedProject project, client->Get(context.stop, version.ProjectID));
-    logLine(context.console.Err(), project.Slug);
+    logLine(context.console.Err(), Printable(project.Slug));
   }
   return {};
 }

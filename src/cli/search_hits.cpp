@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "base/quote.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::cli {
 
 Result<std::string> chooseSearchHit(prompt::Console& console, const std::vector<modrinth::Project>& hits) {
   for (std::size_t i = 0; i < hits.size(); ++i) {
-    console.Out() << fmt::format("  [{}] {} ({})\n", i + 1, hits[i].Title, hits[i].Author);
+    // Titles and authors come from the service: no terminal control reaches the screen.
+    console.Out() << fmt::format("  [{}] {} ({})\n", i + 1, Printable(hits[i].Title), Printable(hits[i].Author));
   }
   LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Uint8(console, "Select item: "));
   if (number < 1 || number > hits.size()) {

@@ -133,16 +133,16 @@ TEST_F(ScanTest, UnknownFileEndsTheScan) {
                                                       "/v2/project/AANobbMI", "/v2/version_file/" + unknown}));
 }
 
-TEST_F(ScanTest, SubDirectoryEndsTheScanWithItsReadError) {
+// Only regular files are read (a FIFO would block the scan forever), so a
+// sub-directory ends the scan before it is read.
+TEST_F(ScanTest, SubDirectoryEndsTheScan) {
   WriteFile("mods/a.jar", FileBytes(kSodium));
   std::filesystem::create_directory("mods/b");
   WriteFile("mods/c.jar", FileBytes(kFabricAPI));
   const auto result = Run({"scan"});
   EXPECT_TRUE(result.err.ends_with(" sodium\n")) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
-  EXPECT_TRUE(result.out.starts_with("Unexpected error: ")) << result.out;
-  EXPECT_NE(result.out.find("mods/b"), std::string::npos) << result.out;
-  EXPECT_TRUE(result.out.ends_with(std::string(std::strerror(EISDIR)) + "\n")) << result.out;
+  EXPECT_EQ(result.out, "Unexpected error: mods/b is not a regular file\n");
   EXPECT_EQ(result.exitCode, 2);
 }
 

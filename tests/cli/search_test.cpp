@@ -53,6 +53,17 @@ TEST_F(SearchTest, NoHitsIsNoFailure) {
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 }
 
+TEST_F(SearchTest, ServiceTextIsShownWithoutTerminalControls) {
+  modrinth_.AddProject({.id = "EVIL", .slug = "evil", .title = "Sodium\x1b[2J", .author = "me\nyou"});
+  modrinth_.AddVersion("EVIL", {.id = "E1", .versionNumber = "1.0", .gameVersions = {"1.21.1"}, .loaders = {"fabric"}});
+  const auto result = Run({"search", "sodium"}, "9\n");
+  EXPECT_EQ(result.out,
+            "Found 2 items\n"
+            "  [1] Sodium (jellysquid3)\n"
+            "  [2] Sodium\\x1b[2J (me\\nyou)\n"
+            "Select item: Unexpected error: selection must be between 1 and 2\n");
+}
+
 TEST_F(SearchTest, ChoiceOutsideTheListFails) {
   const std::string list =
       "Found 2 items\n"
