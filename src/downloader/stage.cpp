@@ -41,8 +41,8 @@ Result<void> makeDirectories(const std::filesystem::path& dir) {
 // written to the temporary file and hashed.
 class StagingReceiver final : public BodyReceiver {
  public:
-  StagingReceiver(std::filesystem::path dir, std::string fileName, std::ostream& out)
-      : dir_(std::move(dir)), fileName_(std::move(fileName)), out_(out) {}
+  StagingReceiver(std::filesystem::path dir, std::string fileName, std::int64_t sizeLimit, std::ostream& out)
+      : dir_(std::move(dir)), fileName_(std::move(fileName)), sizeLimit_(sizeLimit), out_(out) {}
 
   Result<void> Begin(const Response& response) override {
     LUMVEX_TRY(makeDirectories(dir_));
@@ -54,6 +54,11 @@ class StagingReceiver final : public BodyReceiver {
   }
 
   Result<void> Write(std::string_view chunk) override {
+    received_ += static_cast<std::int64_t>(chunk.size());
+    if (sizeLimit_ != kNoSizeLimit && received_ > sizeLimit_) {
+      return Fail(fmt::format("download of {} is larger than its published size of {} bytes", Printable(fileName_),
+                              sizeLimit_));
+    }
     progress_->Write(chunk);
     LUMVEX_TRY(file_->Write(chunk));
     hasher_.Update(chunk);
@@ -74,6 +79,8 @@ class StagingReceiver final : public BodyReceiver {
  private:
   std::filesystem::path dir_;
   std::string fileName_;
+  std::int64_t sizeLimit_;
+  std::int64_t received_ = 0;
   std::ostream& out_;
   std::optional<TempFile> file_;
   SHA512Hasher hasher_;
@@ -113,10 +120,12 @@ void StagedFile::Discard() {
 }
 
 Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
-                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out) {
+                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
+                         std::int64_t sizeLimit) {
   const std::filesystem::path destinationPath(destination);
   const std::string fileName = destinationPath.filename().string();
-  StagingReceiver receiver(destinationPath.has_parent_path() ? destinationPath.parent_path() : ".", fileName, out);
+  StagingReceiver receiver(destinationPath.has_parent_path() ? destinationPath.parent_path() : ".", fileName,
+                           sizeLimit, out);
 
   const Result<Response> response = client.Get(std::move(stop), url, receiver);
   receiver.FinishProgress();

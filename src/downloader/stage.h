@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <stop_token>
 #include <string>
@@ -34,7 +35,7 @@ class StagedFile {
 
  private:
   friend Result<StagedFile> Stage(std::stop_token, HTTPClient&, const std::string&, const std::string&,
-                                  std::string_view, std::ostream&);
+                                  std::string_view, std::ostream&, std::int64_t);
   StagedFile(std::string path, std::string temporaryPath) : Path(std::move(path)), tempPath(std::move(temporaryPath)) {}
 
   std::string tempPath;
@@ -43,9 +44,13 @@ class StagedFile {
 // Downloads `url` into a ".lumvex-download-*" file in the directory of
 // `destination` (created with its parents when missing), drawing a progress
 // line on `out`, and checks its SHA-512 against `expectedSHA512` (ignoring
-// letter case; empty skips the check). Every failure leaves no temporary
-// file behind; the destination itself is never touched.
+// letter case; empty skips the check). A body that grows past `sizeLimit`
+// bytes (a server that never stops sending) ends the download. Every
+// failure leaves no temporary file behind; the destination itself is never
+// touched.
+inline constexpr std::int64_t kNoSizeLimit = -1;
 Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
-                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out);
+                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
+                         std::int64_t sizeLimit = kNoSizeLimit);
 
 }  // namespace lumvex::downloader

@@ -194,8 +194,10 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
   std::vector<project::Package> packages;
   for (const packagePlan& plan : plans) {
     if (plan.Download) {
+      // The published size bounds what a server may send.
+      const std::int64_t sizeLimit = plan.File.Size > 0 ? plan.File.Size : downloader::kNoSizeLimit;
       auto file = downloader::Stage(cancel.get_token(), env.downloads, plan.File.URL, plan.Path,
-                                    plan.File.Hashes.Sha512, env.console.Out());
+                                    plan.File.Hashes.Sha512, env.console.Out(), sizeLimit);
       if (!file) {
         if (interrupts.Interrupted()) return Fail(Error::WithCause("interrupted", std::move(file).error()));
         return Fail(std::move(file).error());

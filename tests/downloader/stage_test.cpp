@@ -198,6 +198,23 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
   }
 }
 
+TEST_F(StageTest, ABodyLargerThanTheLimitEndsTheDownload) {
+  server_.Server().Get("/endless.jar", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/java-archive", [](size_t, httplib::DataSink& sink) {
+      return sink.write(std::string(4096, 'e').data(), 4096);
+    });
+  });
+  Serve("/exact.jar", "12345");
+
+  auto endless = Stage({}, client_, URL("/endless.jar"), "mods/endless.jar", "", out_, 10000);
+  ASSERT_FALSE(endless.has_value());
+  EXPECT_EQ(endless.error().Message(), "download of endless.jar is larger than its published size of 10000 bytes");
+  EXPECT_TRUE(tempFilesIn("mods").empty());
+
+  auto exact = Stage({}, client_, URL("/exact.jar"), "mods/exact.jar", digestOf("12345"), out_, 5);
+  ASSERT_TRUE(exact.has_value()) << exact.error().Message();
+}
+
 TEST_F(StageTest, CancelDuringCopyEndsLineAndRemovesTemporaryFile) {
   std::stop_source stop;
   const std::filesystem::path mods = std::filesystem::absolute("mods");

@@ -160,22 +160,24 @@ TEST_F(HostileServerTest, BodyLongerThanAnnouncedIsCutAtTheAnnouncedLength) {
   EXPECT_THAT(leftovers(), IsEmpty());
 }
 
-// A body without an end runs until the user cancels; the cancel then leaves
-// nothing behind.
-TEST_F(HostileServerTest, EndlessBodyEndsCleanlyWhenCanceled) {
+// A body without an end stops at the size the service published for the
+// file, and leaves nothing behind.
+TEST_F(HostileServerTest, EndlessBodyStopsAtThePublishedSize) {
   std::atomic<std::size_t> sent{0};
   files.Server().Get("/endless.jar", [&](const httplib::Request&, httplib::Response& res) {
     res.set_chunked_content_provider("application/java-archive", [&](std::size_t, httplib::DataSink& sink) {
       const std::string chunk(64 * 1024, 'e');
       if (!sink.write(chunk.data(), chunk.size())) return false;
-      if ((sent += chunk.size()) >= (8u << 20)) stop.request_stop();
-      return !stop.stop_requested() || sent < (64u << 20);
+      return (sent += chunk.size()) < (64u << 20);  // bounded, should the client never stop
     });
   });
-  alphaWith(ServedFile(files, "endless.jar", "never matches"));
+  const FakeFile file = ServedFile(files, "endless.jar", "never matches");
+  alphaWith(file);
   const InstallRun result = run({"A"});
   ASSERT_FALSE(result.result.has_value());
-  EXPECT_TRUE(result.result.error().Is(std::errc::operation_canceled)) << result.result.error().Message();
+  EXPECT_EQ(result.result.error().Message(),
+            "download of endless.jar is larger than its published size of " + std::to_string(file.size) + " bytes");
+  EXPECT_LT(sent.load(), std::size_t{64} << 20);
   EXPECT_EQ(snapshot(), before);
   EXPECT_THAT(leftovers(), IsEmpty());
 }
