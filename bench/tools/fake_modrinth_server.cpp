@@ -1,0 +1,323 @@
+// The fake Modrinth service of the tests as a process of its own, for timing
+// whole commands of the built binary:
+//
+//   fake_modrinth_server --port P [--file-size BYTES] [--latency-ms MS]
+//                        [--projects N] [--scan-files M --mods-dir DIR]
+//
+//   --projects N    a project with the slug "bench-root" whose version requires,
+//                   through a tree of required dependencies (each project requires
+//                   up to three more), N - 1 other projects; every version has one
+//                   file of --file-size bytes, served by the file host
+//   --scan-files M  M more projects with one file each, written into DIR, so a
+//                   scan of DIR knows every file
+//   --latency-ms    every API answer of the fixtures waits this long
+//
+// The API listens on 127.0.0.1:P, the file host on a free port of its own, as
+// the live service keeps its files on another host. Once both listen, one
+// line "ready FILE_HOST_URL" goes to standard output. The file host also
+// answers GET /stats, the counts since the last GET /reset as "name value"
+// lines. SIGINT or SIGTERM ends the process.
+#include <openssl/evp.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/fake_http_server.h"
+#include "support/fake_modrinth.h"
+
+namespace {
+
+using lumvex::testing::FakeDependency;
+using lumvex::testing::FakeFile;
+using lumvex::testing::FakeHttpServer;
+using lumvex::testing::FakeModrinth;
+using lumvex::testing::FakeProject;
+using lumvex::testing::FakeVersion;
+using lumvex::testing::RecordedRequest;
+
+constexpr char kMinecraft[] = "1.21.1";
+constexpr int kChildrenPerProject = 3;
+
+struct Options {
+  int port = 0;
+  int projects = 0;
+  int scanFiles = 0;
+  std::string modsDir;
+  std::size_t fileSize = 2 * 1024 * 1024;
+  int latencyMs = 0;
+};
+
+[[noreturn]] void usage(const std::string& problem) {
+  std::cerr << "fake_modrinth_server: " << problem << "\n"
+            << "usage: fake_modrinth_server --port P [--file-size BYTES] [--latency-ms MS]\n"
+            << "                            [--projects N] [--scan-files M --mods-dir DIR]\n";
+  std::exit(2);
+}
+
+[[noreturn]] void fail(const std::string& problem) {
+  std::cerr << "fake_modrinth_server: " << problem << "\n";
+  std::exit(1);
+}
+
+long long number(const std::string& flag, const std::string& text) {
+  std::size_t end = 0;
+  long long value = -1;
+  try {
+    value = std::stoll(text, &end);
+  } catch (const std::exception&) {
+    end = 0;
+  }
+  if (end != text.size() || value < 0) usage(flag + " wants a number, not " + text);
+  return value;
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc) usage(flag + " wants a value");
+    const std::string value = argv[i + 1];
+    if (flag == "--port") {
+      options.port = static_cast<int>(number(flag, value));
+    } else if (flag == "--projects") {
+      options.projects = static_cast<int>(number(flag, value));
+    } else if (flag == "--scan-files") {
+      options.scanFiles = static_cast<int>(number(flag, value));
+    } else if (flag == "--mods-dir") {
+      options.modsDir = value;
+    } else if (flag == "--file-size") {
+      options.fileSize = static_cast<std::size_t>(number(flag, value));
+    } else if (flag == "--latency-ms") {
+      options.latencyMs = static_cast<int>(number(flag, value));
+    } else {
+      usage("unknown option " + flag);
+    }
+  }
+  if (options.port <= 0) usage("--port is required");
+  if (options.scanFiles > 0 && options.modsDir.empty()) usage("--scan-files needs --mods-dir");
+  return options;
+}
+
+std::string hexDigest(const EVP_MD* md, const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
+  return hex;
+}
+
+// Incompressible bytes that differ from file to file (splitmix64 from the seed).
+std::string fileBytes(std::uint64_t seed, std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL;
+  for (std::size_t at = 0; at < size; at += sizeof state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    std::memcpy(bytes.data() + at, &z, std::min(sizeof z, size - at));
+  }
+  return bytes;
+}
+
+FakeFile describeFile(const std::string& name, const std::string& bytes, const std::string& url) {
+  return FakeFile{
+      .filename = name,
+      .url = url,
+      .sha1 = hexDigest(EVP_sha1(), bytes),
+      .sha512 = hexDigest(EVP_sha512(), bytes),
+      .size = static_cast<std::int64_t>(bytes.size()),
+  };
+}
+
+// The artifact host: serves stored bytes under /files/NAME without copying
+// them per request, and the counts of both servers.
+class FileHost {
+ public:
+  explicit FileHost(FakeModrinth& api) : api_(api) {
+    server_.Server().set_keep_alive_max_count(1'000'000);
+    server_.Server().Get("/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      auto file = files_.find(req.matches[1]);
+      if (file == files_.end()) {
+        res.status = 404;
+        return;
+      }
+      const std::string& bytes = file->second;
+      res.set_content_provider(bytes.size(), "application/octet-stream",
+                               [&bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(bytes.data() + offset, length);
+                               });
+    });
+    server_.Server().Get("/stats", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(stats(), "text/plain");
+    });
+    server_.Server().Get("/reset", [this](const httplib::Request&, httplib::Response&) {
+      api_.ClearRequests();
+      server_.ClearRequests();
+    });
+  }
+
+  std::string URL(const std::string& name) const { return server_.BaseURL() + "/files/" + name; }
+  std::string BaseURL() const { return server_.BaseURL(); }
+  // Call before the first request.
+  void Store(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
+
+ private:
+  static std::string apiKind(const std::string& path) {
+    if (path == "/v2/search") return "search";
+    if (path.starts_with("/v2/version_file/")) return "version_file";
+    if (path.starts_with("/v2/version/")) return "version";
+    if (path.starts_with("/v2/project/")) return path.ends_with("/version") ? "project_versions" : "project";
+    return "other";
+  }
+
+  // A connection is one client address and port.
+  static std::string connectionOf(const RecordedRequest& request) {
+    auto header = [&](const char* name) {
+      auto found = request.headers.find(name);
+      return found == request.headers.end() ? std::string() : found->second;
+    };
+    return header("REMOTE_ADDR") + ":" + header("REMOTE_PORT");
+  }
+
+  std::string stats() const {
+    std::map<std::string, int> kinds{{"project", 0}, {"project_versions", 0}, {"version", 0},
+                                     {"version_file", 0}, {"search", 0}, {"other", 0}};
+    std::set<std::string> apiConnections, fileConnections;
+    const std::vector<RecordedRequest> apiRequests = api_.Requests();
+    for (const RecordedRequest& request : apiRequests) {
+      ++kinds[apiKind(request.path)];
+      apiConnections.insert(connectionOf(request));
+    }
+    int fileRequests = 0;
+    for (const RecordedRequest& request : server_.Requests()) {
+      if (!request.path.starts_with("/files/")) continue;
+      ++fileRequests;
+      fileConnections.insert(connectionOf(request));
+    }
+    std::string out = fmt::format("api_requests {}\napi_connections {}\n", apiRequests.size(), apiConnections.size());
+    for (const auto& [kind, count] : kinds) out += fmt::format("api_{} {}\n", kind, count);
+    out += fmt::format("file_requests {}\nfile_connections {}\n", fileRequests, fileConnections.size());
+    return out;
+  }
+
+  FakeModrinth& api_;
+  FakeHttpServer server_;
+  std::map<std::string, std::string> files_;
+};
+
+struct Fixture {
+  FakeProject project;
+  FakeVersion version;
+};
+
+Fixture makeFixture(const std::string& id, const std::string& slug, const std::string& versionId, FakeFile file) {
+  FakeProject project{.id = id, .slug = slug, .title = "Bench " + slug};
+  FakeVersion version{.id = versionId,
+                      .versionNumber = "1.0.0",
+                      .gameVersions = {kMinecraft},
+                      .loaders = {"fabric"},
+                      .environment = "client_and_server",
+                      .files = {std::move(file)}};
+  return {std::move(project), std::move(version)};
+}
+
+// The dependency tree of --projects: project i requires projects
+// 3i + 1 to 3i + 3.
+std::vector<Fixture> treeFixtures(const Options& options, FileHost& files) {
+  std::vector<Fixture> fixtures;
+  for (int i = 0; i < options.projects; ++i) {
+    const std::string slug = i == 0 ? "bench-root" : fmt::format("bench-dep-{:03}", i);
+    const std::string name = slug + ".jar";
+    std::string bytes = fileBytes(static_cast<std::uint64_t>(i) + 1, options.fileSize);
+    FakeFile file = describeFile(name, bytes, files.URL(name));
+    files.Store(name, std::move(bytes));
+    fixtures.push_back(makeFixture(fmt::format("TREE{:04}", i), slug, fmt::format("TV{:06}", i), std::move(file)));
+    for (int child = kChildrenPerProject * i + 1; child <= kChildrenPerProject * i + kChildrenPerProject; ++child) {
+      if (child >= options.projects) break;
+      fixtures.back().version.dependencies.push_back(FakeDependency{.projectId = fmt::format("TREE{:04}", child)});
+    }
+  }
+  return fixtures;
+}
+
+// The --scan-files projects; their files go to the mods directory only.
+std::vector<Fixture> scanFixtures(const Options& options) {
+  std::vector<Fixture> fixtures;
+  if (options.scanFiles == 0) return fixtures;
+  std::error_code error;
+  std::filesystem::create_directories(options.modsDir, error);
+  if (error) fail("cannot create " + options.modsDir + ": " + error.message());
+  for (int i = 0; i < options.scanFiles; ++i) {
+    const std::string name = fmt::format("scan-{:05}.jar", i);
+    const std::string bytes = fileBytes(1'000'000 + static_cast<std::uint64_t>(i), options.fileSize);
+    const std::string path = (std::filesystem::path(options.modsDir) / name).string();
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) fail("cannot write " + path);
+    fixtures.push_back(makeFixture(fmt::format("SCAN{:05}", i), fmt::format("scan-{:05}", i),
+                                   fmt::format("SV{:06}", i), describeFile(name, bytes, "")));
+  }
+  return fixtures;
+}
+
+// Every API path a command asks about these fixtures.
+std::vector<std::string> apiPaths(const Fixture& fixture) {
+  return {"/v2/project/" + fixture.project.id, "/v2/project/" + fixture.project.slug,
+          "/v2/project/" + fixture.project.id + "/version", "/v2/version/" + fixture.version.id,
+          "/v2/version_file/" + fixture.version.files.front().sha512};
+}
+
+// Serves until SIGINT or SIGTERM.
+void serve(const Options& options) {
+  // The server threads inherit the mask, so the signals reach sigwait below.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  FakeModrinth api(options.port);
+  FileHost files(api);
+  std::vector<Fixture> fixtures = treeFixtures(options, files);
+  std::vector<Fixture> scanned = scanFixtures(options);
+  fixtures.insert(fixtures.end(), std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));
+  for (Fixture& fixture : fixtures) {
+    if (options.latencyMs > 0) {
+      for (const std::string& path : apiPaths(fixture)) api.Delay(path, std::chrono::milliseconds(options.latencyMs));
+    }
+    const std::string id = fixture.project.id;
+    api.AddProject(std::move(fixture.project));
+    api.AddVersion(id, std::move(fixture.version));
+  }
+
+  std::cout << "ready " << files.BaseURL() << std::endl;
+  int received = 0;
+  sigwait(&signals, &received);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parseOptions(argc, argv);
+  try {
+    serve(options);
+  } catch (const std::exception& error) {
+    fail(error.what());
+  }
+  return 0;
+}
