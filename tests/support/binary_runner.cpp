@@ -13,6 +13,15 @@ extern char** environ;
 
 namespace lumvex::testing {
 
+int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid) {
+  std::vector<std::string> argvStorage{LUMVEX_BINARY};
+  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvStorage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return posix_spawn(&pid, LUMVEX_BINARY, &actions, nullptr, argv.data(), environ);
+}
+
 ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesystem::path& dir,
                         const std::string& input) {
   TempDir io;
@@ -28,14 +37,8 @@ ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesys
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
-  std::vector<std::string> argvStorage{LUMVEX_BINARY};
-  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStorage) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, LUMVEX_BINARY, &actions, nullptr, argv.data(), environ);
+  const int rc = SpawnLumvex(args, actions, pid);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " LUMVEX_BINARY);
   int status = 0;

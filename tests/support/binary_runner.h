@@ -1,5 +1,7 @@
 #pragma once
 
+#include <spawn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@ struct ProcessResult {
   std::string err;
   int exitCode = -1;
 };
+
+// Starts the built lumvex binary with `args` and the given file actions;
+// returns posix_spawn's result and sets `pid`.
+int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid);
 
 // Runs the built lumvex binary as a child process in `dir`, with `input` as
 // its standard input, and collects both output streams and the exit code.

@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/binary_runner.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,8 +10,6 @@
 
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace lumvex::testing {
 
@@ -27,19 +27,13 @@ LumvexProcess::LumvexProcess(const std::vector<std::string>& args, const std::fi
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
-  std::vector<std::string> argvStorage{LUMVEX_BINARY};
-  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStorage) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const int rc = posix_spawn(&pid_, LUMVEX_BINARY, &actions, nullptr, argv.data(), environ);
+  const int rc = SpawnLumvex(args, actions, pid_);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[0]);
   input_ = pipeFds[1];
   if (rc != 0) {
     pid_ = -1;
-    throw std::runtime_error("cannot start " LUMVEX_BINARY);
+    throw std::runtime_error("cannot start the lumvex binary");
   }
   // Small enough for the pipe's buffer: the write does not wait for the child.
   if (::write(input_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
