@@ -90,14 +90,7 @@ InstallTest::InstallTest() {
 }
 
 void InstallTest::writeManifest(const std::string& dependencies) {
-  std::string text =
-      "version = 1\n"
-      "\n"
-      "[project]\n"
-      "name = 'Pack'\n"
-      "minecraft = '1.21.1'\n"
-      "platform = 'fabric'\n"
-      "side = 'client'\n";
+  std::string text(kManifestHead);
   if (!dependencies.empty()) text += "\n[dependencies]\n" + dependencies;
   testing::WriteFile("lumvex.toml", text);
 }
