@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -69,7 +70,13 @@ class ScratchDir {
 void BM_LoadLock(benchmark::State& state) {
   ScratchDir dir;
   Lock lock = largeLock();
-  if (!lock.Save()) state.SkipWithError("save failed");
+  lock.Normalize();
+  auto text = EncodeLock(lock);
+  if (!text) state.SkipWithError(text.error().Message().c_str());
+  {
+    std::ofstream file("lumvex.lock", std::ios::binary);
+    file << *text;
+  }
   for (auto _ : state) {
     auto loaded = LoadLock();
     if (!loaded) state.SkipWithError(loaded.error().Message().c_str());
@@ -80,17 +87,19 @@ void BM_LoadLock(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLock)->Unit(benchmark::kMillisecond);
 
-// Includes the flush to stable storage, which usually dominates.
-void BM_SaveLock(benchmark::State& state) {
-  ScratchDir dir;
-  Lock lock = largeLock();
+// What saving costs before the file is written: sorting and encoding.
+void BM_EncodeLock(benchmark::State& state) {
+  const Lock lock = largeLock();
   for (auto _ : state) {
-    auto saved = lock.Save();
-    if (!saved) state.SkipWithError(saved.error().Message().c_str());
+    Lock saved = lock;
+    saved.Normalize();
+    auto text = EncodeLock(saved);
+    if (!text) state.SkipWithError(text.error().Message().c_str());
+    benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations() * kPackages);
 }
-BENCHMARK(BM_SaveLock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumvex::project

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -15,8 +16,9 @@ namespace {
 // into a pipe, and a watcher thread turns that into the stop request.
 int pipeFds[2] = {-1, -1};
 std::atomic<bool> interrupted{false};
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+// The signals that become a stop request, and how each was handled before.
+constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kSignals.size()> previous{};
 std::thread watcher;
 
 constexpr char kSignalByte = 's';
@@ -47,18 +49,17 @@ InterruptScope::InterruptScope(std::stop_source source) {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, &previousInt);
-  ::sigaction(SIGTERM, &action, &previousTerm);
-  // A signal the process was started to ignore (a background job of a
-  // shell script) stays ignored.
-  if (previousInt.sa_handler == SIG_IGN) ::sigaction(SIGINT, &previousInt, nullptr);
-  if (previousTerm.sa_handler == SIG_IGN) ::sigaction(SIGTERM, &previousTerm, nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    ::sigaction(kSignals[i], &action, &previous[i]);
+    // A signal the process was started to ignore (a background job of a
+    // shell script, nohup) stays ignored.
+    if (previous[i].sa_handler == SIG_IGN) ::sigaction(kSignals[i], &previous[i], nullptr);
+  }
 }
 
 InterruptScope::~InterruptScope() {
   if (!watcher.joinable()) return;
-  ::sigaction(SIGINT, &previousInt, nullptr);
-  ::sigaction(SIGTERM, &previousTerm, nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
   [[maybe_unused]] const ssize_t ignored = ::write(pipeFds[1], &kQuitByte, 1);
   watcher.join();
   ::close(pipeFds[0]);
@@ -67,5 +68,7 @@ InterruptScope::~InterruptScope() {
 }
 
 bool InterruptScope::Interrupted() const { return interrupted.load(); }
+
+void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace lumvex

@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <random>
 
+#include "base/files.h"
+
 namespace lumvex {
 namespace {
 
 // How much written content waits before background writeback starts.
 constexpr off_t kWritebackStep = 512 * 1024;
+constexpr int kNameAttempts = 100;
 
 }  // namespace
 
@@ -24,94 +27,98 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-Result<TempFile> TempFile::Create(const std::filesystem::path& dir, std::string_view prefix) {
+Result<TempFile> TempFile::Create(const std::filesystem::path& dir, std::string_view prefix, unsigned mode) {
   const std::filesystem::path base = dir.empty() ? std::filesystem::path(".") : dir;
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && err == EEXIST; ++attempt) {
     std::filesystem::path path = base / (std::string(prefix) + RandomSuffix());
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return TempFile(fd, std::move(path));
-    if (errno != EEXIST) {
-      return Fail(Error::FromErrno("create temporary file in " + base.string(), errno));
-    }
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
+    if (file.IsOpen()) return TempFile(std::move(file), std::move(path));
+    err = errno;
   }
-  return Fail(Error::FromErrno("create temporary file in " + base.string(), EEXIST));
+  return Fail(Error::FromErrno("create temporary file in " + base.string(), err));
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
+    : file_(std::move(other.file_)),
+      path_(std::exchange(other.path_, {})),
       written_(other.written_),
-      submitted_(other.submitted_) {
-  other.path_.clear();
-}
+      submitted_(other.submitted_) {}
 
 TempFile& TempFile::operator=(TempFile&& other) noexcept {
   if (this != &other) {
-    discard();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
+    Discard();
+    file_ = std::move(other.file_);
+    path_ = std::exchange(other.path_, {});
     written_ = other.written_;
     submitted_ = other.submitted_;
-    other.path_.clear();
   }
   return *this;
 }
 
-TempFile::~TempFile() { discard(); }
+TempFile::~TempFile() { Discard(); }
 
-void TempFile::discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+void TempFile::Discard() noexcept {
+  file_ = FileDescriptor();
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
 }
 
+void TempFile::startWriteback() {
+  if (!file_.IsOpen() || written_ == submitted_) return;
+  // Only a hint: errors show up when the file is flushed.
+  ::sync_file_range(file_.Get(), submitted_, written_ - submitted_, SYNC_FILE_RANGE_WRITE);
+  submitted_ = written_;
+}
+
 Result<void> TempFile::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(Error::FromErrno("write " + path_.string(), errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    written_ += n;
-  }
-  if (written_ - submitted_ >= kWritebackStep) {
-    // Only a hint: errors show up in Sync().
-    ::sync_file_range(fd_, submitted_, written_ - submitted_, SYNC_FILE_RANGE_WRITE);
-    submitted_ = written_;
-  }
+  LUMVEX_TRY(WriteAll(file_, bytes, path_));
+  written_ += static_cast<off_t>(bytes.size());
+  if (written_ - submitted_ >= kWritebackStep) startWriteback();
   return {};
 }
 
 Result<void> TempFile::Chmod(unsigned mode) {
-  if (::fchmod(fd_, mode) != 0) return Fail(Error::FromErrno("chmod " + path_.string(), errno));
+  if (::fchmod(file_.Get(), static_cast<mode_t>(mode)) != 0) {
+    const int err = errno;
+    return Fail(Error::FromErrno("chmod " + path_.string(), err));
+  }
   return {};
 }
 
 Result<void> TempFile::Sync() {
-  if (::fsync(fd_) != 0) return Fail(Error::FromErrno("sync " + path_.string(), errno));
+  if (::fsync(file_.Get()) != 0) {
+    const int err = errno;
+    return Fail(Error::FromErrno("sync " + path_.string(), err));
+  }
   return {};
 }
 
 Result<void> TempFile::Close() {
-  if (fd_ < 0) return {};
-  const int rc = ::close(std::exchange(fd_, -1));
-  if (rc != 0) return Fail(Error::FromErrno("close " + path_.string(), errno));
-  return {};
+  startWriteback();
+  return file_.Close(path_.string());
 }
 
-Result<void> TempFile::RenameTo(const std::filesystem::path& target) {
+Result<void> TempFile::CommitOver(const std::filesystem::path& target) {
   LUMVEX_TRY(Close());
-  if (::rename(path_.c_str(), target.c_str()) != 0) {
-    return Fail(Error::FromErrno("rename " + path_.string() + " to " + target.string(), errno));
-  }
+  LUMVEX_TRY(Rename(path_, target));
   path_.clear();
   return {};
 }
 
+Result<void> TempFile::CommitAsNew(const std::filesystem::path& target) {
+  LUMVEX_TRY(Close());
+  // A hard link fails when the name is taken, where a rename would replace.
+  if (::link(path_.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    return Fail(Error::FromErrno("create " + target.string(), err));
+  }
+  Discard();
+  return {};
+}
+
 std::filesystem::path TempFile::Release() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  file_ = FileDescriptor();
   return std::exchange(path_, {});
 }
 

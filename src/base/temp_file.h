@@ -7,44 +7,62 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/file_descriptor.h"
 
 namespace lumvex {
 
-// A file created exclusively under a fresh random name in a given directory.
-// Until it is renamed into place or released, the destructor closes and
-// removes it, so no failure path leaves it behind.
+// A file created exclusively under a fresh random name in a given directory,
+// written, then committed: renamed over its target, or given its target's
+// name only if nothing has it yet. Until it is committed or released, the
+// destructor closes and removes it, so no failure path leaves it behind.
 class TempFile {
  public:
-  // Creates "<dir>/<prefix><random suffix>" with O_EXCL, mode 0600.
-  static Result<TempFile> Create(const std::filesystem::path& dir, std::string_view prefix);
+  // Only the owner may read a file that is not finished.
+  static constexpr unsigned kPrivateMode = 0600;
+  // The mode any new file of the user gets: the umask applies.
+  static constexpr unsigned kUserFileMode = 0666;
 
+  // Creates "<dir>/<prefix><random suffix>" with `mode` (less the umask).
+  static Result<TempFile> Create(const std::filesystem::path& dir, std::string_view prefix,
+                                 unsigned mode = kPrivateMode);
+
+  // No file: the state after a commit, a release or a move.
+  TempFile() = default;
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&& other) noexcept;
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile();
 
+  // Empty once committed, released or moved from.
   const std::filesystem::path& Path() const { return path_; }
 
   // Appends `bytes`. Once a good deal is written, the kernel is asked to
-  // start writing it to disk in the background, so that Sync() waits only
-  // for the last part instead of the whole file.
+  // start writing it to disk in the background, so that a later flush waits
+  // only for the last part instead of the whole file.
   Result<void> Write(std::string_view bytes);
+  // Sets the mode exactly, whatever the umask.
   Result<void> Chmod(unsigned mode);
   // Flushes the content to stable storage.
   Result<void> Sync();
+  // Starts writeback of what is still unwritten and closes the file; it
+  // stays on disk under its temporary name.
   Result<void> Close();
-  // Closes (if open) and renames the file over `target`; afterwards the
-  // destructor leaves the target alone.
-  Result<void> RenameTo(const std::filesystem::path& target);
+  // Closes the file and renames it over `target`.
+  Result<void> CommitOver(const std::filesystem::path& target);
+  // Closes the file and gives it the name `target`, which must not exist:
+  // fails with EEXIST when something is there, and leaves it alone.
+  Result<void> CommitAsNew(const std::filesystem::path& target);
   // Closes the file and hands its path to the caller, who now owns it.
   std::filesystem::path Release();
+  // Closes and removes the file now.
+  void Discard() noexcept;
 
  private:
-  TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  void discard() noexcept;
+  TempFile(FileDescriptor file, std::filesystem::path path) : file_(std::move(file)), path_(std::move(path)) {}
+  void startWriteback();
 
-  int fd_ = -1;
+  FileDescriptor file_;
   std::filesystem::path path_;
   off_t written_ = 0;    // bytes written so far
   off_t submitted_ = 0;  // bytes handed to background writeback

@@ -54,6 +54,7 @@ void RegisterAddCommand(CommandTree& tree) {
             .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
             .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
             .minArgs = 1,
+            .changesProject = true,
             .preRun = requireManifest,
             .run = addCmdExecutor});
 }

@@ -62,6 +62,8 @@ struct Command {
   std::string longText;
   std::string example;
   std::size_t minArgs = 0;
+  // Whether the command writes the project: it then runs alone there.
+  bool changesProject = false;
   Handler preRun;
   Handler run;
 

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "base/quote.h"
+#include "cli/project_lock.h"
 
 namespace lumvex::cli {
 namespace {
@@ -90,6 +92,10 @@ Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::
   if (context.args.size() < entry.command.minArgs) {
     return Fail(fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs,
                             context.args.size()));
+  }
+  std::optional<RunLock> projectLock;
+  if (entry.command.changesProject) {
+    LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
   }
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
   return entry.command.run(context);

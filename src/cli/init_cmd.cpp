@@ -1,14 +1,11 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 
+#include "base/files.h"
+#include "base/temp_file.h"
 #include "cli/commands.h"
 #include "project/manifest.h"
 #include "prompt/prompt.h"
@@ -17,6 +14,8 @@ namespace lumvex::cli {
 namespace {
 
 using prompt::Console;
+
+constexpr unsigned kManifestMode = 0644;
 
 struct PlatformRow {
   const char* id;
@@ -101,39 +100,21 @@ void printReview(Console& console, const project::Project& p) {
   out << "Side: " << p.Side << "\n";
 }
 
-// Creates the manifest directly (it did not exist a moment ago); a file that
-// cannot be written completely is removed again and the failure reported.
+// Creates the manifest, complete or not at all: written beside it, then
+// given its name only if nothing took that name meanwhile.
 Result<void> writeNewManifest(const project::Manifest& manifest) {
   LUMVEX_TRY_ASSIGN(std::string text, project::EncodeManifest(manifest));
-  const char* path = "./lumvex.toml";
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(Error::FromErrno("create ./lumvex.toml", errno));
-  const auto failWith = [&](const char* step) {
-    const int errnum = errno;
-    ::close(fd);
-    ::unlink(path);
-    return Fail(Error::FromErrno(fmt::format("{} ./lumvex.toml", step), errnum));
-  };
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failWith("write");
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::fsync(fd) != 0) return failWith("sync");
-  if (::close(fd) != 0) {
-    const int errnum = errno;
-    ::unlink(path);
-    return Fail(Error::FromErrno("close ./lumvex.toml", errnum));
-  }
-  return {};
+  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(".", ".lumvex-metadata-"));
+  LUMVEX_TRY(file.Chmod(kManifestMode));
+  LUMVEX_TRY(file.Write(text));
+  LUMVEX_TRY(file.Sync());
+  return file.CommitAsNew(project::kManifestPath);
 }
 
 Result<void> initCmdExecutor(CommandContext& context) {
   Console& console = context.console;
-  struct stat status {};
-  if (::stat("./lumvex.toml", &status) == 0) {
+  LUMVEX_TRY_ASSIGN(const bool exists, PathExists(project::kManifestPath));
+  if (exists) {
     console.Out() << "The manifest lumvex.toml already exists; delete or move it before initializing a new project.\n";
     return {};
   }
@@ -162,7 +143,10 @@ Result<void> initCmdExecutor(CommandContext& context) {
 }  // namespace
 
 void RegisterInitCommand(CommandTree& tree) {
-  tree.Add({.use = "init", .shortText = "Initializing a new lumvex project", .run = initCmdExecutor});
+  tree.Add({.use = "init",
+            .shortText = "Initializing a new lumvex project",
+            .changesProject = true,
+            .run = initCmdExecutor});
 }
 
 }  // namespace lumvex::cli

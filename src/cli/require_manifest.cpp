@@ -1,20 +1,13 @@
-#include <sys/stat.h>
-
-#include <cerrno>
-
+#include "base/files.h"
 #include "cli/commands.h"
 
 namespace lumvex::cli {
 
 Result<void> requireManifest(CommandContext& context) {
-  struct stat status {};
-  if (::stat("./lumvex.toml", &status) == 0) return {};
-  const int errnum = errno;
-  if (errnum == ENOENT) {
-    context.console.Out() << "No lumvex.toml in current directory\n";
-    return Fail("no manifest");
-  }
-  return Fail(Error::FromErrno("stat ./lumvex.toml", errnum));
+  LUMVEX_TRY_ASSIGN(const bool exists, PathExists("./lumvex.toml"));
+  if (exists) return {};
+  context.console.Out() << "No lumvex.toml in current directory\n";
+  return Fail("no manifest");
 }
 
 }  // namespace lumvex::cli

@@ -1,14 +1,10 @@
-#include <dirent.h>
-
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 
+#include "base/files.h"
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "downloader/sha512.h"
@@ -16,25 +12,6 @@
 
 namespace lumvex::cli {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-// The names in a directory, sorted byte for byte.
-Result<std::vector<std::string>> listDirectory(const std::string& directory) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
-  if (!dir) return Fail(Error::FromErrno("open " + directory, errno));
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  if (errno != 0) return Fail(Error::FromErrno("read " + directory, errno));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // One log line: local date and time, then the text.
 void logLine(std::ostream& err, const std::string& text) {
@@ -48,7 +25,7 @@ void logLine(std::ostream& err, const std::string& text) {
 // Names the Modrinth project of every file in `directory` by its SHA-512
 // digest, one log line per file; the first failure ends the scan.
 Result<void> scanDir(CommandContext& context, const std::string& directory) {
-  LUMVEX_TRY_ASSIGN(std::vector<std::string> names, listDirectory(directory));
+  LUMVEX_TRY_ASSIGN(std::vector<std::string> names, ListDirectory(directory));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   for (const std::string& name : names) {
     const std::string path = (std::filesystem::path(directory) / name).string();

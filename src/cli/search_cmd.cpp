@@ -59,6 +59,7 @@ void RegisterSearchCommand(CommandTree& tree) {
                             .longText = "Search Modrinth projects by query.\nIf no query is provided, starts an "
                                         "interactive search.",
                             .example = "  lumvex search\n  lumvex search Sodium",
+                            .changesProject = true,
                             .preRun = requireManifest,
                             .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); }});
   app.add_option("-i,--index", flags->index, "result ordering");

@@ -31,6 +31,23 @@ struct EasyCleanup {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
+// How a transfer that broke off is marked in its error.
+constexpr std::errc kBrokenTransfer = std::errc::connection_reset;
+
+bool brokeOff(CURLcode rc) {
+  switch (rc) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool isSuccess(long statusCode) { return statusCode >= 200 && statusCode <= 299; }
 
 Error canceledError(const std::string& url) {
@@ -175,7 +192,11 @@ Result<Response> HTTPClient::Get(std::stop_token stop, const std::string& url, B
   if (rc == CURLE_OK || transfer.SkippedBody()) return transfer.FinalResponse();
   if (transfer.StopRequested()) return Fail(canceledError(url));
   const std::string detail = impl_->errorBuffer[0] != '\0' ? impl_->errorBuffer : curl_easy_strerror(rc);
-  return Fail(fmt::format("get {}: {}", quote(url), detail));
+  std::string message = fmt::format("get {}: {}", quote(url), detail);
+  if (brokeOff(rc)) return Fail(Error::WithCode(std::move(message), std::make_error_code(kBrokenTransfer)));
+  return Fail(std::move(message));
 }
+
+bool IsBrokenTransfer(const Error& error) { return error.Is(kBrokenTransfer); }
 
 }  // namespace lumvex::downloader

@@ -50,4 +50,8 @@ class HTTPClient {
   std::unique_ptr<Impl> impl_;
 };
 
+// Whether a failed Get() broke off in transfer (a connection cut or reset,
+// a body shorter than announced), so that trying again may succeed.
+bool IsBrokenTransfer(const Error& error);
+
 }  // namespace lumvex::downloader

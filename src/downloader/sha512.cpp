@@ -1,15 +1,12 @@
 #include "downloader/sha512.h"
 
-#include <fcntl.h>
-#include <fmt/format.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <vector>
+
+#include "base/files.h"
 
 namespace lumvex::downloader {
 
@@ -18,26 +15,7 @@ namespace {
 // Large enough that the read calls cost little next to the hashing.
 constexpr std::size_t kReadBufferSize = 128 * 1024;
 
-Error notRegularFile(const std::string& path) { return Error(fmt::format("{} is not a regular file", path)); }
-
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Closes a file descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -78,29 +56,16 @@ std::string SHA512Hasher::HexDigest() {
 
 Result<std::string> SHA512(const std::string& path) {
   // Only a regular file has a digest: a FIFO would block the read forever
-  // and opening a device node can act on the device. The path is checked
-  // before opening, and the opened file again, since the path may change.
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return Fail(Error::FromErrno("stat " + path, errno));
-  if (!S_ISREG(status.st_mode)) return Fail(notRegularFile(path));
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.Get() < 0) return Fail(Error::FromErrno("open " + path, errno));
-  if (::fstat(file.Get(), &status) != 0) return Fail(Error::FromErrno("stat " + path, errno));
-  if (!S_ISREG(status.st_mode)) return Fail(notRegularFile(path));
-  ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
+  // and opening a device node can act on the device.
+  LUMVEX_TRY_ASSIGN(FileDescriptor file, OpenRegularFile(path));
   SHA512Hasher hasher;
   std::vector<char> buffer(kReadBufferSize);
   for (;;) {
-    const ssize_t n = ::read(file.Get(), buffer.data(), buffer.size());
+    LUMVEX_TRY_ASSIGN(const std::size_t n, ReadSome(file, buffer, path));
     if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Fail(Error::FromErrno("read " + path, errno));
-    }
-    hasher.Update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    hasher.Update(std::string_view(buffer.data(), n));
   }
-  if (::close(file.Release()) != 0) return Fail(Error::FromErrno("close " + path, errno));
+  LUMVEX_TRY(file.Close(path));
   return hasher.HexDigest();
 }
 

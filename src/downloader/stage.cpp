@@ -1,16 +1,13 @@
 #include "downloader/stage.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
+#include "base/files.h"
 #include "base/quote.h"
-#include "base/temp_file.h"
 #include "downloader/progress.h"
 #include "downloader/sha512.h"
 
@@ -19,23 +16,8 @@ namespace lumvex::downloader {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".lumvex-download-";
-constexpr mode_t kDirectoryMode = 0755;
-
-// Creates `dir` and its missing parents.
-Result<void> makeDirectories(const std::filesystem::path& dir) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
-    return Fail(Error::FromErrno("mkdir " + dir.string(), ENOTDIR));
-  }
-  const std::filesystem::path parent = dir.parent_path();
-  if (!parent.empty() && parent != dir) LUMVEX_TRY(makeDirectories(parent));
-  // EEXIST: made meanwhile by someone else, which is as good.
-  if (::mkdir(dir.c_str(), kDirectoryMode) != 0 && errno != EEXIST) {
-    return Fail(Error::FromErrno("mkdir " + dir.string(), errno));
-  }
-  return {};
-}
+// A transfer that breaks off is tried this many times in all.
+constexpr int kDownloadAttempts = 3;
 
 // Takes an accepted body: each chunk is counted by the progress line, then
 // written to the temporary file and hashed.
@@ -45,8 +27,8 @@ class StagingReceiver final : public BodyReceiver {
       : dir_(std::move(dir)), fileName_(std::move(fileName)), sizeLimit_(sizeLimit), out_(out) {}
 
   Result<void> Begin(const Response& response) override {
-    LUMVEX_TRY(makeDirectories(dir_));
-    LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, kTempPrefix));
+    LUMVEX_TRY(MakeDirectories(dir_));
+    LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, kTempPrefix, TempFile::kUserFileMode));
     progress_.emplace(response.ContentLength, out_);
     progress_->Name(Printable(fileName_));
     renderer_.emplace(*progress_);
@@ -72,7 +54,7 @@ class StagingReceiver final : public BodyReceiver {
   }
 
   // The temporary file; present once Begin() succeeded. Removed with the
-  // receiver unless released.
+  // receiver unless moved out.
   TempFile& File() { return *file_; }
   SHA512Hasher& Hasher() { return hasher_; }
 
@@ -88,40 +70,10 @@ class StagingReceiver final : public BodyReceiver {
   std::optional<ProgressRenderer> renderer_;  // after progress_: must end first
 };
 
-}  // namespace
-
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : Path(std::exchange(other.Path, {})), tempPath(std::exchange(other.tempPath, {})) {}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-  if (this != &other) {
-    Discard();
-    Path = std::exchange(other.Path, {});
-    tempPath = std::exchange(other.tempPath, {});
-  }
-  return *this;
-}
-
-StagedFile::~StagedFile() { Discard(); }
-
-Result<void> StagedFile::Commit() {
-  if (tempPath.empty()) return {};
-  if (std::rename(tempPath.c_str(), Path.c_str()) != 0) {
-    return Fail(Error::FromErrno(fmt::format("rename {} to {}", tempPath, Path), errno));
-  }
-  tempPath.clear();
-  return {};
-}
-
-void StagedFile::Discard() {
-  if (tempPath.empty()) return;
-  std::remove(tempPath.c_str());
-  tempPath.clear();
-}
-
-Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
-                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
-                         std::int64_t sizeLimit) {
+// One attempt of Stage().
+Result<StagedFile> stageOnce(std::stop_token stop, HTTPClient& client, const std::string& url,
+                             const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
+                             std::int64_t sizeLimit) {
   const std::filesystem::path destinationPath(destination);
   const std::string fileName = destinationPath.filename().string();
   StagingReceiver receiver(destinationPath.has_parent_path() ? destinationPath.parent_path() : ".", fileName,
@@ -136,13 +88,28 @@ Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::st
 
   // A 2xx response always reached Begin(), so the file exists.
   TempFile& file = receiver.File();
-  LUMVEX_TRY(file.Sync());
   LUMVEX_TRY(file.Close());
   const std::string digest = receiver.Hasher().HexDigest();
   if (!expectedSHA512.empty() && !SameDigest(digest, expectedSHA512)) {
     return Fail(fmt::format("SHA-512 mismatch for {}: expected {}, got {}", fileName, expectedSHA512, digest));
   }
-  return StagedFile(destination, file.Release().string());
+  return StagedFile(destination, std::move(file));
+}
+
+}  // namespace
+
+Result<void> StagedFile::Commit() {
+  if (file_.Path().empty()) return {};
+  return file_.CommitOver(Path);
+}
+
+Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
+                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
+                         std::int64_t sizeLimit) {
+  for (int attempt = 1;; ++attempt) {
+    auto staged = stageOnce(stop, client, url, destination, expectedSHA512, out, sizeLimit);
+    if (staged || attempt == kDownloadAttempts || !IsBrokenTransfer(staged.error())) return staged;
+  }
 }
 
 }  // namespace lumvex::downloader

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "base/temp_file.h"
 #include "downloader/http_client.h"
 
 namespace lumvex::downloader {
@@ -18,36 +20,32 @@ namespace lumvex::downloader {
 class StagedFile {
  public:
   StagedFile() = default;
-  StagedFile(StagedFile&& other) noexcept;
-  StagedFile& operator=(StagedFile&& other) noexcept;
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
-  // Discards a file that was neither committed nor discarded.
-  ~StagedFile();
+  StagedFile(std::string destination, TempFile file) : Path(std::move(destination)), file_(std::move(file)) {}
 
   // Renames the temporary file over Path. On failure the temporary file
   // stays, so Discard() can still remove it.
   Result<void> Commit();
   // Removes the temporary file, ignoring errors.
-  void Discard();
+  void Discard() { file_.Discard(); }
+  // Hands the temporary file to the caller, who then commits or discards it.
+  TempFile TakeFile() { return std::move(file_); }
 
   std::string Path;  // the destination
 
  private:
-  friend Result<StagedFile> Stage(std::stop_token, HTTPClient&, const std::string&, const std::string&,
-                                  std::string_view, std::ostream&, std::int64_t);
-  StagedFile(std::string path, std::string temporaryPath) : Path(std::move(path)), tempPath(std::move(temporaryPath)) {}
-
-  std::string tempPath;
+  TempFile file_;
 };
 
 // Downloads `url` into a ".lumvex-download-*" file in the directory of
 // `destination` (created with its parents when missing), drawing a progress
 // line on `out`, and checks its SHA-512 against `expectedSHA512` (ignoring
 // letter case; empty skips the check). A body that grows past `sizeLimit`
-// bytes (a server that never stops sending) ends the download. Every
-// failure leaves no temporary file behind; the destination itself is never
-// touched.
+// bytes (a server that never stops sending) ends the download. A transfer
+// that breaks off is tried again from the start, up to three attempts in
+// all. The file gets the mode of any new file of the user; its content is
+// on its way to the disk but not yet flushed, which the caller does for all
+// its files at once. Every failure leaves no temporary file behind; the
+// destination itself is never touched.
 inline constexpr std::int64_t kNoSizeLimit = -1;
 Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
                          const std::string& destination, std::string_view expectedSHA512, std::ostream& out,

@@ -56,16 +56,11 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 
 }  // namespace
 
-project::Manifest cloneManifest(const project::Manifest& manifest) {
-  project::Manifest copy = manifest;
-  if (!copy.Dependencies) copy.Dependencies.emplace();
-  return copy;
-}
-
 Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs) {
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, project::LoadManifest());
-  const project::Manifest original = cloneManifest(manifest);
-  LUMVEX_TRY_ASSIGN(project::Lock lock, project::LoadLock());
+  loadedProject loaded;
+  LUMVEX_TRY_ASSIGN(loaded.manifest, project::ReadManifestFile());
+  LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
+  const project::Manifest& manifest = loaded.manifest.manifest;
   resolver r(env.stop, manifest, env.client);
 
   LUMVEX_TRY(manifestPass(env, manifest, r, true));
@@ -84,12 +79,13 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
                    [](const FullProject& a, const FullProject& b) { return a.Project.Title < b.Project.Title; });
 
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects));
-  LUMVEX_TRY_ASSIGN(bool proceed, PrintProjectsPrompt(env.console, plans));
+  const removalPlan removals = planRemovals(manifest, loaded.lock.lock, plans);
+  LUMVEX_TRY_ASSIGN(bool proceed, PrintProjectsPrompt(env.console, plans, removals));
   if (!proceed) {
     env.console.Out() << "Canceled by user\n";
     return {};
   }
-  return applyPlan(env, plans, requested, manifest, original, lock);
+  return applyPlan(env, plans, removals, requested, loaded);
 }
 
 }  // namespace lumvex::install

@@ -18,7 +18,4 @@ namespace lumvex::install {
 // plan is no error.
 Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs);
 
-// A copy of the manifest for restoring it; it always has a dependency map.
-project::Manifest cloneManifest(const project::Manifest& manifest);
-
 }  // namespace lumvex::install

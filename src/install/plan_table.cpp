@@ -21,29 +21,53 @@ std::string padRight(const std::string& text, std::size_t width) {
   return length >= width ? text : text + std::string(width - length, ' ');
 }
 
-}  // namespace
+// A block of rows under a heading: title and version in columns as wide as
+// their longest entry plus four, then the row's own text. Titles and
+// versions come from the service: shown escaped, and the columns sized on
+// what is shown.
+struct tableRow {
+  std::string title;
+  std::string version;
+  std::string rest;
+};
 
-Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<packagePlan>& plans) {
-  // Titles and version numbers come from the service: shown escaped, and
-  // the columns sized on what is shown.
-  std::vector<std::pair<std::string, std::string>> shown;
+void printBlock(std::ostream& out, std::string_view heading, const std::vector<tableRow>& rows) {
   std::size_t titleWidth = 0;
   std::size_t versionWidth = 0;
+  for (const tableRow& row : rows) {
+    titleWidth = std::max(titleWidth, row.title.size());
+    versionWidth = std::max(versionWidth, row.version.size());
+  }
+  out << fmt::format("{} ({})\n", heading, rows.size());
+  for (const tableRow& row : rows) {
+    out << "  " << padRight(row.title, titleWidth + 4) << ' ' << padRight(row.version, versionWidth + 4) << ' '
+        << row.rest << '\n';
+  }
+}
+
+}  // namespace
+
+Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<packagePlan>& plans,
+                                 const removalPlan& removals) {
+  std::vector<tableRow> packages;
+  std::int64_t downloadBytes = 0;
   for (const packagePlan& plan : plans) {
-    auto& [title, version] =
-        shown.emplace_back(Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber));
-    titleWidth = std::max(titleWidth, title.size());
-    versionWidth = std::max(versionWidth, version.size());
+    packages.push_back({Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber),
+                        fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB,
+                                     plan.Download ? "download" : "reuse")});
+    if (plan.Download) downloadBytes += plan.File.Size;
   }
   auto& out = console.Out();
-  out << fmt::format("Packages ({})\n", plans.size());
-  std::int64_t downloadBytes = 0;
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    const packagePlan& plan = plans[i];
-    out << "  " << padRight(shown[i].first, titleWidth + 4) << ' ' << padRight(shown[i].second, versionWidth + 4) << ' '
-        << fmt::sprintf("%.2f MiB  %s\n", static_cast<double>(plan.File.Size) / kBytesPerMiB,
-                        plan.Download ? "download" : "reuse");
-    if (plan.Download) downloadBytes += plan.File.Size;
+  printBlock(out, "Packages", packages);
+  if (!removals.removes.empty()) {
+    std::vector<tableRow> removed;
+    for (const plannedRemoval& removal : removals.removes) {
+      removed.push_back({Printable(removal.title), Printable(removal.version), Printable(removal.path)});
+    }
+    printBlock(out, "Removes", removed);
+  }
+  for (const std::string& path : removals.changed) {
+    out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", Printable(path));
   }
   out << fmt::sprintf("Total download size: %.2f MiB\n", static_cast<double>(downloadBytes) / kBytesPerMiB);
   return prompt::YesNo(console, "Proceed?", true);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <tuple>
 
-#include "project/atomic_save.h"
+#include "base/files.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
@@ -159,18 +159,23 @@ void Lock::MergePackages(std::vector<Package> incoming) {
   }
 }
 
-Result<void> Lock::Save() {
+void Lock::Normalize() {
   if (Version == 0) Version = kLockVersion;
   normalize(*this);
-  return saveTOMLAtomic(std::string(kLockPath), lockDocument(*this));
+}
+
+Result<LockFile> ReadLockFile() {
+  const std::filesystem::path path(kLockPath);
+  auto text = ReadWholeFile(path);
+  if (!text && text.error().IsNotExist()) return LockFile{Lock{.Version = kLockVersion, .Packages = {}}, std::nullopt};
+  if (!text) return Fail(std::move(text).error());
+  LUMVEX_TRY_ASSIGN(Lock lock, DecodeLock(*text, path.filename().string()));
+  return LockFile{std::move(lock), std::move(*text)};
 }
 
 Result<Lock> LoadLock() {
-  const std::filesystem::path path(kLockPath);
-  auto text = ReadWholeFile(path);
-  if (!text && text.error().IsNotExist()) return Lock{.Version = kLockVersion, .Packages = {}};
-  if (!text) return Fail(std::move(text).error());
-  return DecodeLock(std::move(*text), path.filename().string());
+  LUMVEX_TRY_ASSIGN(LockFile file, ReadLockFile());
+  return std::move(file.lock);
 }
 
 Result<Lock> DecodeLock(std::string text, std::string origin) {

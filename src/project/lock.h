@@ -63,23 +63,31 @@ struct Lock {
   // Puts each incoming package in place of the first package with the same
   // identity (keeping a direct flag set on either), or appends it.
   void MergePackages(std::vector<Package> incoming);
-  // Sorts the lock in place (packages and their dependency edges) and writes
-  // "./lumvex.lock" atomically; version 0 is saved as 1.
-  Result<void> Save();
+  // Brings the lock into the form it is saved in: packages and their
+  // dependency edges sorted, version 0 made 1.
+  void Normalize();
 
   friend bool operator==(const Lock&, const Lock&) = default;
 };
 
 inline constexpr std::string_view kLockPath = "./lumvex.lock";
 
+// "./lumvex.lock" as read: the model, and the bytes it came from (none when
+// there is no lock file).
+struct LockFile {
+  Lock lock;
+  std::optional<std::string> text;
+};
+
 // Reads "./lumvex.lock"; a missing file gives version 1 and no packages.
+Result<LockFile> ReadLockFile();
 Result<Lock> LoadLock();
 
 // Reads a lock from its TOML text; `origin` is the file name shown in errors.
 Result<Lock> DecodeLock(std::string text, std::string origin);
 
-// The lock's TOML text in the layout Save writes, in the lock's own order
-// (Save sorts before it encodes).
+// The lock's TOML text in the layout lumvex writes, in the lock's own order
+// (saving normalizes it first).
 Result<std::string> EncodeLock(const Lock& lock);
 
 }  // namespace lumvex::project

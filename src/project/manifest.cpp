@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/quote.h"
-#include "project/atomic_save.h"
+#include "base/files.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
@@ -104,11 +104,6 @@ Result<Manifest> readManifest(const TomlSource& source) {
 
 }  // namespace
 
-Result<void> Manifest::Save() const {
-  LUMVEX_TRY_ASSIGN(const TomlTable document, manifestDocument(*this));
-  return saveTOMLAtomic(std::string(kManifestPath), document);
-}
-
 Result<std::string> EncodeManifest(const Manifest& manifest) {
   LUMVEX_TRY_ASSIGN(const TomlTable document, manifestDocument(manifest));
   return WriteToml(document);
@@ -121,10 +116,16 @@ void Manifest::SetDependency(const std::string& name, Dependency entry) {
   (*Dependencies)[name] = std::move(entry);
 }
 
-Result<Manifest> LoadManifest() {
+Result<ManifestFile> ReadManifestFile() {
   const std::filesystem::path path(kManifestPath);
   LUMVEX_TRY_ASSIGN(std::string text, ReadWholeFile(path));
-  return DecodeManifest(std::move(text), path.filename().string());
+  LUMVEX_TRY_ASSIGN(Manifest manifest, DecodeManifest(text, path.filename().string()));
+  return ManifestFile{std::move(manifest), std::move(text)};
+}
+
+Result<Manifest> LoadManifest() {
+  LUMVEX_TRY_ASSIGN(ManifestFile file, ReadManifestFile());
+  return std::move(file.manifest);
 }
 
 Result<Manifest> DecodeManifest(std::string text, std::string origin) {

@@ -34,8 +34,6 @@ struct Manifest {
   // Absent when the file has no [dependencies] table; keys in byte order.
   std::optional<std::map<std::string, Dependency>> Dependencies;
 
-  // Writes "./lumvex.toml" atomically.
-  Result<void> Save() const;
   // The [paths] record, or an all-empty one giving every default.
   project::Paths GetPath() const;
   // Stores `entry` under `name`, creating the dependency map when needed.
@@ -46,11 +44,18 @@ struct Manifest {
 
 inline constexpr std::string_view kManifestPath = "./lumvex.toml";
 
-// The manifest's TOML text, laid out as Save writes it.
+// The manifest's TOML text, as lumvex writes it.
 Result<std::string> EncodeManifest(const Manifest& manifest);
+
+// "./lumvex.toml" as read: the model and the bytes it came from.
+struct ManifestFile {
+  Manifest manifest;
+  std::string text;
+};
 
 // Reads "./lumvex.toml". A missing file gives the open error, for which
 // IsNotExist() is true.
+Result<ManifestFile> ReadManifestFile();
 Result<Manifest> LoadManifest();
 
 // Reads a manifest from its TOML text; `origin` is the file name shown in

@@ -22,6 +22,10 @@ std::string join(const std::string& dir, std::string_view name) {
 
 }  // namespace
 
+std::vector<std::string> Paths::Directories() const {
+  return {ModsPath(), ResourcePacksPath(), DatapacksPath(), ShadersPath(), PluginsPath()};
+}
+
 std::string CleanPath(std::string_view path) {
   const bool rooted = path.starts_with('/');
   std::vector<std::string_view> elements;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumvex::project {
 
@@ -20,6 +21,9 @@ struct Paths {
   std::string DatapacksPath() const;
   std::string ShadersPath() const;
   std::string PluginsPath() const;
+
+  // The five install directories, in the order above.
+  std::vector<std::string> Directories() const;
 
   // The kind's directory joined with `name`, lexically cleaned.
   std::string ModPath(std::string_view name) const;

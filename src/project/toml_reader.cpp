@@ -1,13 +1,8 @@
 #include "project/toml_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 
 #include "base/utf8.h"
 
@@ -65,27 +60,6 @@ bool writtenAsSection(const toml::node& node) {
 }
 
 }  // namespace
-
-Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(Error::FromErrno("open " + path.string(), errno));
-  std::string content;
-  std::array<char, 64 * 1024> buffer;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int readErrno = errno;
-      ::close(fd);
-      return Fail(Error::FromErrno("read " + path.string(), readErrno));
-    }
-    if (n == 0) break;
-    content.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  // Nothing was written through this descriptor, so a failing close loses nothing.
-  ::close(fd);
-  return content;
-}
 
 TomlSource::TomlSource(std::string text, std::string name, toml::table root)
     : text_(std::move(text)), name_(std::move(name)), root_(std::move(root)) {

@@ -14,9 +14,6 @@
 
 namespace lumvex::project {
 
-// Reads a whole file into memory.
-Result<std::string> ReadWholeFile(const std::filesystem::path& path);
-
 // A parsed TOML file that still knows its source text, so every error can
 // say where it is ("lumvex.toml:3:11: ...") and a value's raw text can be cut
 // out for types that read themselves.

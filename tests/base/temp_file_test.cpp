@@ -24,7 +24,7 @@ TEST(TempFile, RemovedUnlessRenamed) {
   EXPECT_TRUE(ListTree(dir.Path()).empty());
 }
 
-TEST(TempFile, RenameReplacesTarget) {
+TEST(TempFile, CommitOverReplacesTarget) {
   TempDir dir;
   testing::WriteFile(dir.Path() / "target", "old");
   auto file = TempFile::Create(dir.Path(), ".lumvex-metadata-");
@@ -32,12 +32,44 @@ TEST(TempFile, RenameReplacesTarget) {
   ASSERT_TRUE(file->Write("new content").has_value());
   ASSERT_TRUE(file->Chmod(0644).has_value());
   ASSERT_TRUE(file->Sync().has_value());
-  ASSERT_TRUE(file->RenameTo(dir.Path() / "target").has_value());
+  ASSERT_TRUE(file->CommitOver(dir.Path() / "target").has_value());
   EXPECT_EQ(ReadFile(dir.Path() / "target"), "new content");
   EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"target"});
   struct stat st {};
   ASSERT_EQ(::stat((dir.Path() / "target").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(TempFile, CommitAsNewNeverReplaces) {
+  TempDir dir;
+  testing::WriteFile(dir.Path() / "taken", "the user's");
+  auto file = TempFile::Create(dir.Path(), ".lumvex-metadata-");
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(file->Write("new").has_value());
+  const auto refused = file->CommitAsNew(dir.Path() / "taken");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().Is(std::errc::file_exists)) << refused.error().Message();
+  EXPECT_EQ(ReadFile(dir.Path() / "taken"), "the user's");
+
+  ASSERT_TRUE(file->CommitAsNew(dir.Path() / "free").has_value());
+  EXPECT_EQ(ReadFile(dir.Path() / "free"), "new");
+  EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"free", "taken"}));
+}
+
+// A user's file is created with 0666 less the umask; an unfinished one is
+// the owner's alone.
+TEST(TempFile, ModeFollowsTheUmask) {
+  TempDir dir;
+  const mode_t previous = ::umask(027);
+  auto userFile = TempFile::Create(dir.Path(), ".u-", TempFile::kUserFileMode);
+  auto privateFile = TempFile::Create(dir.Path(), ".p-");
+  ::umask(previous);
+  ASSERT_TRUE(userFile.has_value() && privateFile.has_value());
+  struct stat st {};
+  ASSERT_EQ(::stat(userFile->Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(::stat(privateFile->Path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(TempFile, CreateInMissingDirectoryFails) {

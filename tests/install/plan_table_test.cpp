@@ -21,12 +21,12 @@ struct Asked {
   std::string out;
 };
 
-Asked ask(const std::vector<packagePlan>& plans, const std::string& input) {
+Asked ask(const std::vector<packagePlan>& plans, const std::string& input, const removalPlan& removals = {}) {
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
   prompt::Console console(in, out, err);
-  Result<bool> answer = PrintProjectsPrompt(console, plans);
+  Result<bool> answer = PrintProjectsPrompt(console, plans, removals);
   return {std::move(answer), out.str()};
 }
 
@@ -43,6 +43,24 @@ TEST(PlanTable, WidthsCountBytesAndPaddingCountsCodePoints) {
             "  Caf\u00e9 \u00c9t\u00e9        2.0-\u03b2      1.50 MiB  download\n"
             "  Zed             1          0.00 MiB  reuse\n"
             "Total download size: 1.50 MiB\n"
+            "Proceed? [Y/n] ");
+}
+
+// Removed files get their own block in the same column rule, and changed
+// files that stay a line each, both before the total.
+TEST(PlanTable, RemovesAndKeptFilesComeBeforeTheTotal) {
+  const removalPlan removals{.removes = {{"Beta Library", "0.100.1", "mods/beta-library-0.100.1.jar"},
+                                         {"Old\x1b[2J", "1", "mods/old.jar"}},
+                             .changed = {"mods/edited.jar"}};
+  const Asked asked = ask({planOf("Beta Library", "0.99.0", 524288, true)}, "y\n", removals);
+  EXPECT_EQ(asked.out,
+            "Packages (1)\n"
+            "  Beta Library     0.99.0     0.50 MiB  download\n"
+            "Removes (2)\n"
+            "  Beta Library     0.100.1     mods/beta-library-0.100.1.jar\n"
+            "  Old\\x1b[2J       1           mods/old.jar\n"
+            "Keeping mods/edited.jar: it changed since lumvex installed it.\n"
+            "Total download size: 0.50 MiB\n"
             "Proceed? [Y/n] ");
 }
 

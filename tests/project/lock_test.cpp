@@ -33,6 +33,14 @@ std::vector<std::string> summary(const Lock& lock) {
   return lines;
 }
 
+// Writes the lock as lumvex saves it: normalized, then encoded.
+void save(Lock& lock) {
+  lock.Normalize();
+  auto text = EncodeLock(lock);
+  ASSERT_TRUE(text.has_value()) << text.error().Message();
+  WriteFile("lumvex.lock", *text);
+}
+
 TEST(Lock, ExampleLoadsAndSavesBackByteForByte) {
   ProjectDir dir;
   const std::string example = ReadFile(std::filesystem::path(LUMVEX_PROJECT_FIXTURES) / "lumvex.lock");
@@ -49,7 +57,7 @@ TEST(Lock, ExampleLoadsAndSavesBackByteForByte) {
   const std::vector<PackageDependency> edges{{"Hn4Tq2Lp", "", true}, {"Rt6Yu3Io", "Kd2Lf8Gh", false}};
   EXPECT_EQ(lock->Packages[2].Dependencies, edges);
 
-  ASSERT_TRUE(lock->Save().has_value());
+  save(*lock);
   EXPECT_EQ(ReadFile("lumvex.lock"), example);
 }
 
@@ -61,7 +69,7 @@ TEST(Lock, DecodeAndEncodeKeepTheTextAndTheOrder) {
   ASSERT_TRUE(text.has_value()) << text.error().Message();
   EXPECT_EQ(*text, example);
 
-  // Unlike Save, encoding does not sort.
+  // Unlike saving, encoding does not sort.
   std::reverse(lock->Packages.begin(), lock->Packages.end());
   text = EncodeLock(*lock);
   ASSERT_TRUE(text.has_value()) << text.error().Message();
@@ -78,7 +86,7 @@ TEST(Lock, MissingFileIsANewLock) {
   auto lock = LoadLock();
   ASSERT_TRUE(lock.has_value()) << lock.error().Message();
   EXPECT_EQ(*lock, (Lock{.Version = 1, .Packages = {}}));
-  ASSERT_TRUE(lock->Save().has_value());
+  save(*lock);
   EXPECT_EQ(ReadFile("lumvex.lock"), "version = 1\npackage = []\n");
 }
 
@@ -88,7 +96,7 @@ TEST(Lock, EmptyFileIsVersionZeroAndSavedAsOne) {
   auto lock = LoadLock();
   ASSERT_TRUE(lock.has_value()) << lock.error().Message();
   EXPECT_EQ(*lock, (Lock{.Version = 0, .Packages = {}}));
-  ASSERT_TRUE(lock->Save().has_value());
+  save(*lock);
   EXPECT_EQ(lock->Version, 1);
   EXPECT_EQ(ReadFile("lumvex.lock"), "version = 1\npackage = []\n");
 }
@@ -149,7 +157,7 @@ TEST(Lock, SaveSortsPackagesAndEdges) {
   Lock lock{.Version = 1,
             .Packages = {b, package("", "mods/z.jar", "Z"), package("A", "mods/a.jar", "A"),
                          package("", "mods/m.jar", "M"), package("a", "mods/a2.jar", "a")}};
-  ASSERT_TRUE(lock.Save().has_value());
+  save(lock);
 
   EXPECT_EQ(summary(lock), (std::vector<std::string>{"|mods/m.jar|M", "|mods/z.jar|Z", "A|mods/a.jar|A",
                                                      "B|mods/b.jar|B", "a|mods/a2.jar|a"}));
@@ -169,7 +177,7 @@ TEST(Lock, PackageSectionsOnlyWhenPresent) {
   Package withEmptyMetadata = package("B", "mods/b.jar", "B", true);
   withEmptyMetadata.Metadata = PackageMetadata{};
   Lock lock{.Version = 2, .Packages = {plain, withEmptyMetadata}};
-  ASSERT_TRUE(lock.Save().has_value());
+  save(lock);
   EXPECT_EQ(ReadFile("lumvex.lock"),
             "version = 2\n"
             "\n"
@@ -220,7 +228,7 @@ TEST(Lock, UnknownKeysAreDroppedAtTheNextSave) {
             "why = 'x'\n");
   auto lock = LoadLock();
   ASSERT_TRUE(lock.has_value()) << lock.error().Message();
-  ASSERT_TRUE(lock->Save().has_value());
+  save(*lock);
   EXPECT_EQ(ReadFile("lumvex.lock"),
             "version = 1\n"
             "\n"

@@ -31,9 +31,9 @@ constexpr std::string_view kBaseText =
     "side = 'client'\n";
 
 std::string savedText(const Manifest& manifest) {
-  auto saved = manifest.Save();
-  if (!saved) return "save failed: " + saved.error().Message();
-  return ReadFile("lumvex.toml");
+  auto text = EncodeManifest(manifest);
+  if (!text) return "encode failed: " + text.error().Message();
+  return *text;
 }
 
 TEST(Manifest, ExampleLoadsAndSavesBackByteForByte) {
@@ -111,9 +111,9 @@ TEST(Manifest, Layout) {
                    "[paths]\n"});
 
   for (const Case& c : cases) {
-    ProjectDir dir;
-    EXPECT_EQ(savedText(c.manifest), c.text) << c.name;
-    auto loaded = LoadManifest();
+    const std::string text = savedText(c.manifest);
+    EXPECT_EQ(text, c.text) << c.name;
+    auto loaded = DecodeManifest(text, "lumvex.toml");
     ASSERT_TRUE(loaded.has_value()) << c.name << ": " << loaded.error().Message();
     EXPECT_EQ(*loaded, c.manifest) << c.name;
   }

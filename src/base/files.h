@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/file_descriptor.h"
+
+namespace lumvex {
+
+// The one place where lumvex meets the file system, apart from temporary
+// files (temp_file.h), flushes (stable_storage.h) and the run lock
+// (run_lock.h). Every error names the
+// operation and the path; IsNotExist() tells a missing file.
+
+// What lies at a path, looked at without following a symbolic link there:
+// a dangling link is an entry like any other.
+enum class EntryKind { Missing, RegularFile, Directory, SymbolicLink, Other };
+Result<EntryKind> Inspect(const std::filesystem::path& path);
+
+// Whether anything is at `path`, a symbolic link there followed.
+Result<bool> PathExists(const std::filesystem::path& path);
+
+// The whole content of a file.
+Result<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Opens a regular file for reading. Anything else (a FIFO that would block,
+// a device that opening may act on, a directory) fails with "%s is not a
+// regular file"; the path is checked before opening and the opened file
+// again, since the path may change in between.
+Result<FileDescriptor> OpenRegularFile(const std::filesystem::path& path);
+// Reads up to `buffer.size()` bytes; 0 at the end of the file.
+Result<std::size_t> ReadSome(const FileDescriptor& file, std::span<char> buffer, const std::filesystem::path& path);
+// Writes all of `bytes`.
+Result<void> WriteAll(const FileDescriptor& file, std::string_view bytes, const std::filesystem::path& path);
+
+// Renames `from` to `to`, replacing a file at `to`.
+Result<void> Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes a file (or a symbolic link, not what it points to).
+Result<void> RemoveFile(const std::filesystem::path& path);
+// Removes an empty directory.
+Result<void> RemoveDirectory(const std::filesystem::path& path);
+// Creates `dir` and its missing parents with mode 0755; returns the
+// directories it created, parents first.
+Result<std::vector<std::filesystem::path>> MakeDirectories(const std::filesystem::path& dir);
+// The names in a directory, without "." and "..", sorted byte for byte.
+Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& dir);
+
+// Where a path leads once every symbolic link at it is followed: the path
+// itself when it is no link (or does not exist), else the file the chain of
+// links ends at, which need not exist yet.
+Result<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
+
+}  // namespace lumvex

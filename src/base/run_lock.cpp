@@ -1,0 +1,26 @@
+#include "base/run_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+namespace lumvex {
+
+Result<std::optional<RunLock>> RunLock::TryTake(const std::filesystem::path& dir) {
+  FileDescriptor file(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!file.IsOpen()) {
+    const int err = errno;
+    return Fail(Error::FromErrno("open " + dir.string(), err));
+  }
+  while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return std::optional<RunLock>();
+    if (errno != EINTR) {
+      const int err = errno;
+      return Fail(Error::FromErrno("lock " + dir.string(), err));
+    }
+  }
+  return std::optional<RunLock>(RunLock(std::move(file)));
+}
+
+}  // namespace lumvex

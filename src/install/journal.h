@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace lumvex::install {
+
+// The record a run writes into the project directory, and flushes, before
+// it moves the first file: enough for the next run to finish the change
+// when this one is killed halfway. It is removed once the run has ended
+// either way.
+inline constexpr std::string_view kJournalPath = "./.lumvex-journal";
+
+// One file the run changes, in the order the run changes them.
+struct JournalStep {
+  enum class Kind {
+    // A downloaded file goes to `target`; a file there first moves to `backup`.
+    Install,
+    // A project file is replaced with `staged`; `backup` holds its previous bytes.
+    Write,
+    // The file at `target` moves to `backup`, deleted once the run is done.
+    Remove,
+  };
+  Kind kind = Kind::Install;
+  std::string target;
+  std::string staged;  // the new content; empty for a removal
+  std::string backup;  // empty when nothing was at `target`
+  friend bool operator==(const JournalStep&, const JournalStep&) = default;
+};
+
+struct Journal {
+  // Directories the run created, parents first.
+  std::vector<std::string> createdDirectories;
+  std::vector<JournalStep> steps;
+  friend bool operator==(const Journal&, const Journal&) = default;
+};
+
+// One line a directory or step, paths written as quoted texts.
+std::string EncodeJournal(const Journal& journal);
+Result<Journal> DecodeJournal(std::string_view text);
+
+}  // namespace lumvex::install

@@ -1,0 +1,111 @@
+#include "install/recovery.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/files.h"
+#include "install/journal.h"
+#include "project/manifest.h"
+
+namespace lumvex::install {
+namespace {
+
+using Kind = JournalStep::Kind;
+
+// Temporary files no run needs once it has ended. Backups are not among
+// them: they may hold the user's only copy, and only a journal says when
+// they can go.
+constexpr std::array<std::string_view, 2> kLeftoverPrefixes = {".lumvex-download-", ".lumvex-metadata-"};
+
+bool exists(const std::string& path) {
+  const auto kind = Inspect(path);
+  return !path.empty() && (!kind || *kind != EntryKind::Missing);
+}
+
+// A step whose new content is still waiting has not been carried out.
+bool carriedOut(const JournalStep& step) { return step.kind == Kind::Remove || !exists(step.staged); }
+
+void forward(const Journal& journal) {
+  for (const JournalStep& step : journal.steps) {
+    if (!step.backup.empty()) (void)RemoveFile(step.backup);
+  }
+}
+
+// Puts every file back as it was before the run, last change first. A
+// backup that is gone was put back already; for a target that had none,
+// whatever moved in goes.
+void backward(const Journal& journal, std::ostream& notices) {
+  for (auto step = journal.steps.rbegin(); step != journal.steps.rend(); ++step) {
+    const bool movedIn = carriedOut(*step);
+    if (!step->staged.empty()) (void)RemoveFile(step->staged);
+    if (step->backup.empty()) {
+      if (movedIn && step->kind != Kind::Remove) (void)RemoveFile(step->target);
+      continue;
+    }
+    if (!exists(step->backup)) continue;
+    // A project file not yet replaced still has the bytes its copy holds.
+    if (step->kind == Kind::Write && !movedIn) {
+      (void)RemoveFile(step->backup);
+      continue;
+    }
+    if (auto restored = Rename(step->backup, step->target); !restored) {
+      notices << fmt::format("Could not restore {}: {}. Its previous content is kept in {}.\n", step->target,
+                             restored.error().Message(), step->backup);
+    }
+  }
+  for (auto dir = journal.createdDirectories.rbegin(); dir != journal.createdDirectories.rend(); ++dir) {
+    (void)RemoveDirectory(*dir);
+  }
+}
+
+// The directories where runs put temporary files: the project directory
+// and the install directories the manifest names.
+std::set<std::string> temporaryFileDirectories() {
+  std::set<std::string> dirs{"."};
+  if (auto manifest = project::LoadManifest()) {
+    for (const std::string& dir : manifest->GetPath().Directories()) dirs.insert(dir);
+  }
+  return dirs;
+}
+
+void removeLeftovers() {
+  for (const std::string& dir : temporaryFileDirectories()) {
+    auto names = ListDirectory(dir);
+    if (!names) continue;
+    for (const std::string& name : *names) {
+      for (std::string_view prefix : kLeftoverPrefixes) {
+        if (name.starts_with(prefix)) (void)RemoveFile(std::filesystem::path(dir) / name);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Result<void> RecoverInterruptedRun(std::ostream& notices) {
+  auto text = ReadWholeFile(kJournalPath);
+  if (!text && !text.error().IsNotExist()) return Fail(std::move(text).error());
+  if (text) {
+    auto journal = DecodeJournal(*text);
+    if (!journal) {
+      return Fail(Error::Wrap(fmt::format("read {}", kJournalPath), std::move(journal).error()));
+    }
+    const bool complete = std::all_of(journal->steps.begin(), journal->steps.end(), carriedOut);
+    if (complete) {
+      forward(*journal);
+      notices << "Completed an interrupted lumvex run.\n";
+    } else {
+      backward(*journal, notices);
+      notices << "Rolled back an interrupted lumvex run; the project is as it was before it.\n";
+    }
+    LUMVEX_TRY(RemoveFile(kJournalPath));
+  }
+  removeLeftovers();
+  return {};
+}
+
+}  // namespace lumvex::install

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ostream>
+
+#include "base/error.h"
+
+namespace lumvex::install {
+
+// Finishes the run of a process that was killed while it changed the
+// project in the working directory, as its journal records it: forward to
+// the complete change when the lock file had been replaced (only backups
+// were left to delete), else back to the state before that run. Says which
+// in one line on `notices`. Then removes the temporary downloads and
+// project files that killed runs left in the project directory and its
+// install directories. Call it holding the run lock.
+Result<void> RecoverInterruptedRun(std::ostream& notices);
+
+}  // namespace lumvex::install

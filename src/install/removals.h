@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "install/plan.h"
+#include "project/lock.h"
+#include "project/manifest.h"
+
+namespace lumvex::install {
+
+// A file of the previous lock that the new lock no longer has there.
+struct plannedRemoval {
+  std::string title;
+  std::string version;
+  std::string path;
+};
+
+struct removalPlan {
+  // Files lumvex installed and nobody changed since: they go.
+  std::vector<plannedRemoval> removes;
+  // Files that changed since lumvex installed them: they stay.
+  std::vector<std::string> changed;
+};
+
+// Which files of "modrinth" packages of `previous` go with the new plans:
+// each one whose path no plan installs or reuses, that no "local" package
+// names, that lies in one of the manifest's install directories, and whose
+// bytes still have the digest the lock recorded. Missing files are left
+// out; files with other bytes are listed as changed.
+removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
+                                 const std::vector<packagePlan>& plans);
+
+}  // namespace lumvex::install

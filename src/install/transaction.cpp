@@ -1,0 +1,214 @@
+#include "install/transaction.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "base/files.h"
+
+namespace lumvex::install {
+namespace {
+
+using Kind = JournalStep::Kind;
+
+constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
+constexpr std::string_view kMetadataPrefix = ".lumvex-metadata-";
+constexpr unsigned kProjectFileMode = 0644;
+
+std::filesystem::path directoryOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// Files move in first, then others move out, then the manifest and the lock
+// are replaced: the lock is the last file to change, so a run whose lock
+// is in place has done everything.
+int order(Kind kind) {
+  switch (kind) {
+    case Kind::Install: return 0;
+    case Kind::Remove: return 1;
+    case Kind::Write: return 2;
+  }
+  return 3;
+}
+
+// A fresh name in the directory of `path` that nothing has.
+Result<std::filesystem::path> freeBackupName(const std::filesystem::path& path) {
+  for (;;) {
+    std::filesystem::path name = directoryOf(path) / (std::string(kBackupPrefix) + RandomSuffix());
+    LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(name));
+    if (kind == EntryKind::Missing) return name;
+  }
+}
+
+// A new file beside `path` holding `bytes`, written but not yet flushed.
+Result<TempFile> fileBeside(const std::filesystem::path& path, std::string_view prefix, std::string_view bytes) {
+  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(directoryOf(path), prefix));
+  LUMVEX_TRY(file.Chmod(kProjectFileMode));
+  LUMVEX_TRY(file.Write(bytes));
+  LUMVEX_TRY(file.Close());
+  return file;
+}
+
+}  // namespace
+
+Transaction::~Transaction() {
+  if (committed_) return;
+  for (Step& step : steps_) {
+    step.staged.Discard();
+    step.originalCopy.Discard();
+  }
+  if (journaled_) (void)RemoveFile(kJournalPath);
+  removeCreatedDirectories();
+}
+
+Result<void> Transaction::PrepareDirectory(const std::filesystem::path& dir) {
+  const std::filesystem::path where = dir.empty() ? std::filesystem::path(".") : dir;
+  LUMVEX_TRY(storage_.Watch(where));
+  LUMVEX_TRY_ASSIGN(std::vector<std::filesystem::path> created, MakeDirectories(where));
+  createdDirectories_.insert(createdDirectories_.end(), created.begin(), created.end());
+  return {};
+}
+
+void Transaction::Install(downloader::StagedFile file) {
+  steps_.push_back({.kind = Kind::Install, .target = file.Path, .staged = file.TakeFile()});
+}
+
+void Transaction::Remove(const std::string& path) { steps_.push_back({.kind = Kind::Remove, .target = path}); }
+
+Result<void> Transaction::Write(const std::filesystem::path& path, std::string_view text,
+                                const std::optional<std::string>& original, std::string name) {
+  LUMVEX_TRY_ASSIGN(std::filesystem::path target, FollowLinks(path));
+  LUMVEX_TRY(storage_.Watch(directoryOf(target)));
+  Step step{.kind = Kind::Write, .target = std::move(target), .name = std::move(name)};
+  LUMVEX_TRY_ASSIGN(step.staged, fileBeside(step.target, kMetadataPrefix, text));
+  if (original) {
+    LUMVEX_TRY_ASSIGN(step.originalCopy, fileBeside(step.target, kBackupPrefix, *original));
+    step.backup = step.originalCopy.Path();
+  }
+  steps_.push_back(std::move(step));
+  return {};
+}
+
+Result<void> Transaction::chooseBackupNames() {
+  for (Step& step : steps_) {
+    if (step.kind == Kind::Write) continue;
+    LUMVEX_TRY_ASSIGN(const EntryKind present, Inspect(step.target));
+    if (present == EntryKind::Missing) continue;
+    LUMVEX_TRY_ASSIGN(step.backup, freeBackupName(step.target));
+  }
+  return {};
+}
+
+Result<void> Transaction::writeJournal() {
+  Journal journal;
+  for (const auto& dir : createdDirectories_) journal.createdDirectories.push_back(dir.string());
+  for (const Step& step : steps_) {
+    journal.steps.push_back({step.kind, step.target.string(), step.staged.Path().string(), step.backup.string()});
+  }
+  LUMVEX_TRY(storage_.Watch("."));
+  LUMVEX_TRY_ASSIGN(TempFile file, fileBeside(kJournalPath, kMetadataPrefix, EncodeJournal(journal)));
+  LUMVEX_TRY(file.CommitOver(kJournalPath));
+  journaled_ = true;
+  return {};
+}
+
+Result<void> Transaction::Commit() {
+  std::stable_sort(steps_.begin(), steps_.end(),
+                   [](const Step& a, const Step& b) { return order(a.kind) < order(b.kind); });
+  LUMVEX_TRY(chooseBackupNames());
+  LUMVEX_TRY(writeJournal());
+
+  // Nothing moves into place before all of it is on stable storage.
+  std::vector<std::filesystem::path> prepared{std::filesystem::path(kJournalPath)};
+  std::vector<std::filesystem::path> changed;
+  for (const Step& step : steps_) {
+    if (!step.staged.Path().empty()) prepared.push_back(step.staged.Path());
+    if (!step.originalCopy.Path().empty()) prepared.push_back(step.originalCopy.Path());
+    changed.push_back(step.target);
+  }
+  LUMVEX_TRY(storage_.Wait(prepared));
+
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    if (auto applied = apply(steps_[i]); !applied) return Fail(rollBack(i, std::move(applied).error()));
+  }
+  // The moves reach the disk before the backups that could undo them go.
+  if (auto stored = storage_.Wait(changed); !stored) {
+    return Fail(rollBack(steps_.size() - 1, std::move(stored).error()));
+  }
+  committed_ = true;
+  // A backup that cannot be deleted keeps the journal, so the next run
+  // deletes it.
+  if (deleteBackups()) (void)RemoveFile(kJournalPath);
+  return {};
+}
+
+Result<void> Transaction::apply(Step& step) {
+  if (!step.backup.empty() && step.kind != Kind::Write) {
+    LUMVEX_TRY(Rename(step.target, step.backup));
+    step.movedAside = true;
+  }
+  if (step.kind == Kind::Remove) return {};
+  if (auto moved = step.staged.CommitOver(step.target); !moved) {
+    if (step.kind == Kind::Write) return Fail(std::move(moved).error());
+    return Fail(Error::Wrap(fmt::format("install {}", step.target.string()), std::move(moved).error()));
+  }
+  step.movedIn = true;
+  return {};
+}
+
+Error Transaction::rollBack(std::size_t failed, Error error) {
+  std::optional<Error> restoreError;
+  bool lostTrack = false;
+  for (std::size_t i = failed + 1; i-- > 0;) {
+    auto undone = undo(steps_[i]);
+    if (undone) continue;
+    lostTrack = true;
+    if (i != failed && steps_[i].kind == Kind::Write && steps_[failed].kind == Kind::Write && !restoreError) {
+      restoreError = Error::WithCause(fmt::format("save {}: {}; restore {}: {}", steps_[failed].name, error.Message(),
+                                                  steps_[i].name, undone.error().Message()),
+                                      undone.error());
+    }
+  }
+  // A backup that could not be put back must outlive the journal: the next
+  // run would otherwise take the run for finished and delete it.
+  if (lostTrack && journaled_) {
+    (void)RemoveFile(kJournalPath);
+    journaled_ = false;
+  }
+  return restoreError ? std::move(*restoreError) : std::move(error);
+}
+
+Result<void> Transaction::undo(Step& step) {
+  Result<void> restored;
+  std::filesystem::path kept = step.backup;
+  if (step.kind == Kind::Write) {
+    if (!step.movedIn) return {};
+    restored = step.originalCopy.Path().empty() ? RemoveFile(step.target) : step.originalCopy.CommitOver(step.target);
+  } else if (step.movedIn && !step.movedAside) {
+    (void)RemoveFile(step.target);
+  } else if (step.movedAside) {
+    restored = Rename(step.backup, step.target);
+  }
+  step.movedIn = step.movedAside = false;
+  if (!restored && !kept.empty()) {
+    notices_ << fmt::format("Could not restore {}: {}. Its previous content is kept in {}.\n", step.target.string(),
+                            restored.error().Message(), kept.string());
+  }
+  return restored;
+}
+
+bool Transaction::deleteBackups() {
+  bool deleted = true;
+  for (Step& step : steps_) {
+    const std::filesystem::path backup =
+        step.kind == Kind::Write ? step.originalCopy.Release() : (step.movedAside ? step.backup : "");
+    if (!backup.empty() && !RemoveFile(backup)) deleted = false;
+  }
+  return deleted;
+}
+
+void Transaction::removeCreatedDirectories() {
+  for (auto dir = createdDirectories_.rbegin(); dir != createdDirectories_.rend(); ++dir) (void)RemoveDirectory(*dir);
+}
+
+}  // namespace lumvex::install

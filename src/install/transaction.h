@@ -1,0 +1,87 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/stable_storage.h"
+#include "base/temp_file.h"
+#include "downloader/stage.h"
+#include "install/journal.h"
+
+namespace lumvex::install {
+
+// Every change one run makes to a project directory, done together or not
+// at all. The new content is prepared first, each file beside its target:
+// verified downloads, the project files, copies of the project files'
+// present bytes. Commit() then records the plan in the journal, waits once
+// for all of it to reach stable storage, moves the files in (a file in the
+// way, or one to remove, first moves aside under a ".lumvex-backup-*"
+// name), waits again, and deletes the backups. A failure on the way undoes
+// what was done, last first; a transaction that is never committed removes
+// everything it prepared and the directories it created. If the process
+// dies instead, the journal lets the next run finish the job (recovery.h).
+//
+// States: preparing -> journaled -> moving -> moved -> committed; a failure
+// in "moving" rolls back to the state before the run.
+class Transaction {
+ public:
+  // Lines about rollback steps that fail go to `notices`.
+  explicit Transaction(std::ostream& notices) : notices_(notices) {}
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Makes the directory for files about to be prepared there, with its
+  // parents; those it creates are removed again unless the run commits.
+  Result<void> PrepareDirectory(const std::filesystem::path& dir);
+  // A verified download, to be moved to its destination.
+  void Install(downloader::StagedFile file);
+  // A file to move aside now and delete once the run is done.
+  void Remove(const std::string& path);
+  // Replaces the project file `path` (or the file a symbolic link there
+  // leads to) with `text`, mode 0644. `original` is its present content,
+  // put back if the run is undone; none when the file does not exist.
+  // `name` names it in the error of a double failure ("save lock: ...;
+  // restore manifest: ...").
+  Result<void> Write(const std::filesystem::path& path, std::string_view text,
+                     const std::optional<std::string>& original, std::string name);
+
+  Result<void> Commit();
+
+ private:
+  struct Step {
+    JournalStep::Kind kind;
+    std::filesystem::path target;
+    TempFile staged;  // the new content, until it is moved in
+    // Install, Remove: where the file in the way waits. Write: the copy of
+    // the previous bytes.
+    std::filesystem::path backup;
+    TempFile originalCopy;  // Write: owns `backup` until the target is replaced
+    std::string name;       // Write: the file's name in errors
+    bool movedAside = false;
+    bool movedIn = false;
+  };
+
+  Result<void> chooseBackupNames();
+  Result<void> writeJournal();
+  Result<void> apply(Step& step);
+  Error rollBack(std::size_t failed, Error error);
+  // Puts back what `step` changed; on failure names the backup in a notice.
+  Result<void> undo(Step& step);
+  bool deleteBackups();
+  void removeCreatedDirectories();
+
+  std::ostream& notices_;
+  StableStorage storage_;
+  std::vector<Step> steps_;
+  std::vector<std::filesystem::path> createdDirectories_;
+  bool journaled_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace lumvex::install

@@ -1,0 +1,110 @@
+#include "install/recovery.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "install/install_fixture.h"
+#include "install/journal.h"
+
+namespace lumvex::install {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::IsEmpty;
+using testing::ReadFile;
+using testing::WriteFile;
+using Kind = JournalStep::Kind;
+
+TEST(Journal, ReadsBackWhatItWrites) {
+  const Journal journal{
+      .createdDirectories = {"mods", "world/datapacks"},
+      .steps = {{Kind::Install, "mods/a \"b\".jar", "mods/.lumvex-download-1", "mods/.lumvex-backup-1"},
+                {Kind::Remove, "mods/line\nbreak.jar", "", "mods/.lumvex-backup-2"},
+                {Kind::Write, "./lumvex.lock", "./.lumvex-metadata-1", ""}}};
+  const auto read = DecodeJournal(EncodeJournal(journal));
+  ASSERT_TRUE(read.has_value()) << read.error().Message();
+  EXPECT_EQ(*read, journal);
+
+  for (const char* bad : {"", "lumvex journal 1\ninstall \"a\"\n", "lumvex journal 1\nmove \"a\" \"b\" \"c\"\n",
+                          "lumvex journal 1\nremove \"a\" \"\" \"b\""}) {
+    EXPECT_FALSE(DecodeJournal(bad).has_value()) << bad;
+  }
+}
+
+// A project where a run was killed. Alpha's old file had moved aside and
+// the new one in; Beta's download still waits; the manifest was not yet
+// replaced.
+class RecoveryTest : public ::testing::Test {
+ protected:
+  RecoveryTest() {
+    WriteFile("lumvex.toml", std::string(kManifestHead));
+    WriteFile("mods/alpha.jar", "new alpha");
+    WriteFile("mods/.lumvex-backup-a", "old alpha");
+    WriteFile("mods/.lumvex-download-b", "new beta");
+    WriteFile("mods/old.jar", "old");
+    WriteFile("./.lumvex-metadata-m", "new manifest");
+    WriteFile("./.lumvex-backup-m", std::string(kManifestHead));
+    journal.createdDirectories = {};
+    journal.steps = {{Kind::Install, "mods/alpha.jar", "mods/.lumvex-download-a", "mods/.lumvex-backup-a"},
+                     {Kind::Install, "mods/beta.jar", "mods/.lumvex-download-b", ""},
+                     {Kind::Remove, "mods/old.jar", "", "mods/.lumvex-backup-o"},
+                     {Kind::Write, "./lumvex.toml", "./.lumvex-metadata-m", "./.lumvex-backup-m"}};
+  }
+
+  std::string recover() {
+    WriteFile(kJournalPath, EncodeJournal(journal));
+    std::ostringstream notices;
+    const auto recovered = RecoverInterruptedRun(notices);
+    EXPECT_TRUE(recovered.has_value()) << recovered.error().Message();
+    return notices.str();
+  }
+
+  testing::ProjectDir dir;
+  Journal journal;
+};
+
+TEST_F(RecoveryTest, AnUnfinishedRunIsUndone) {
+  EXPECT_EQ(recover(), "Rolled back an interrupted lumvex run; the project is as it was before it.\n");
+  EXPECT_EQ(ReadFile("mods/alpha.jar"), "old alpha");
+  EXPECT_FALSE(fs::exists("mods/beta.jar"));
+  EXPECT_EQ(ReadFile("mods/old.jar"), "old");
+  EXPECT_EQ(ReadFile("lumvex.toml"), kManifestHead);
+  EXPECT_THAT(TemporaryLeftovers("."), IsEmpty());
+}
+
+// Every file moved; only the backups were left to delete.
+TEST_F(RecoveryTest, ARunThatMovedEverythingIsCompleted) {
+  fs::rename("mods/.lumvex-download-b", "mods/beta.jar");
+  fs::rename("mods/old.jar", "mods/.lumvex-backup-o");
+  fs::rename("./.lumvex-metadata-m", "lumvex.toml");
+  EXPECT_EQ(recover(), "Completed an interrupted lumvex run.\n");
+  EXPECT_EQ(ReadFile("mods/alpha.jar"), "new alpha");
+  EXPECT_EQ(ReadFile("mods/beta.jar"), "new beta");
+  EXPECT_FALSE(fs::exists("mods/old.jar"));
+  EXPECT_EQ(ReadFile("lumvex.toml"), "new manifest");
+  EXPECT_THAT(TemporaryLeftovers("."), IsEmpty());
+}
+
+// Without a journal only temporary files go: a backup may be the only copy
+// of something, and nothing says it may go.
+TEST_F(RecoveryTest, WithoutAJournalOnlyTemporaryFilesGo) {
+  WriteFile("resourcepacks/.lumvex-download-r", "r");
+  std::ostringstream notices;
+  ASSERT_TRUE(RecoverInterruptedRun(notices).has_value());
+  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(TemporaryLeftovers("."), (std::vector<std::string>{".lumvex-backup-m", "mods/.lumvex-backup-a"}));
+}
+
+TEST_F(RecoveryTest, AnUnreadableJournalStopsTheCommand) {
+  WriteFile(kJournalPath, "something else\n");
+  std::ostringstream notices;
+  const auto recovered = RecoverInterruptedRun(notices);
+  ASSERT_FALSE(recovered.has_value());
+  EXPECT_EQ(recovered.error().Message(), "read ./.lumvex-journal: not a lumvex journal");
+  EXPECT_TRUE(fs::exists("mods/.lumvex-download-b"));
+}
+
+}  // namespace
+}  // namespace lumvex::install
