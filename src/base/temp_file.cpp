@@ -39,6 +39,15 @@ Result<TempFile> TempFile::Create(const std::filesystem::path& dir, std::string_
   return Fail(Error::FromErrno("create temporary file in " + base.string(), err));
 }
 
+Result<TempFile> TempFile::CreateAt(const std::filesystem::path& path, unsigned mode) {
+  FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
+  if (!file.IsOpen()) {
+    const int err = errno;
+    return Fail(Error::FromErrno("create " + path.string(), err));
+  }
+  return TempFile(std::move(file), path);
+}
+
 TempFile::TempFile(TempFile&& other) noexcept
     : file_(std::move(other.file_)),
       path_(std::exchange(other.path_, {})),

@@ -25,6 +25,8 @@ class TempFile {
   // Creates "<dir>/<prefix><random suffix>" with `mode` (less the umask).
   static Result<TempFile> Create(const std::filesystem::path& dir, std::string_view prefix,
                                  unsigned mode = kPrivateMode);
+  // Creates a file at a name chosen beforehand; fails when it exists.
+  static Result<TempFile> CreateAt(const std::filesystem::path& path, unsigned mode = kPrivateMode);
 
   // No file: the state after a commit, a release or a move.
   TempFile() = default;

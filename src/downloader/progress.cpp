@@ -40,10 +40,12 @@ void Progress::Render() {
     downloaded = downloaded_;
     total = total_;
   }
-  out_ << line(downloaded, total) << std::flush;
+  if (!(out_ << line(downloaded, total) << std::flush)) outputFailed_.store(true);
 }
 
-void Progress::EndLine() { out_ << '\n' << std::flush; }
+void Progress::EndLine() {
+  if (!(out_ << '\n' << std::flush)) outputFailed_.store(true);
+}
 
 std::string Progress::line(std::int64_t downloaded, std::int64_t total) const {
   const double elapsed = std::chrono::duration<double>(now_() - startedAt_).count();

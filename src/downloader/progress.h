@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +39,9 @@ class Progress {
   void Render();
   // Ends the line, so the next output starts on a new one.
   void EndLine();
+  // Whether drawing failed: the output is closed (a pipe whose reader went
+  // away) or full.
+  bool OutputFailed() const { return outputFailed_.load(); }
 
  private:
   std::string line(std::int64_t downloaded, std::int64_t total) const;
@@ -49,6 +53,7 @@ class Progress {
   std::mutex mu_;  // guards total_ and downloaded_ only
   std::int64_t total_;
   std::int64_t downloaded_ = 0;
+  std::atomic<bool> outputFailed_{false};
 };
 
 // Redraws a Progress line every 100 ms on a second thread until stopped.

@@ -16,6 +16,7 @@ namespace lumvex::downloader {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".lumvex-download-";
+constexpr std::string_view kOutputFailed = "cannot write to standard output";
 // A transfer that breaks off is tried this many times in all.
 constexpr int kDownloadAttempts = 3;
 
@@ -42,6 +43,8 @@ class StagingReceiver final : public BodyReceiver {
                               sizeLimit_));
     }
     progress_->Write(chunk);
+    // Nobody sees this run any more: it stops, and undoes itself.
+    if (progress_->OutputFailed()) return Fail(std::string(kOutputFailed));
     LUMVEX_TRY(file_->Write(chunk));
     hasher_.Update(chunk);
     return {};

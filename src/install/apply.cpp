@@ -52,7 +52,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
 // Standard output closed under the run (a pipe whose reader went away):
 // nobody would learn what happened, so nothing may happen.
 Result<void> requireOpenOutput(Environment& env) {
-  if (!env.console.Out().flush()) return Fail("write to standard output: broken pipe");
+  if (!env.console.Out().flush()) return Fail("cannot write to standard output");
   return {};
 }
 

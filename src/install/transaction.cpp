@@ -40,13 +40,13 @@ Result<std::filesystem::path> freeBackupName(const std::filesystem::path& path) 
   }
 }
 
-// A new file beside `path` holding `bytes`, written but not yet flushed.
-Result<TempFile> fileBeside(const std::filesystem::path& path, std::string_view prefix, std::string_view bytes) {
-  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(directoryOf(path), prefix));
-  LUMVEX_TRY(file.Chmod(kProjectFileMode));
-  LUMVEX_TRY(file.Write(bytes));
-  LUMVEX_TRY(file.Close());
-  return file;
+// A project file's content in `file`, written but not yet flushed.
+Result<TempFile> fill(Result<TempFile> file, std::string_view bytes) {
+  LUMVEX_TRY(file);
+  LUMVEX_TRY(file->Chmod(kProjectFileMode));
+  LUMVEX_TRY(file->Write(bytes));
+  LUMVEX_TRY(file->Close());
+  return std::move(*file);
 }
 
 }  // namespace
@@ -79,22 +79,24 @@ Result<void> Transaction::Write(const std::filesystem::path& path, std::string_v
                                 const std::optional<std::string>& original, std::string name) {
   LUMVEX_TRY_ASSIGN(std::filesystem::path target, FollowLinks(path));
   LUMVEX_TRY(storage_.Watch(directoryOf(target)));
-  Step step{.kind = Kind::Write, .target = std::move(target), .name = std::move(name)};
-  LUMVEX_TRY_ASSIGN(step.staged, fileBeside(step.target, kMetadataPrefix, text));
-  if (original) {
-    LUMVEX_TRY_ASSIGN(step.originalCopy, fileBeside(step.target, kBackupPrefix, *original));
-    step.backup = step.originalCopy.Path();
-  }
+  Step step{.kind = Kind::Write, .target = std::move(target), .original = original, .name = std::move(name)};
+  LUMVEX_TRY_ASSIGN(step.staged, fill(TempFile::Create(directoryOf(step.target), kMetadataPrefix), text));
   steps_.push_back(std::move(step));
   return {};
 }
 
 Result<void> Transaction::chooseBackupNames() {
   for (Step& step : steps_) {
-    if (step.kind == Kind::Write) continue;
-    LUMVEX_TRY_ASSIGN(const EntryKind present, Inspect(step.target));
-    if (present == EntryKind::Missing) continue;
-    LUMVEX_TRY_ASSIGN(step.backup, freeBackupName(step.target));
+    // A project file's previous bytes are copied, not moved: the file stays
+    // in place until the new one replaces it in one rename.
+    bool somethingThere = step.kind == Kind::Write && step.original;
+    if (step.kind != Kind::Write) {
+      LUMVEX_TRY_ASSIGN(const EntryKind present, Inspect(step.target));
+      somethingThere = present != EntryKind::Missing;
+    }
+    if (somethingThere) {
+      LUMVEX_TRY_ASSIGN(step.backup, freeBackupName(step.target));
+    }
   }
   return {};
 }
@@ -106,9 +108,20 @@ Result<void> Transaction::writeJournal() {
     journal.steps.push_back({step.kind, step.target.string(), step.staged.Path().string(), step.backup.string()});
   }
   LUMVEX_TRY(storage_.Watch("."));
-  LUMVEX_TRY_ASSIGN(TempFile file, fileBeside(kJournalPath, kMetadataPrefix, EncodeJournal(journal)));
+  LUMVEX_TRY_ASSIGN(TempFile file, fill(TempFile::Create(".", kMetadataPrefix), EncodeJournal(journal)));
   LUMVEX_TRY(file.CommitOver(kJournalPath));
   journaled_ = true;
+  return {};
+}
+
+// Written after the journal names them: a run killed before its journal
+// leaves only temporary files, which any later run may delete, and no
+// backup, which only a journal may.
+Result<void> Transaction::writeOriginalCopies() {
+  for (Step& step : steps_) {
+    if (step.kind != Kind::Write || !step.original) continue;
+    LUMVEX_TRY_ASSIGN(step.originalCopy, fill(TempFile::CreateAt(step.backup), *step.original));
+  }
   return {};
 }
 
@@ -117,6 +130,7 @@ Result<void> Transaction::Commit() {
                    [](const Step& a, const Step& b) { return order(a.kind) < order(b.kind); });
   LUMVEX_TRY(chooseBackupNames());
   LUMVEX_TRY(writeJournal());
+  LUMVEX_TRY(writeOriginalCopies());
 
   // Nothing moves into place before all of it is on stable storage.
   std::vector<std::filesystem::path> prepared{std::filesystem::path(kJournalPath)};

@@ -17,11 +17,11 @@ namespace lumvex::install {
 
 // Every change one run makes to a project directory, done together or not
 // at all. The new content is prepared first, each file beside its target:
-// verified downloads, the project files, copies of the project files'
-// present bytes. Commit() then records the plan in the journal, waits once
-// for all of it to reach stable storage, moves the files in (a file in the
-// way, or one to remove, first moves aside under a ".lumvex-backup-*"
-// name), waits again, and deletes the backups. A failure on the way undoes
+// verified downloads and the project files. Commit() then records the plan
+// in the journal, copies the project files' present bytes to backups,
+// waits once for all of it to reach stable storage, moves the files in (a
+// file in the way, or one to remove, first moves aside under a
+// ".lumvex-backup-*" name), waits again, and deletes the backups. A failure on the way undoes
 // what was done, last first; a transaction that is never committed removes
 // everything it prepared and the directories it created. If the process
 // dies instead, the journal lets the next run finish the job (recovery.h).
@@ -61,14 +61,16 @@ class Transaction {
     // Install, Remove: where the file in the way waits. Write: the copy of
     // the previous bytes.
     std::filesystem::path backup;
-    TempFile originalCopy;  // Write: owns `backup` until the target is replaced
-    std::string name;       // Write: the file's name in errors
+    std::optional<std::string> original;  // Write: the previous bytes
+    TempFile originalCopy;                // Write: owns `backup` once written
+    std::string name;                     // Write: the file's name in errors
     bool movedAside = false;
     bool movedIn = false;
   };
 
   Result<void> chooseBackupNames();
   Result<void> writeJournal();
+  Result<void> writeOriginalCopies();
   Result<void> apply(Step& step);
   Error rollBack(std::size_t failed, Error error);
   // Puts back what `step` changed; on failure names the backup in a notice.

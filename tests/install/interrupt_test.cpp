@@ -80,10 +80,47 @@ TEST_P(FixedPortSignal, DuringADownloadRollsBackAndFails) {
   EXPECT_THAT(TemporaryLeftovers(dir.Path()), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedPort, FixedPortSignal, ::testing::Values(SIGINT, SIGTERM),
+// SIGHUP: the terminal or SSH session closed under the run.
+INSTANTIATE_TEST_SUITE_P(FixedPort, FixedPortSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& instance) {
                            return std::string(sigabbrev_np(instance.param));
                          });
+
+// A pager that quits (`lumvex add ... | head`) closes standard output under
+// a download: the run stops and undoes itself instead of going on unseen.
+TEST_F(FixedPortInterrupt, ClosedOutputDuringADownloadRollsBack) {
+  const TreeSnapshot before = SnapshotTree(dir.Path());
+  LumvexProcess lumvex({"add", "A", "S"}, dir.Path(), "y\n", /*outputToPipe=*/true);
+  ASSERT_TRUE(WaitUntil([&] { return TemporaryLeftovers(dir.Path()).size() == 2; }, 30s));
+
+  lumvex.CloseOutput();
+  const testing::ProcessResult result = lumvex.Wait(30s);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(SnapshotTree(dir.Path()), before);
+  EXPECT_THAT(TemporaryLeftovers(dir.Path()), IsEmpty());
+}
+
+// Two commands in one project: the second ends at once, before it asks
+// anything; the first completes; nothing of either is lost.
+TEST_F(FixedPortInterrupt, ASecondRunInTheSameProjectEndsAtOnce) {
+  LumvexProcess first({"add", "A"}, dir.Path(), "");
+  ASSERT_TRUE(WaitUntil([&] { return first.Out().ends_with("Proceed? [Y/n] "); }, 30s)) << first.Out();
+  const TreeSnapshot waiting = SnapshotTree(dir.Path());
+
+  const testing::ProcessResult second = testing::RunLumvex({"add", "S"}, dir.Path(), "y\n");
+  EXPECT_EQ(second.exitCode, 2);
+  EXPECT_EQ(second.out,
+            "Unexpected error: another lumvex command is changing this project directory; run this one when it has "
+            "ended\n");
+  EXPECT_EQ(SnapshotTree(dir.Path()), waiting);
+
+  first.Send("y\n");
+  const testing::ProcessResult done = first.Wait(30s);
+  EXPECT_EQ(done.exitCode, 0) << done.out;
+  EXPECT_EQ(testing::ReadFile(dir.Path() / "mods/alpha.jar"), "new alpha");
+  EXPECT_THAT(testing::ReadFile(dir.Path() / "lumvex.toml"), ::testing::HasSubstr("slug-A = \"*\""));
+  EXPECT_THAT(TemporaryLeftovers(dir.Path()), IsEmpty());
+}
 
 // Before the plan is confirmed nothing needs undoing: Ctrl-C ends the
 // program at once, as anywhere else.

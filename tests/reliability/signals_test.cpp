@@ -1,8 +1,9 @@
-// The built binary killed or interrupted at random moments of an install.
-// SIGKILL may leave a run half done; the user's replaced file must then
-// still be there or under a backup name, and running the command again must
-// end in the full install. SIGINT must leave either the state before the
-// command or the full install, never something between.
+// The built binary killed, interrupted or failing at chosen moments of an
+// install. A killed run may leave its work half done, but never loses a
+// file of the user's: everything replaced or removed is in place or under a
+// backup name, and the next command that takes the project (here a declined
+// `add`) finishes the run, back to the state before it or forward to the
+// complete install. SIGINT leaves either state and nothing between.
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,11 +12,13 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "install/install_fixture.h"
+#include "project/lock.h"
 #include "support/child_process.h"
 
 namespace lumvex::install {
@@ -33,6 +36,9 @@ constexpr std::size_t kFileBytes = 96 * 1024;
 // Fixed, so a failure can be replayed; the moments still vary with the machine.
 constexpr std::uint32_t kSeed = 1017;
 const std::vector<std::string> kCommand = {"add", "A", "B", "C"};
+constexpr std::string_view kRolledBack = "Rolled back an interrupted lumvex run; the project is as it was before it.\n";
+constexpr std::string_view kCompleted = "Completed an interrupted lumvex run.\n";
+constexpr const char* kStrace = "/usr/bin/strace";
 
 enum class State { Before, Installed, Partial };
 
@@ -45,13 +51,34 @@ const char* stateName(State state) {
   return "";
 }
 
-// Alpha replaces the user's mods/alpha.jar; Beta and Gamma are new.
-class SignalLoopTest : public ::testing::Test {
+// How the command after a killed run found the project.
+enum class Recovery { None, Backward, Forward };
+
+Recovery recoveryIn(const std::string& out) {
+  if (out.starts_with(kRolledBack)) return Recovery::Backward;
+  if (out.starts_with(kCompleted)) return Recovery::Forward;
+  return Recovery::None;
+}
+
+// Alpha replaces the user's mods/alpha.jar; Beta and Gamma are new; the
+// previous lock's Old goes, its file with it.
+class KilledRunTest : public ::testing::Test {
  protected:
-  SignalLoopTest() : api(kApiPort) {
+  KilledRunTest() : api(kApiPort) {
     addMod("A", "Alpha", "alpha.jar", std::string(kFileBytes, 'a'));
     addMod("B", "Beta", "beta.jar", std::string(kFileBytes, 'b'));
     addMod("C", "Gamma", "gamma.jar", std::string(kFileBytes, 'c'));
+    const project::Lock previous{.Version = 1,
+                                 .Packages = {{.Name = "Old",
+                                               .Source = "modrinth",
+                                               .ProjectID = "O",
+                                               .Version = "1",
+                                               .Type = "mod",
+                                               .Path = "mods/old.jar",
+                                               .Size = static_cast<std::int64_t>(kOldFile.size()),
+                                               .SHA512 = HexSHA512(kOldFile),
+                                               .Direct = true}}};
+    previousLock = project::EncodeLock(previous).value();
   }
 
   void addMod(const std::string& id, const std::string& title, const std::string& name, const std::string& bytes) {
@@ -69,16 +96,19 @@ class SignalLoopTest : public ::testing::Test {
   fs::path newProject(const std::string& name) {
     const fs::path project = root.Path() / name;
     testing::WriteFile(project / "lumvex.toml", std::string(kManifestHead));
-    testing::WriteFile(project / "lumvex.lock", std::string(kStaleLock));
+    testing::WriteFile(project / "lumvex.lock", previousLock);
     testing::WriteFile(project / "mods/alpha.jar", kOldAlpha);
+    testing::WriteFile(project / "mods/old.jar", kOldFile);
     return project;
   }
 
-  // Every file in place, both project files naming the three projects.
+  // Every file in place, the old one gone, both project files naming the
+  // three projects.
   bool isInstalled(const fs::path& project) const {
     for (const auto& [path, bytes] : installedFiles) {
       if (!fs::is_regular_file(project / path) || testing::ReadFile(project / path) != bytes) return false;
     }
+    if (fs::exists(project / "mods/old.jar")) return false;
     const std::string manifest = testing::ReadFile(project / "lumvex.toml");
     const std::string lock = testing::ReadFile(project / "lumvex.lock");
     for (const char* id : {"A", "B", "C"}) {
@@ -94,16 +124,17 @@ class SignalLoopTest : public ::testing::Test {
     return State::Partial;
   }
 
-  // The user's old Alpha is in place or under a backup name.
-  bool oldAlphaRecoverable(const fs::path& project) const {
-    for (const auto& entry : fs::directory_iterator(project / "mods")) {
-      const std::string name = entry.path().filename().string();
-      if ((name == "alpha.jar" || name.starts_with(".lumvex-backup-")) && entry.is_regular_file() &&
-          testing::ReadFile(entry.path()) == kOldAlpha) {
-        return true;
-      }
+  // Unless the run went through, every byte the user had is somewhere: each
+  // replaced or removed file and each project file, in place or under a
+  // backup name.
+  bool nothingLost(const fs::path& project) const {
+    if (isInstalled(project)) return true;
+    std::set<std::string> contents;
+    for (const std::string& name : testing::ListTree(project)) {
+      if (fs::is_regular_file(fs::symlink_status(project / name))) contents.insert(testing::ReadFile(project / name));
     }
-    return false;
+    return contents.contains(kOldAlpha) && contents.contains(kOldFile) &&
+           contents.contains(std::string(kManifestHead)) && contents.contains(previousLock);
   }
 
   // What a partial state holds: the kinds of temporary files left, and
@@ -116,46 +147,70 @@ class SignalLoopTest : public ::testing::Test {
     }
     const TreeSnapshot now = SnapshotTree(project);
     std::string text;
-    for (const std::string& kind : kinds) text += kind + "-* left, ";
+    for (const std::string& kind : kinds) text += kind + "* left, ";
     for (const char* file : {"lumvex.toml", "lumvex.lock", "mods/alpha.jar"}) {
       text += fmt::format("{} {}, ", file, now.contains(file) ? (now.at(file) == before.at(file) ? "old" : "new") : "missing");
     }
     return text.substr(0, text.size() - 2);
   }
 
-  // How long one whole run takes here; the signals fall within it.
+  // Runs a command that takes the project and changes nothing itself: any
+  // recovery is all that happens. Returns how it recovered.
+  Recovery settle(const fs::path& project) {
+    const testing::ProcessResult declined = testing::RunLumvex(kCommand, project, "n\n");
+    EXPECT_EQ(declined.exitCode, 0) << declined.out << declined.err;
+    EXPECT_TRUE(declined.out.ends_with("Canceled by user\n")) << declined.out;
+    return recoveryIn(declined.out);
+  }
+
+  // Starts the command in `project` and confirms its plan once asked;
+  // returns when it was confirmed.
+  static std::unique_ptr<LumvexProcess> confirmedRun(const fs::path& project) {
+    auto lumvex = std::make_unique<LumvexProcess>(kCommand, project, "");
+    EXPECT_TRUE(testing::WaitUntil([&] { return lumvex->Out().ends_with("Proceed? [Y/n] "); }, 30s)) << lumvex->Out();
+    lumvex->Send("y\n");
+    return lumvex;
+  }
+
+  // How long a confirmed plan takes to apply here, from the answer until
+  // the install is complete: downloads, moves, saves and the deletion of the
+  // backups. The signals fall within it.
   std::chrono::microseconds timeOneRun() {
     const fs::path project = newProject("timing");
+    auto lumvex = confirmedRun(project);
     const auto start = Clock::now();
-    const testing::ProcessResult result = testing::RunLumvex(kCommand, project, "y\n");
+    EXPECT_TRUE(testing::WaitUntil(
+        [&] { return isInstalled(project) && TemporaryLeftovers(project).empty(); }, 30s));
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const testing::ProcessResult result = lumvex->Wait(30s);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_TRUE(isInstalled(project));
     return took;
   }
 
-  // Starts the command in `project` and sends `signal` at a random moment of
-  // its run; returns once the process has ended.
+  // Confirms the command's plan in `project` and sends `signal` at a random
+  // moment of applying it; returns once the process has ended.
   testing::ProcessResult signalAtRandom(const fs::path& project, int signal, std::chrono::microseconds window) {
-    LumvexProcess lumvex(kCommand, project, "y\n");
+    auto lumvex = confirmedRun(project);
     std::this_thread::sleep_for(std::chrono::microseconds(
         std::uniform_int_distribution<std::int64_t>(0, window.count())(random)));
-    lumvex.Signal(signal);
-    return lumvex.Wait(30s);
+    lumvex->Signal(signal);
+    return lumvex->Wait(30s);
   }
 
   const std::string kOldAlpha = "the user's old alpha";
+  const std::string kOldFile = "a file lumvex installed once";
+  std::string previousLock;
   testing::FakeModrinth api;
   testing::TempDir root;
   std::map<std::string, std::string> installedFiles;
   std::mt19937 random{kSeed};
 };
 
-TEST_F(SignalLoopTest, KilledInstallIsRecoverableAndCompletesWhenRunAgain) {
+TEST_F(KilledRunTest, SigkillLoopLosesNothingAndTheNextRunRecovers) {
   constexpr int kRounds = 50;
   const auto window = timeOneRun();
   std::map<State, int> counts;
-  int onlyInBackup = 0;
+  std::map<Recovery, int> recoveries;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const fs::path project = newProject("kill-" + std::to_string(round));
@@ -165,24 +220,27 @@ TEST_F(SignalLoopTest, KilledInstallIsRecoverableAndCompletesWhenRunAgain) {
     const State state = stateOf(project, before);
     ++counts[state];
     if (state == State::Partial) std::cout << "  partial: " << describe(project, before) << "\n";
-    if (state != State::Installed) {
-      EXPECT_TRUE(oldAlphaRecoverable(project)) << "the user's alpha.jar is lost";
-      const fs::path alpha = project / "mods/alpha.jar";
-      if (!fs::exists(alpha) || testing::ReadFile(alpha) != kOldAlpha) ++onlyInBackup;
-    }
+    EXPECT_TRUE(nothingLost(project)) << describe(project, before);
+
+    const Recovery recovery = settle(project);
+    ++recoveries[recovery];
+    const State recovered = stateOf(project, before);
+    EXPECT_NE(recovered, State::Partial) << "after recovery: " << describe(project, before);
+    EXPECT_THAT(TemporaryLeftovers(project), IsEmpty());
 
     const testing::ProcessResult again = testing::RunLumvex(kCommand, project, "y\n");
     EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
     EXPECT_TRUE(isInstalled(project));
   }
-  std::cout << fmt::format("SIGKILL in a {} ms window, {} rounds: {} {}, {} {}, {} {} ({} of them with the old alpha.jar "
-                           "under a backup name)\n",
-                           window.count() / 1000, kRounds, counts[State::Before], stateName(State::Before),
-                           counts[State::Installed], stateName(State::Installed), counts[State::Partial],
-                           stateName(State::Partial), onlyInBackup);
+  std::cout << fmt::format(
+      "SIGKILL in a {} ms window, {} rounds: {} {}, {} {}, {} {}; the next command recovered {} backward and {} "
+      "forward, {} needed nothing\n",
+      window.count() / 1000, kRounds, counts[State::Before], stateName(State::Before), counts[State::Installed],
+      stateName(State::Installed), counts[State::Partial], stateName(State::Partial), recoveries[Recovery::Backward],
+      recoveries[Recovery::Forward], recoveries[Recovery::None]);
 }
 
-TEST_F(SignalLoopTest, InterruptedInstallIsBeforeOrComplete) {
+TEST_F(KilledRunTest, InterruptedInstallIsBeforeOrComplete) {
   constexpr int kRounds = 20;
   const auto window = timeOneRun();
   std::map<State, int> counts;
@@ -213,6 +271,63 @@ TEST_F(SignalLoopTest, InterruptedInstallIsBeforeOrComplete) {
                            window.count() / 1000, kRounds, counts[State::Before], stateName(State::Before),
                            counts[State::Installed], stateName(State::Installed), counts[State::Partial],
                            stateName(State::Partial), exitCodes[0], exitCodes[2], exitCodes[128 + SIGINT]);
+}
+
+// Every rename and every removal of a run in turn, through strace's fault
+// injection: made to fail, the run undoes itself at once; killed there,
+// the next command finishes it. The renames are the journal's, the moves
+// aside, the moves in and the two project files; the removals delete the
+// backups and the journal.
+TEST_F(KilledRunTest, EachRenameAndRemovalFailingOrKilled) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << kStrace << " is missing (scripts/setup installs it)";
+  struct Fault {
+    std::string calls;
+    std::string action;
+  };
+  const std::vector<Fault> faults{{"rename,renameat,renameat2", "error=EIO"},
+                                  {"rename,renameat,renameat2", "signal=SIGKILL"},
+                                  {"unlink,unlinkat", "error=EIO"},
+                                  {"unlink,unlinkat", "signal=SIGKILL"}};
+  for (const Fault& fault : faults) {
+    int steps = 0;
+    std::map<Recovery, int> recoveries;
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(fmt::format("{} {} at call {}", fault.calls, fault.action, step));
+      const fs::path project = newProject(fmt::format("step-{}-{}-{}", fault.calls.substr(0, 6), fault.action, step));
+      const TreeSnapshot before = SnapshotTree(project);
+      const fs::path log = root.Path() / "strace.log";
+      const testing::ProcessResult run = testing::RunLumvex(
+          kCommand, project, "y\n",
+          // LeakSanitizer cannot work under a tracer; the test build would fail at exit.
+          {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-f", "-qq", "-o", log.string(), "-e", "trace=" + fault.calls, "-e",
+           fmt::format("inject={}:{}:when={}", fault.calls, fault.action, step)});
+      // A killed run cannot log its last call; the kill shows in the status.
+      const bool kills = fault.action.starts_with("signal");
+      const bool injected = kills ? run.exitCode == 128 + SIGKILL
+                                  : testing::ReadFile(log).find("INJECTED") != std::string::npos;
+      if (!injected) {
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        break;
+      }
+      ++steps;
+      const bool failedRename = fault.action == "error=EIO" && fault.calls.starts_with("rename");
+      if (failedRename) {
+        EXPECT_EQ(run.exitCode, 2) << run.out;
+        EXPECT_EQ(SnapshotTree(project), before) << describe(project, before);
+      }
+      EXPECT_TRUE(nothingLost(project)) << describe(project, before);
+      ++recoveries[settle(project)];
+      const State state = stateOf(project, before);
+      EXPECT_NE(state, State::Partial) << describe(project, before);
+      // A backup that cannot be deleted is deleted by the next command.
+      if (fault.calls.starts_with("unlink")) {
+        EXPECT_EQ(state, State::Installed);
+      }
+    }
+    std::cout << fmt::format("{} {}: {} calls; the next command recovered {} backward and {} forward\n", fault.calls,
+                             fault.action, steps, recoveries[Recovery::Backward], recoveries[Recovery::Forward]);
+    EXPECT_GE(steps, fault.calls.starts_with("rename") ? 8 : 5);
+  }
 }
 
 }  // namespace

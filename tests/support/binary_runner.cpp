@@ -13,17 +13,19 @@ extern char** environ;
 
 namespace lumvex::testing {
 
-int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid) {
-  std::vector<std::string> argvStorage{LUMVEX_BINARY};
+int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid,
+                const std::vector<std::string>& wrapper) {
+  std::vector<std::string> argvStorage = wrapper;
+  argvStorage.emplace_back(LUMVEX_BINARY);
   argvStorage.insert(argvStorage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argvStorage) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return posix_spawn(&pid, LUMVEX_BINARY, &actions, nullptr, argv.data(), environ);
+  return posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
 }
 
 ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                        const std::string& input) {
+                        const std::string& input, const std::vector<std::string>& wrapper) {
   TempDir io;
   const auto inPath = io.Path() / "stdin";
   const auto outPath = io.Path() / "stdout";
@@ -38,9 +40,9 @@ ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesys
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
   pid_t pid = 0;
-  const int rc = SpawnLumvex(args, actions, pid);
+  const int rc = SpawnLumvex(args, actions, pid, wrapper);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " LUMVEX_BINARY);
+  if (rc != 0) throw std::runtime_error("cannot start " + (wrapper.empty() ? std::string(LUMVEX_BINARY) : wrapper[0]));
   int status = 0;
   waitpid(pid, &status, 0);
 

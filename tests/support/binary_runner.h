@@ -14,13 +14,16 @@ struct ProcessResult {
   int exitCode = -1;
 };
 
-// Starts the built lumvex binary with `args` and the given file actions;
-// returns posix_spawn's result and sets `pid`.
-int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid);
+// Starts the built lumvex binary with `args` and the given file actions,
+// under `wrapper` (a program and its arguments, such as a tracer) when one
+// is given; returns posix_spawn's result and sets `pid`.
+int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid,
+                const std::vector<std::string>& wrapper = {});
 
 // Runs the built lumvex binary as a child process in `dir`, with `input` as
-// its standard input, and collects both output streams and the exit code.
+// its standard input, and collects both output streams and the exit code
+// (128 plus the signal number when a signal ended it).
 ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                        const std::string& input = "");
+                        const std::string& input = "", const std::vector<std::string>& wrapper = {});
 
 }  // namespace lumvex::testing

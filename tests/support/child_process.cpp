@@ -14,16 +14,22 @@
 namespace lumvex::testing {
 
 LumvexProcess::LumvexProcess(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                             const std::string& input) {
+                             const std::string& input, bool outputToPipe) {
   int pipeFds[2];
+  int outFds[2] = {-1, -1};
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  if (outputToPipe && ::pipe2(outFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
   const auto outPath = io_.Path() / "stdout";
   const auto errPath = io_.Path() / "stderr";
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (outputToPipe) {
+    posix_spawn_file_actions_adddup2(&actions, outFds[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
@@ -31,14 +37,16 @@ LumvexProcess::LumvexProcess(const std::vector<std::string>& args, const std::fi
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[0]);
   input_ = pipeFds[1];
+  if (outputToPipe) {
+    ::close(outFds[1]);
+    output_ = outFds[0];
+  }
   if (rc != 0) {
     pid_ = -1;
     throw std::runtime_error("cannot start the lumvex binary");
   }
   // Small enough for the pipe's buffer: the write does not wait for the child.
-  if (::write(input_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    throw std::runtime_error("cannot write the child's input");
-  }
+  Send(input);
 }
 
 LumvexProcess::~LumvexProcess() { stop(); }
@@ -51,9 +59,23 @@ void LumvexProcess::stop() {
   }
   if (input_ >= 0) ::close(input_);
   input_ = -1;
+  CloseOutput();
 }
 
-std::string LumvexProcess::Out() const { return ReadFile(io_.Path() / "stdout"); }
+std::string LumvexProcess::Out() const {
+  return std::filesystem::exists(io_.Path() / "stdout") ? ReadFile(io_.Path() / "stdout") : std::string();
+}
+
+void LumvexProcess::Send(const std::string& input) const {
+  if (::write(input_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("cannot write the child's input");
+  }
+}
+
+void LumvexProcess::CloseOutput() {
+  if (output_ >= 0) ::close(output_);
+  output_ = -1;
+}
 
 void LumvexProcess::Signal(int signal) const { ::kill(pid_, signal); }
 
@@ -63,7 +85,7 @@ ProcessResult LumvexProcess::Wait(std::chrono::milliseconds limit) {
   if (ended) pid_ = -1;
   stop();
   ProcessResult result;
-  result.out = ReadFile(io_.Path() / "stdout");
+  result.out = Out();
   result.err = ReadFile(io_.Path() / "stderr");
   if (ended) result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
