@@ -14,6 +14,12 @@ Error Error::FromErrno(const std::string& context, int errnum) {
   return System(context, std::error_code(errnum, std::generic_category()));
 }
 
+Error Error::WithCode(std::string message, std::error_code code) {
+  Error error(std::move(message));
+  error.code_ = code;
+  return error;
+}
+
 Error Error::WithCause(std::string message, Error cause) {
   Error error(std::move(message));
   error.cause_ = std::make_shared<const Error>(std::move(cause));
