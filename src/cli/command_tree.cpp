@@ -85,7 +85,7 @@ Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::
     return {};
   }
   Entry& entry = commands_.at(selected.front()->get_name());
-  Services services(options);
+  Services services(options, console);
   CommandContext context{console, std::move(stop), options, services, *entry.args};
   if (context.args.size() < entry.command.minArgs) {
     return Fail(fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs,

@@ -37,15 +37,17 @@ Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<pac
   }
   auto& out = console.Out();
   out << fmt::format("Packages ({})\n", plans.size());
-  std::int64_t downloadBytes = 0;
+  // Summed as a floating-point number: published sizes are as large as the
+  // service says, and no sum of them may overflow.
+  double downloadBytes = 0;
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const packagePlan& plan = plans[i];
     out << "  " << padRight(shown[i].first, titleWidth + 4) << ' ' << padRight(shown[i].second, versionWidth + 4) << ' '
         << fmt::sprintf("%.2f MiB  %s\n", static_cast<double>(plan.File.Size) / kBytesPerMiB,
                         plan.Download ? "download" : "reuse");
-    if (plan.Download) downloadBytes += plan.File.Size;
+    if (plan.Download) downloadBytes += static_cast<double>(plan.File.Size);
   }
-  out << fmt::sprintf("Total download size: %.2f MiB\n", static_cast<double>(downloadBytes) / kBytesPerMiB);
+  out << fmt::sprintf("Total download size: %.2f MiB\n", downloadBytes / kBytesPerMiB);
   return prompt::YesNo(console, "Proceed?", true);
 }
 

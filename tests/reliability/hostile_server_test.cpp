@@ -195,7 +195,10 @@ TEST_F(HostileServerTest, ApiAnswersThatCannotBeUsedFailTheRun) {
        std::nullopt},
       {"InvalidUtf8", 200, "{\"id\":\"A\",\"title\":\"Alpha\xff\"}", "invalid JSON response: syntax error",
        std::nullopt},
-      {"RateLimited", 429, R"({"error":"ratelimited","description":"slow down"})", HasSubstr("slow down"), 429},
+      // Four answers of the live limiter: three waits, then the last answer.
+      {"RateLimited", 429,
+       R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after 5 milliseconds"})",
+       "modrinth API: ratelimit_error: rate limit exceeded; retry after 5 milliseconds", 429},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +251,32 @@ TEST(HostileApi, HugeJsonBodyIsRefused) {
   ASSERT_FALSE(project.has_value());
   EXPECT_THAT(project.error().Message(), StartsWith(R"(GET "http://127.0.0.1:)"));
   EXPECT_LT(sent.load(), kBodyBytes);
+}
+
+// Five bytes of body per element, a whole record each once mapped: the
+// answer is refused before it is mapped, and no allocation failure escapes.
+TEST(HostileApi, AListOfMillionsOfNullsIsRefused) {
+  testing::FakeHttpServer server;
+  constexpr std::size_t kElements = std::size_t{12} << 20;  // 60 MiB of body
+  server.Server().Get("/v2/project/A/version", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [&](std::size_t offset, httplib::DataSink& sink) {
+      constexpr std::size_t kPerChunk = 1 << 16;
+      if (offset == 0) sink.write("[null", 5);
+      std::string chunk;
+      for (std::size_t i = 0; i < kPerChunk; ++i) chunk += ",null";
+      sink.write(chunk.data(), chunk.size());
+      if ((offset + chunk.size()) / 5 >= kElements) {
+        sink.write("]", 1);
+        sink.done();
+      }
+      return true;
+    });
+  });
+  auto client = modrinth::NewClient({.baseURL = server.BaseURL() + "/v2", .contactEmail = "dev@example.com"}).value();
+  const auto versions = client.GetVersions({}, "A");
+  ASSERT_FALSE(versions.has_value());
+  EXPECT_THAT(versions.error().Message(),
+              ::testing::MatchesRegex("cannot decode response: list of [0-9]+ elements is longer than 100000"));
 }
 
 }  // namespace
