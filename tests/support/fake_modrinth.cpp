@@ -376,7 +376,7 @@ FakeModrinth::Answer FakeModrinth::versionsAnswer(const StoredProject& stored, c
   auto loaders = listParam(req, "loaders");
   if (!gameVersions || !loaders) {
     return Answer{.status = 400,
-                  .body = R"({"error":"invalid_input","description":"Error while parsing query parameters"})"};
+                  .body = R"({"error":"request_error","description":"Error while parsing query parameters"})"};
   }
   std::optional<bool> featured;
   if (req.has_param("featured")) featured = req.get_param_value("featured") == "true";
@@ -404,7 +404,7 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
   std::optional<std::vector<std::vector<std::string>>> facets = facetsParam(req);
   std::optional<std::size_t> offset = numberParam(req, "offset", 0), limit = numberParam(req, "limit", 10);
   if (!facets || !offset || !limit) {
-    return Answer{.status = 400, .body = R"({"error":"invalid_input","description":"Invalid search parameters"})"};
+    return Answer{.status = 400, .body = R"({"error":"request_error","description":"Invalid search parameters"})"};
   }
 
   json::array hits;
