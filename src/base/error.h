@@ -27,7 +27,8 @@ class Error {
   // An operating-system failure: "context: strerror".
   static Error System(const std::string& context, std::error_code code);
   static Error FromErrno(const std::string& context, int errnum);
-  // A failure described in its own words that still answers Is(code).
+  // A failure told in a library's own words that still answers Is() for
+  // the operating-system condition behind it.
   static Error WithCode(std::string message, std::error_code code);
 
   // "message" with the cause kept in the chain. The message is the full text

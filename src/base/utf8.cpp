@@ -57,4 +57,26 @@ std::size_t Length(std::string_view text) {
   return count;
 }
 
+bool IsWhiteSpace(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+std::string_view TrimSpace(std::string_view text) {
+  while (!text.empty()) {
+    const Rune first = Decode(text);
+    if (!first.valid || !IsWhiteSpace(first.value)) break;
+    text.remove_prefix(first.size);
+  }
+  while (!text.empty()) {
+    // The last code point starts at the last byte that is not a continuation byte.
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const Rune last = Decode(text.substr(start));
+    if (!last.valid || last.size != text.size() - start || !IsWhiteSpace(last.value)) break;
+    text.remove_suffix(last.size);
+  }
+  return text;
+}
+
 }  // namespace lumvex::utf8

@@ -22,4 +22,12 @@ void Append(std::string& out, char32_t codePoint);
 // Number of code points, counting each invalid byte as one.
 std::size_t Length(std::string_view text);
 
+// Whether a code point has Unicode's White_Space property: the ASCII
+// blanks and line ends, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028,
+// U+2029, U+202F, U+205F and U+3000.
+bool IsWhiteSpace(char32_t codePoint);
+
+// `text` without white space (IsWhiteSpace) at either end.
+std::string_view TrimSpace(std::string_view text);
+
 }  // namespace lumvex::utf8

@@ -28,15 +28,16 @@ RunOptions DefaultRunOptions();
 // talks to nobody never starts the HTTP machinery.
 class Services {
  public:
-  explicit Services(const RunOptions& options) : options_(options) {}
+  Services(const RunOptions& options, prompt::Console& console) : options_(options), console_(console) {}
 
-  // The one API client of the process.
+  // The one API client of the process; its notices go to the console.
   Result<modrinth::Client*> Client();
   // The client for file downloads, separate from the API client.
   downloader::HTTPClient& Downloads();
 
  private:
   const RunOptions& options_;
+  prompt::Console& console_;
   std::optional<modrinth::Client> client_;
   std::optional<downloader::HTTPClient> downloads_;
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "base/quote.h"
@@ -42,6 +43,8 @@ CLI::App& CommandTree::Add(Command command) {
   // Positional arguments are collected for the handler; the empty group
   // keeps them out of the generated help.
   sub->add_option("args", *args)->group("");
+  // Flags added from here on: given twice, the last value wins.
+  sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   commands_[name] = Entry{std::move(command), sub, std::move(args)};
   return *sub;
 }
@@ -65,20 +68,41 @@ Result<void> CommandTree::checkKnownCommand(const std::vector<std::string>& args
   return Fail(std::move(message));
 }
 
-Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console,
-                                  std::stop_token stop, const RunOptions& options) {
-  LUMVEX_TRY(checkKnownCommand(args));
-
+Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
   for (auto& [name, entry] : commands_) entry.args->clear();
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app_.parse(reversed);
   } catch (const CLI::CallForHelp&) {
+    return true;
+  } catch (const CLI::ParseError& e) {
+    return Fail(e.what());
+  }
+  return false;
+}
+
+Result<bool> CommandTree::parse(const std::vector<std::string>& args) {
+  LUMVEX_TRY_ASSIGN(const bool helpAsked, parseWords(args));
+  if (!helpAsked) return false;
+  // CLI11 answers the help flag before it looks at the other flags; the
+  // line must parse without it too, so that a bad flag beside -h is still
+  // an error.
+  std::vector<std::string> withoutHelp;
+  std::ranges::copy_if(args, std::back_inserter(withoutHelp),
+                       [](const std::string& word) { return word != "-h" && word != "--help"; });
+  LUMVEX_TRY(parseWords(withoutHelp));
+  return true;
+}
+
+Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console,
+                                  std::stop_token stop, const RunOptions& options) {
+  LUMVEX_TRY(checkKnownCommand(args));
+
+  LUMVEX_TRY_ASSIGN(const bool helpAsked, parse(args));
+  if (helpAsked) {
     const auto selected = app_.get_subcommands();
     console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name());
     return {};
-  } catch (const CLI::ParseError& e) {
-    return Fail(e.what());
   }
 
   const auto selected = app_.get_subcommands();
@@ -87,7 +111,7 @@ Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::
     return {};
   }
   Entry& entry = commands_.at(selected.front()->get_name());
-  Services services(options);
+  Services services(options, console);
   CommandContext context{console, std::move(stop), options, services, *entry.args};
   if (context.args.size() < entry.command.minArgs) {
     return Fail(fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs,

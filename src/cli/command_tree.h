@@ -45,6 +45,9 @@ class CommandTree {
   };
 
   Result<void> checkKnownCommand(const std::vector<std::string>& args) const;
+  // Lets CLI11 parse the words; true when help is to be shown.
+  Result<bool> parse(const std::vector<std::string>& args);
+  Result<bool> parseWords(const std::vector<std::string>& args);
 
   std::string name_;
   std::string shortText_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/quote.h"
+#include "base/utf8.h"
 
 namespace lumvex::cli {
 namespace {
@@ -26,6 +27,16 @@ struct ParsedUrl {
   std::string host;
   std::string path;
 };
+
+bool hasValidEscapes(std::string_view text) {
+  for (std::size_t percent = text.find('%'); percent != std::string_view::npos; percent = text.find('%', percent + 1)) {
+    if (percent + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[percent + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[percent + 2]))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 Result<ParsedUrl> parseUrl(const std::string& text) {
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
@@ -46,7 +57,11 @@ Result<ParsedUrl> parseUrl(const std::string& text) {
   };
   ParsedUrl parsed;
   LUMVEX_TRY_ASSIGN(parsed.host, part(CURLUPART_HOST, 0));
-  // Decoding fails on an escaped NUL byte.
+  // libcurl decodes "%ZZ" and a lone "%" as they stand, but refuses an
+  // escaped NUL byte; every escape that is not "%" and two hexadecimal
+  // digits is refused the same way.
+  LUMVEX_TRY_ASSIGN(const std::string rawPath, part(CURLUPART_PATH, 0));
+  if (!hasValidEscapes(rawPath)) return Fail(curl_url_strerror(CURLUE_URLDECODE));
   LUMVEX_TRY_ASSIGN(parsed.path, part(CURLUPART_PATH, CURLU_URLDECODE));
   return parsed;
 }
@@ -54,13 +69,6 @@ Result<ParsedUrl> parseUrl(const std::string& text) {
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string_view trim(std::string_view text) {
-  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -81,7 +89,7 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 }  // namespace
 
 Result<NormalizedReference> normalizeModrinthReference(std::string_view reference, std::string_view webHost) {
-  std::string text(trim(reference));
+  std::string text(utf8::TrimSpace(reference));
   if (text.empty()) return Fail("empty project reference");
 
   const std::string bare = std::string(webHost) + "/";

@@ -1,13 +1,14 @@
 #include "cli/run.h"
 
 #include "base/build_info.h"
+#include "base/exception_error.h"
+#include "base/quote.h"
 #include "cli/commands.h"
 
 namespace lumvex::cli {
+namespace {
 
-RunOptions DefaultRunOptions() { return {modrinth::DefaultClientOptions(), build::kWebHost}; }
-
-int Run(const std::vector<std::string>& args, prompt::Console& console, const RunOptions& options) {
+Result<void> executeTree(const std::vector<std::string>& args, prompt::Console& console, const RunOptions& options) {
   CommandTree tree("lumvex", "Lumvex is a minecraft project manager");
   RegisterInitCommand(tree);
   RegisterAddCommand(tree);
@@ -22,15 +23,34 @@ int Run(const std::vector<std::string>& args, prompt::Console& console, const Ru
   RegisterCompletionCommand(tree);
 
   std::stop_source stop;
-  const Result<void> result = tree.Execute(args, console, stop.get_token(), options);
+  return tree.Execute(args, console, stop.get_token(), options);
+}
+
+}  // namespace
+
+RunOptions DefaultRunOptions() { return {modrinth::DefaultClientOptions(), build::kWebHost}; }
+
+int ReportOutcome(prompt::Console& console, const std::function<Result<void>()>& command) {
+  Result<void> result;
+  try {
+    result = command();
+  } catch (...) {
+    result = Fail(ErrorFromCurrentException());
+  }
   int code = 0;
   if (!result) {
-    console.Out() << "Unexpected error: " << result.error().Message() << "\n";
+    // Messages carry text from the service (descriptions, reason phrases,
+    // versions, file names): shown escaped, on one line.
+    console.Out() << "Unexpected error: " << Printable(result.error().Message()) << "\n";
     code = kExitFailure;
   }
   console.Out().flush();
   console.Err().flush();
   return code;
+}
+
+int Run(const std::vector<std::string>& args, prompt::Console& console, const RunOptions& options) {
+  return ReportOutcome(console, [&] { return executeTree(args, console, options); });
 }
 
 }  // namespace lumvex::cli

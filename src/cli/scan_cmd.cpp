@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "base/files.h"
 #include "base/quote.h"
@@ -13,6 +14,9 @@
 namespace lumvex::cli {
 namespace {
 
+// The names of the temporary files lumvex makes beside the files it installs.
+constexpr std::string_view kTemporaryPrefix = ".lumvex-";
+
 // One log line: local date and time, then the text.
 void logLine(std::ostream& err, const std::string& text) {
   const std::time_t now = std::time(nullptr);
@@ -22,17 +26,35 @@ void logLine(std::ostream& err, const std::string& text) {
   err.flush();
 }
 
+// The service answers a digest it does not know with 404.
+constexpr long long kNotFound = 404;
+
+// The project of the file at `path`, by its digest; nullopt for a file the
+// service does not know.
+Result<std::optional<modrinth::DetailedProject>> identify(CommandContext& context, modrinth::Client& client,
+                                                          const std::string& path) {
+  LUMVEX_TRY_ASSIGN(std::string digest, downloader::SHA512(path));
+  auto version = client.GetFileByHash(context.stop, digest);
+  if (!version && version.error().HttpStatus() == kNotFound) return std::nullopt;
+  if (!version) return Fail(Error::Wrap(fmt::format("scan {}", path), std::move(version).error()));
+  auto project = client.Get(context.stop, version->ProjectID);
+  if (!project) return Fail(Error::Wrap(fmt::format("scan {}", path), std::move(project).error()));
+  return std::optional(std::move(*project));
+}
+
 // Names the Modrinth project of every file in `directory` by its SHA-512
-// digest, one log line per file; the first failure ends the scan.
+// digest, one log line per file; a file the service does not know gets a
+// line of its own. lumvex's own temporary files are passed over. Any other
+// failure ends the scan.
 Result<void> scanDir(CommandContext& context, const std::string& directory) {
   LUMVEX_TRY_ASSIGN(std::vector<std::string> names, ListDirectory(directory));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   for (const std::string& name : names) {
+    if (name.starts_with(kTemporaryPrefix)) continue;
     const std::string path = (std::filesystem::path(directory) / name).string();
-    LUMVEX_TRY_ASSIGN(std::string digest, downloader::SHA512(path));
-    LUMVEX_TRY_ASSIGN(modrinth::GetFileByHashResp version, client->GetFileByHash(context.stop, digest));
-    LUMVEX_TRY_ASSIGN(modrinth::DetailedProject project, client->Get(context.stop, version.ProjectID));
-    logLine(context.console.Err(), Printable(project.Slug));
+    LUMVEX_TRY_ASSIGN(std::optional<modrinth::DetailedProject> project, identify(context, *client, path));
+    logLine(context.console.Err(),
+            project ? Printable(project->Slug) : fmt::format("{} is not on Modrinth", Printable(name)));
   }
   return {};
 }

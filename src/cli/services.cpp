@@ -4,7 +4,12 @@ namespace lumvex::cli {
 
 Result<modrinth::Client*> Services::Client() {
   if (!client_) {
-    LUMVEX_TRY_ASSIGN(modrinth::Client client, modrinth::NewClient(options_.api));
+    modrinth::ClientOptions api = options_.api;
+    api.notice = [&console = console_](const std::string& line) {
+      console.Out() << line << '\n';
+      console.Out().flush();
+    };
+    LUMVEX_TRY_ASSIGN(modrinth::Client client, modrinth::NewClient(std::move(api)));
     client_.emplace(std::move(client));
   }
   return &*client_;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/exception_error.h"
 #include "base/quote.h"
 #include "downloader/status_text.h"
 
@@ -60,19 +61,26 @@ class Transfer {
   Transfer(CURL* curl, std::stop_token stop, BodyReceiver& receiver)
       : curl_(curl), stop_(std::move(stop)), receiver_(receiver) {}
 
-  static size_t onHeader(char* data, size_t size, size_t count, void* self) {
-    const std::string_view line(data, size * count);
-    // Every response of the request (redirects, 1xx) starts with its own
-    // status line; the last one seen belongs to the final response.
-    if (line.starts_with("HTTP/")) static_cast<Transfer*>(self)->reasonPhrase_ = detail::ReasonPhrase(line);
-    return size * count;
+  // libcurl's callbacks let no exception out: one is kept as the
+  // receiver's error and the transfer aborted.
+  static size_t onHeader(char* data, size_t size, size_t count, void* self) noexcept {
+    auto& transfer = *static_cast<Transfer*>(self);
+    return CatchIntoError(transfer.receiverError_, size_t{0}, [&] {
+      const std::string_view line(data, size * count);
+      // Every response of the request (redirects, 1xx) starts with its own
+      // status line; the last one seen belongs to the final response.
+      if (line.starts_with("HTTP/")) transfer.reasonPhrase_ = detail::ReasonPhrase(line);
+      return size * count;
+    });
   }
 
-  static size_t onBody(char* data, size_t size, size_t count, void* self) {
-    return static_cast<Transfer*>(self)->body(std::string_view(data, size * count));
+  static size_t onBody(char* data, size_t size, size_t count, void* self) noexcept {
+    auto& transfer = *static_cast<Transfer*>(self);
+    return CatchIntoError(transfer.receiverError_, size_t{CURL_WRITEFUNC_ERROR},
+                          [&] { return transfer.body(std::string_view(data, size * count)); });
   }
 
-  static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
     return static_cast<Transfer*>(self)->stop_.stop_requested() ? 1 : 0;
   }
 

@@ -5,6 +5,7 @@
 #include "base/interrupt_scope.h"
 #include "install/resolver.h"
 #include "install/transaction.h"
+#include "modrinth/ascii.h"
 
 namespace lumvex::install {
 namespace {
@@ -62,7 +63,10 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
   if (!manifest.Dependencies) return false;
   for (const auto& [name, entry] : *manifest.Dependencies) {
     if (entry.IsLocal()) continue;
-    if (entry.ProjectID == project.ID || name == project.ID || name == project.Slug) return true;
+    // The service finds a project by its slug whatever the letter case.
+    if (entry.ProjectID == project.ID || name == project.ID || modrinth::asciiEqualFold(name, project.Slug)) {
+      return true;
+    }
   }
   return false;
 }

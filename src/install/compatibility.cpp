@@ -27,6 +27,13 @@ const std::map<std::string, Side, std::less<>> environmentSides{
 
 const std::vector<std::string> modPlatforms{"fabric", "forge", "neoforge"};
 const std::vector<std::string> pluginPlatforms{"bukkit", "folia", "paper", "spigot", "sponge"};
+// Every loader the service files under plugins, the proxies included.
+const std::vector<std::string> pluginLoaders{"bukkit", "bungeecord", "folia",    "paper",    "purpur",
+                                             "spigot", "sponge",     "velocity", "waterfall"};
+
+// Versions whose sides were never declared: the service says "unknown",
+// older answers leave the member out.
+bool declaresSides(std::string_view environment) { return !environment.empty() && environment != "unknown"; }
 
 // The platform and loader tests of a code project ("mod" or "plugin").
 Result<void> checkCodeProject(std::string_view kind, const std::vector<std::string>& platforms,
@@ -55,9 +62,8 @@ Result<void> checkVersion(const project::Manifest& manifest, const modrinth::Det
       return Fail(fmt::format("{} {} cannot be installed in a server project", type, quote(project.Title)));
     }
     return {};
-  } else if (type == "datapack" && version.Environment.empty()) {
-    return {};
   }
+  if (!declaresSides(version.Environment)) return {};
   if (!IsVersionApplicable(version, manifest)) {
     return Fail(fmt::format("project {} does not support the {} side", quote(project.Title), manifest.Project.Side));
   }
@@ -94,6 +100,19 @@ bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform) {
   return std::any_of(loaders.begin(), loaders.end(),
                      [&](const std::string& loader) { return normalizedPlatform(loader) == platform; });
+}
+
+std::string projectKind(const modrinth::DetailedProject& project, std::string_view platform) {
+  if (project.ProjectType != "mod") return project.ProjectType;
+  const std::vector<std::string>& loaders = project.Loaders;
+  const auto isPluginLoader = [](const std::string& loader) { return isOneOf(loader, pluginLoaders); };
+  if (std::any_of(loaders.begin(), loaders.end(), isPluginLoader) &&
+      (std::all_of(loaders.begin(), loaders.end(), isPluginLoader) ||
+       isOneOf(normalizedPlatform(platform), pluginPlatforms))) {
+    return "plugin";
+  }
+  if (loaders.size() == 1 && loaders.front() == "datapack") return "datapack";
+  return "mod";
 }
 
 Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp) {

@@ -26,6 +26,15 @@ std::string normalizedPlatform(std::string_view platform);
 bool isOneOf(std::string_view value, const std::vector<std::string>& list);
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform);
 
+// The kind of content a project is, as the rules below and the install
+// directories use it. The service's v2 records call plugins and data packs
+// "mod" and show the real kind only in the project's loaders: a "mod" whose
+// loaders are all plugin loaders is a "plugin", one whose only loader is
+// "datapack" is a "datapack", and one with plugin loaders beside others is
+// a "plugin" on a plugin platform (`platform` is the manifest's) and a "mod"
+// anywhere else. Every other type is kept as it is.
+std::string projectKind(const modrinth::DetailedProject& project, std::string_view platform);
+
 // Whether fp.Version may go into the project; on refusal the error says why.
 Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp);
 

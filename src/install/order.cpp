@@ -50,7 +50,7 @@ Result<std::vector<std::string>> orderRequestedProjects(std::stop_token stop, mo
   std::vector<std::vector<std::size_t>> requirements(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     FullProject fp;
-    LUMVEX_TRY_ASSIGN(fp.Project, client.Get(stop, ids[i]));
+    LUMVEX_TRY_ASSIGN(fp.Project, fetchProject(stop, client, manifest, ids[i]));
     LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client.GetVersions(stop, ids[i], filter));
     LUMVEX_TRY(applicableVersion(versions, manifest, fp));
     for (const modrinth::VersionDependency& dependency : fp.Version.Dependencies) {

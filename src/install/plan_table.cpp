@@ -50,12 +50,14 @@ void printBlock(std::ostream& out, std::string_view heading, const std::vector<t
 Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<packagePlan>& plans,
                                  const removalPlan& removals) {
   std::vector<tableRow> packages;
-  std::int64_t downloadBytes = 0;
+  // Summed as a floating-point number: published sizes are as large as the
+  // service says, and no sum of them may overflow.
+  double downloadBytes = 0;
   for (const packagePlan& plan : plans) {
     packages.push_back({Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber),
                         fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB,
                                      plan.Download ? "download" : "reuse")});
-    if (plan.Download) downloadBytes += plan.File.Size;
+    if (plan.Download) downloadBytes += static_cast<double>(plan.File.Size);
   }
   auto& out = console.Out();
   printBlock(out, "Packages", packages);
@@ -69,7 +71,7 @@ Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<pac
   for (const std::string& path : removals.changed) {
     out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", Printable(path));
   }
-  out << fmt::sprintf("Total download size: %.2f MiB\n", static_cast<double>(downloadBytes) / kBytesPerMiB);
+  out << fmt::sprintf("Total download size: %.2f MiB\n", downloadBytes / kBytesPerMiB);
   return prompt::YesNo(console, "Proceed?", true);
 }
 

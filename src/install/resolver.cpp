@@ -27,6 +27,13 @@ class VisitGuard {
 
 }  // namespace
 
+Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::Client& client,
+                                               const project::Manifest& manifest, const std::string& ref) {
+  LUMVEX_TRY_ASSIGN(modrinth::DetailedProject project, client.Get(std::move(stop), ref));
+  project.ProjectType = projectKind(project, manifest.Project.Platform);
+  return project;
+}
+
 bool isPinnedConstraint(std::string_view constraint) { return !constraint.empty() && constraint != "*"; }
 
 modrinth::GetVersionsReq versionsFilter(const project::Manifest& manifest) {
@@ -61,7 +68,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   VisitGuard guard(visiting, ref);
 
   FullProject chosen;
-  LUMVEX_TRY_ASSIGN(chosen.Project, client_.Get(stop_, ref));
+  LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
   if (!versionID.empty()) {
     LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
   } else {

@@ -46,6 +46,11 @@ class resolver {
   modrinth::Client& client_;
 };
 
+// The project with this ID or slug, its ProjectType replaced by the kind the
+// install rules use (projectKind for the manifest's platform).
+Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::Client& client,
+                                               const project::Manifest& manifest, const std::string& ref);
+
 // Whether a manifest constraint names a version (neither empty nor "*").
 bool isPinnedConstraint(std::string_view constraint);
 

@@ -25,6 +25,7 @@ Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
 
+const ClientOptions& Client::Options() const { return impl_->options; }
 const std::string& Client::BaseURL() const { return impl_->options.baseURL; }
 const std::string& Client::ContactEmail() const { return impl_->options.contactEmail; }
 RateLimiter& Client::Limiter() { return impl_->limiter; }

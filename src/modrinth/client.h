@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/sleep.h"
 #include "modrinth/http_exchange.h"
 #include "modrinth/params.h"
 #include "modrinth/rate_limiter.h"
@@ -20,6 +22,11 @@ struct ClientOptions {
   std::string contactEmail;  // named in the User-Agent header
   // Covers the whole exchange: connecting, sending, waiting and reading.
   std::chrono::milliseconds timeout{15000};
+  // Waits between attempts of one request (see RetrySchedule); false when
+  // a stop ended the wait. Tests put a recorder in its place.
+  std::function<bool(std::stop_token, std::chrono::milliseconds)> wait = SleepFor;
+  // Shows a console notice; none when empty.
+  std::function<void(const std::string&)> notice;
 };
 
 // The options of the program's client: the API address and contact address
@@ -49,6 +56,7 @@ class Client {
   // The version holding the file with this SHA-512 digest (lower-case hex).
   Result<GetFileByHashResp> GetFileByHash(std::stop_token stop, const std::string& sha512);
 
+  const ClientOptions& Options() const;
   const std::string& BaseURL() const;
   const std::string& ContactEmail() const;
   RateLimiter& Limiter();

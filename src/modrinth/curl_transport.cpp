@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/exception_error.h"
 #include "base/quote.h"
 #include "modrinth/json_body.h"
 
@@ -39,6 +40,8 @@ struct Exchange {
   JsonBodyReader body;
   ResponseHeaders headers;
   std::string reason;
+  // An exception one of the callbacks caught; the transfer was aborted.
+  std::optional<Error> callbackError;
 };
 
 std::string_view trim(std::string_view text) {
@@ -48,9 +51,7 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* userdata) {
-  auto& exchange = *static_cast<Exchange*>(userdata);
-  std::string_view line(data, size * count);
+void readHeaderLine(Exchange& exchange, std::string_view line) {
   if (line.starts_with("HTTP/")) {
     // A new status line: an interim or redirect response came before; only
     // the final response's fields count. "HTTP/1.1 404 Not Found".
@@ -64,16 +65,25 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
     exchange.headers.Add(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
   }
-  return size * count;
 }
 
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* userdata) {
+// libcurl's callbacks let no exception out. For the header and body
+// callbacks any count other than the one given aborts the transfer.
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* userdata) noexcept {
   auto& exchange = *static_cast<Exchange*>(userdata);
-  // Any count other than the one given makes libcurl abort the transfer.
-  return exchange.body.Write(std::string_view(data, size * count)) ? size * count : 0;
+  return CatchIntoError(exchange.callbackError, std::size_t{0}, [&] {
+    readHeaderLine(exchange, std::string_view(data, size * count));
+    return size * count;
+  });
 }
 
-int onProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* userdata) noexcept {
+  auto& exchange = *static_cast<Exchange*>(userdata);
+  return CatchIntoError(exchange.callbackError, std::size_t{0},
+                        [&] { return exchange.body.Write(std::string_view(data, size * count)) ? size * count : 0; });
+}
+
+int onProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
   return static_cast<Exchange*>(userdata)->stop.stop_requested() ? 1 : 0;
 }
 
@@ -168,13 +178,19 @@ Result<HttpResponse> CurlTransport::Perform(std::stop_token stop, const HttpRequ
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
   if (request.body) curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
 
+  if (exchange.callbackError) return Fail(Error::Wrap(where, *std::move(exchange.callbackError)));
   if (code == CURLE_ABORTED_BY_CALLBACK) return Fail(canceled());
   if (code == CURLE_WRITE_ERROR && exchange.body.Overflowed()) {
     return Fail(fmt::format("{}: {}", where, kBodyTooLarge));
   }
   if (code != CURLE_OK) {
     std::string_view detail = handle_->errorBuffer[0] != '\0' ? handle_->errorBuffer : curl_easy_strerror(code);
-    return Fail(fmt::format("{}: {}", where, detail));
+    std::string message = fmt::format("{}: {}", where, detail);
+    // A connection that could not be made is worth trying again.
+    if (code == CURLE_COULDNT_CONNECT) {
+      return Fail(Error::WithCode(std::move(message), std::make_error_code(std::errc::connection_refused)));
+    }
+    return Fail(std::move(message));
   }
 
   HttpResponse response;

@@ -22,7 +22,8 @@ class CurlTransport {
   // Sends `request` and reads the response; the body is decoded as JSON while
   // it arrives. Transport failures (name lookup, connection, TLS, time-out,
   // cancellation through `stop`, an oversized body) are errors; any status
-  // is a response.
+  // is a response. A connection that cannot be made is an error for which
+  // Is(std::errc::connection_refused) holds.
   Result<HttpResponse> Perform(std::stop_token stop, const HttpRequest& request);
 
   // Connections opened so far.

@@ -11,13 +11,17 @@ namespace lumvex::modrinth {
 
 // Decodes a response body while it arrives: the chunks feed a streaming
 // parser until one complete JSON value has been read; what follows it is
-// received but not examined. Bodies above kMaxBodyBytes and values nested
-// deeper than kMaxDepth are refused, so a hostile server cannot exhaust
-// memory or stack.
+// received but not examined. Bodies above kMaxBodyBytes, values nested
+// deeper than kMaxDepth and values that take more than kMaxValueBytes to
+// hold while parsed are refused, so a hostile server cannot exhaust memory
+// or stack.
 class JsonBodyReader {
  public:
   static constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
   static constexpr std::size_t kMaxDepth = 512;
+  // Two bytes of body ("0,") become a 16-byte value: the parser's room is
+  // a small multiple of the body limit.
+  static constexpr std::size_t kMaxValueBytes = 4 * kMaxBodyBytes;
 
   JsonBodyReader();
 
@@ -31,7 +35,13 @@ class JsonBodyReader {
   Result<boost::json::value> Finish();
 
  private:
-  enum class State { Parsing, Done, Failed };
+  enum class State { Parsing, Done, Failed, OutOfRoom };
+
+  explicit JsonBodyReader(boost::json::storage_ptr capped);
+  // Runs one step of the parser; a syntax error or running out of room
+  // ends the parse.
+  template <class Step>
+  void parse(Step step);
 
   boost::json::stream_parser parser_;
   State state_ = State::Parsing;

@@ -28,18 +28,18 @@ std::string_view kindName(const boost::json::value& json) {
   return "value";
 }
 
-bool fail(std::string problem, Failure& failure) {
-  failure.problem = std::move(problem);
+bool fail(std::string problem, DecodeState& state) {
+  state.problem = std::move(problem);
   return false;
 }
 
 // A JSON number as an integer of type I. Fractions and values beyond the
 // range of I fail; a whole number written as 1.0 or 1e3 is taken.
 template <class I>
-bool decodeInteger(const boost::json::value& json, I& out, std::string_view typeName, Failure& failure) {
+bool decodeInteger(const boost::json::value& json, I& out, std::string_view typeName, DecodeState& state) {
   using Limits = std::numeric_limits<I>;
   auto outOfRange = [&](const auto& number) {
-    return fail(fmt::format("{} is out of range for {}", number, typeName), failure);
+    return fail(fmt::format("{} is out of range for {}", number, typeName), state);
   };
   switch (json.kind()) {
     case boost::json::kind::null: return true;
@@ -61,20 +61,20 @@ bool decodeInteger(const boost::json::value& json, I& out, std::string_view type
     }
     case boost::json::kind::double_: {
       double d = json.get_double();
-      if (std::trunc(d) != d) return fail(fmt::format("{} is not an integer", d), failure);
+      if (std::trunc(d) != d) return fail(fmt::format("{} is not an integer", d), state);
       // 2^63 and 2^64 are exact doubles; Limits::max() is not.
       constexpr double kUpperBound = Limits::is_signed ? 9223372036854775808.0 : 18446744073709551616.0;
       if (!(d >= static_cast<double>(Limits::min()) && d < kUpperBound)) return outOfRange(d);
       out = static_cast<I>(d);
       return true;
     }
-    default: return wrongKind("integer", json, failure);
+    default: return wrongKind("integer", json, state);
   }
 }
 
 }  // namespace
 
-Error Failure::ToError() const {
+Error DecodeState::ToError() const {
   if (reversedPath.empty()) return Error(fmt::format("cannot decode response: {}", problem));
   std::string path;
   for (auto step = reversedPath.rbegin(); step != reversedPath.rend(); ++step) {
@@ -84,8 +84,19 @@ Error Failure::ToError() const {
   return Error(fmt::format("cannot decode member {}: {}", path, problem));
 }
 
-bool wrongKind(std::string_view want, const boost::json::value& json, Failure& failure) {
-  return fail(fmt::format("want {}, got {}", want, kindName(json)), failure);
+bool wrongKind(std::string_view want, const boost::json::value& json, DecodeState& state) {
+  return fail(fmt::format("want {}, got {}", want, kindName(json)), state);
+}
+
+bool reserveElements(std::size_t count, std::size_t elementSize, DecodeState& state) {
+  if (count > kMaxListElements) {
+    return fail(fmt::format("list of {} elements is longer than {}", count, kMaxListElements), state);
+  }
+  if (count * elementSize > state.recordBytesLeft) {
+    return fail(fmt::format("answer maps to more than {} MiB of records", kMaxRecordBytes >> 20), state);
+  }
+  state.recordBytesLeft -= count * elementSize;
+  return true;
 }
 
 std::string indexStep(std::size_t index) { return fmt::format("[{}]", index); }
@@ -98,54 +109,60 @@ const boost::json::value* findMember(const boost::json::object& object, std::str
   return nullptr;
 }
 
-bool decodeValue(const boost::json::value& json, std::string& out, Failure& failure) {
+bool decodeValue(const boost::json::value& json, std::string& out, DecodeState& state) {
   if (json.is_null()) return true;
   const boost::json::string* text = json.if_string();
-  if (text == nullptr) return wrongKind("string", json, failure);
+  if (text == nullptr) return wrongKind("string", json, state);
   out.assign(text->data(), text->size());
   return true;
 }
 
-bool decodeValue(const boost::json::value& json, std::optional<std::string>& out, Failure& failure) {
+bool decodeValue(const boost::json::value& json, std::optional<std::string>& out, DecodeState& state) {
   if (json.is_null()) return true;
   const boost::json::string* text = json.if_string();
-  if (text == nullptr) return wrongKind("string or null", json, failure);
+  if (text == nullptr) return wrongKind("string or null", json, state);
   out.emplace(text->data(), text->size());
   return true;
 }
 
-bool decodeValue(const boost::json::value& json, bool& out, Failure& failure) {
+bool decodeValue(const boost::json::value& json, bool& out, DecodeState& state) {
   if (json.is_null()) return true;
   const bool* flag = json.if_bool();
-  if (flag == nullptr) return wrongKind("boolean", json, failure);
+  if (flag == nullptr) return wrongKind("boolean", json, state);
   out = *flag;
   return true;
 }
 
-bool decodeValue(const boost::json::value& json, std::int64_t& out, Failure& failure) {
-  return decodeInteger(json, out, "signed 64-bit integer", failure);
+bool decodeValue(const boost::json::value& json, std::int64_t& out, DecodeState& state) {
+  return decodeInteger(json, out, "signed 64-bit integer", state);
 }
 
-bool decodeValue(const boost::json::value& json, std::uint64_t& out, Failure& failure) {
-  return decodeInteger(json, out, "unsigned 64-bit integer", failure);
+bool decodeSize(const boost::json::value& json, std::int64_t& out, DecodeState& state) {
+  if (!decodeValue(json, out, state)) return false;
+  if (out < 0) return fail(fmt::format("size {} is negative", out), state);
+  return true;
 }
 
-bool decodeValue(const boost::json::value& json, Timestamp& out, Failure& failure) {
+bool decodeValue(const boost::json::value& json, std::uint64_t& out, DecodeState& state) {
+  return decodeInteger(json, out, "unsigned 64-bit integer", state);
+}
+
+bool decodeValue(const boost::json::value& json, Timestamp& out, DecodeState& state) {
   if (json.is_null()) return true;
   const boost::json::string* text = json.if_string();
-  if (text == nullptr) return wrongKind("RFC 3339 timestamp", json, failure);
+  if (text == nullptr) return wrongKind("RFC 3339 timestamp", json, state);
   std::optional<Timestamp> parsed = parseRFC3339(*text);
   if (!parsed) {
     std::string_view shown(text->data(), std::min(text->size(), kMaxQuotedText));
     return fail(fmt::format("want RFC 3339 timestamp, got {}{}", quote(shown),
                             text->size() > kMaxQuotedText ? "..." : ""),
-                failure);
+                state);
   }
   out = *parsed;
   return true;
 }
 
-bool decodeValue(const boost::json::value& json, boost::json::value& out, Failure&) {
+bool decodeValue(const boost::json::value& json, boost::json::value& out, DecodeState&) {
   out = boost::json::value(json, boost::json::storage_ptr());
   return true;
 }

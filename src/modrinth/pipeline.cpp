@@ -3,7 +3,17 @@
 #include <boost/json/serialize.hpp>
 #include <fmt/format.h>
 
+#include <optional>
+
+#include "modrinth/retry.h"
+
 namespace lumvex::modrinth {
+namespace {
+
+// Waits up to this long pass without a notice.
+constexpr std::chrono::milliseconds kQuietWait{1000};
+
+}  // namespace
 
 void fillRequestHeaders(const Client& client, HttpRequest& request) {
   request.headers.emplace_back("User-Agent", fmt::format("Quellnaut/lumvex/1.0.0 ({})", client.ContactEmail()));
@@ -18,7 +28,19 @@ Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const Req
     httpRequest.headers.emplace_back("Content-Type", "application/json");
   }
   fillRequestHeaders(client, httpRequest);
-  return client.exchange(std::move(stop), httpRequest);
+
+  const ClientOptions& options = client.Options();
+  RetrySchedule schedule;
+  for (;;) {
+    Result<HttpResponse> outcome = client.exchange(stop, httpRequest);
+    const std::optional<RetryWait> wait = schedule.Next(outcome);
+    if (!wait) return outcome;
+    if (wait->rateLimited && wait->duration > kQuietWait && options.notice) {
+      options.notice(fmt::format("Rate limited by Modrinth, retrying in {:.1f} seconds.",
+                                 std::chrono::duration<double>(wait->duration).count()));
+    }
+    if (!options.wait(stop, wait->duration)) return outcome;
+  }
 }
 
 }  // namespace lumvex::modrinth

@@ -16,8 +16,11 @@ namespace lumvex::modrinth {
 void fillRequestHeaders(const Client& client, HttpRequest& request);
 
 // Builds the URL, encodes the body, adds the fixed headers and performs the
-// exchange. Fails before sending on a bad template, a failing query
-// encoder or a method that is not an HTTP token.
+// exchange, again after a rate limit or a transient fault as RetrySchedule
+// decides; the last outcome counts. A wait of more than a second for the
+// rate limit is announced through the client's notice. Fails before
+// sending on a bad template, a failing query encoder or a method that is
+// not an HTTP token.
 Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const RequestData& request);
 
 // Runs one API call: sends `request`; a status outside 200..299 becomes

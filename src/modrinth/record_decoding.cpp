@@ -9,6 +9,7 @@
 namespace lumvex::modrinth {
 
 using mapping::member;
+using mapping::sizeMember;
 
 constexpr auto membersOf(std::type_identity<APIError>) {
   return std::to_array({
@@ -143,7 +144,7 @@ constexpr auto membersOf(std::type_identity<VersionFiles>) {
       member<&VersionFiles::URL>("url"),
       member<&VersionFiles::Filename>("filename"),
       member<&VersionFiles::Primary>("primary"),
-      member<&VersionFiles::Size>("size"),
+      sizeMember<&VersionFiles::Size>("size"),
       member<&VersionFiles::FileType>("file_type"),
   });
 }

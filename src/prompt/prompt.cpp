@@ -6,28 +6,36 @@
 #include <cctype>
 
 #include "base/quote.h"
+#include "base/utf8.h"
 
 namespace lumvex::prompt {
 namespace {
 
 constexpr std::uint64_t kMaxNumber = 255;
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string trim(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return std::string(text);
+// C0 controls, DEL and C1 controls: what cursor keys and other terminal
+// keys put into a line.
+bool holdsControl(std::string_view text) {
+  while (!text.empty()) {
+    const utf8::Rune rune = utf8::Decode(text);
+    if (rune.valid && (rune.value < 0x20 || (rune.value >= 0x7F && rune.value <= 0x9F))) return true;
+    text.remove_prefix(rune.size);
+  }
+  return false;
 }
 
 }  // namespace
 
 Result<std::string> String(Console& console, std::string_view label) {
-  console.Out() << label;
-  console.Out().flush();
-  LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.In().ReadLine());
-  if (!line) return std::string();
-  return trim(*line);
+  for (;;) {
+    console.Out() << label;
+    console.Out().flush();
+    LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.In().ReadLine());
+    if (!line) return std::string();
+    std::string answer(utf8::TrimSpace(*line));
+    if (!holdsControl(answer)) return answer;
+    console.Out() << kControlNotice << '\n';
+  }
 }
 
 Result<std::uint64_t> ParseSmallNumber(std::string_view answer) {

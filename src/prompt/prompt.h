@@ -10,8 +10,13 @@
 namespace lumvex::prompt {
 
 // Prints `label` as it is (no line break), reads one line and returns it
-// trimmed of white space. End of input gives the empty text, not an error.
+// trimmed of white space (Unicode's, not only ASCII's). An answer holding
+// control characters (an arrow key typed at a terminal) is refused with
+// kControlNotice and the question asked again. End of input gives the
+// empty text, not an error.
 Result<std::string> String(Console& console, std::string_view label);
+
+inline constexpr std::string_view kControlNotice = "Answers cannot hold control characters. Please type it again.";
 
 // Asks like String and parses the answer as a decimal number from 0 to 255
 // (digits only, leading zeros allowed). Errors quote the answer and end in

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_fixture.h"
+#include "project/manifest.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::cli {
@@ -58,6 +59,15 @@ TEST_F(AddTest, IDsSlugsAndPageAddressesAreLookedUp) {
     EXPECT_TRUE(TargetsOf("/v2/search").empty()) << c.reference;
   }
   EXPECT_EQ(Snapshot(dir_.Path()), before);
+}
+
+// The service matches slugs ignoring letter case, and so does the manifest.
+TEST_F(AddTest, AManifestNameMatchesTheSlugInAnyCase) {
+  WriteFile("lumvex.toml", kManifest + "\n[dependencies]\nSoDiUm = \"*\"\n");
+  const auto result = Run({"add", "sodium"}, "y\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(project::LoadManifest().value().Dependencies->size(), 1u);
+  EXPECT_TRUE(project::LoadManifest().value().Dependencies->contains("SoDiUm"));
 }
 
 TEST_F(AddTest, EveryReferenceGoesToOneInstall) {

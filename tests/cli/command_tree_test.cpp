@@ -28,6 +28,14 @@ TEST(CommandTree, DispatchOutcomes) {
       {{"search"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
       {{"search", "--limit", "300"}, "Unexpected error: --limit: Value 300 not in range 0 to 255\n", 2},
       {{"search", "--bogus"}, "Unexpected error: The following argument was not expected: --bogus\n", 2},
+      // Flags are parsed before the help flag is looked at.
+      {{"search", "--bogus", "-h"}, "Unexpected error: The following argument was not expected: --bogus\n", 2},
+      {{"search", "--help", "--bogus"}, "Unexpected error: The following argument was not expected: --bogus\n", 2},
+      {{"search", "-l", "300", "-h"}, "Unexpected error: --limit: Value 300 not in range 0 to 255\n", 2},
+      // A repeated flag is no error (its last value wins).
+      {{"search", "-l", "5", "-l", "2", "zzz"},
+       "No lumvex.toml in current directory\nUnexpected error: no manifest\n",
+       2},
   };
   for (const auto& c : cases) {
     const auto result = RunInProcess(c.args);

@@ -8,9 +8,6 @@
 namespace lumvex::testing {
 namespace {
 
-// The port of the API address the test build of the binary is fixed to.
-constexpr int kBuildPort = 38517;
-
 // Runs command lines through the built binary, as a child process in the
 // working directory: what only a real process shows, such as which stream
 // a line goes to and the exit code.
@@ -23,7 +20,7 @@ class BuiltBinary : public CommandRunner {
   }
 
  private:
-  FakeModrinth modrinth_{kBuildPort};
+  FakeModrinth modrinth_{kBuildApiPort};
 };
 
 TEST(JourneyBinary, InitThenAddWithDependencies) {
@@ -31,9 +28,9 @@ TEST(JourneyBinary, InitThenAddWithDependencies) {
   InitThenAddWithDependencies(runner);
 }
 
-TEST(JourneyBinary, ScanUntilAnUnknownFile) {
+TEST(JourneyBinary, ScanPastAnUnknownFile) {
   BuiltBinary runner;
-  ScanUntilAnUnknownFile(runner);
+  ScanPastAnUnknownFile(runner);
 }
 
 TEST(JourneyBinary, DeclinedPlanAndFailedDownloadChangeNothing) {

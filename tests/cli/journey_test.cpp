@@ -33,9 +33,9 @@ TEST(Journey, SearchInteractivelyThenWithoutHits) {
   SearchInteractivelyThenWithoutHits(runner);
 }
 
-TEST(Journey, ScanUntilAnUnknownFile) {
+TEST(Journey, ScanPastAnUnknownFile) {
   InProcess runner;
-  ScanUntilAnUnknownFile(runner);
+  ScanPastAnUnknownFile(runner);
 }
 
 TEST(Journey, DeclinedPlanAndFailedDownloadChangeNothing) {

@@ -39,13 +39,6 @@ std::string sha512(const std::string& bytes) {
   return hasher.HexDigest();
 }
 
-// What the service answers for a file digest, as the scan passes it on.
-std::string fileLookupError(FakeModrinth& modrinth, const std::string& bytes) {
-  auto client = modrinth::NewClient(OptionsFor(modrinth).api);
-  if (!client) return client.error().Message();
-  return client->GetFileByHash({}, sha512(bytes)).error().Message();
-}
-
 }  // namespace
 
 void InitThenAddWithDependencies(CommandRunner& runner) {
@@ -176,7 +169,7 @@ void SearchInteractivelyThenWithoutHits(CommandRunner& runner) {
   EXPECT_EQ(Snapshot(dir.Path()), installed);
 }
 
-void ScanUntilAnUnknownFile(CommandRunner& runner) {
+void ScanPastAnUnknownFile(CommandRunner& runner) {
   ProjectDir dir;
   AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI});
   WriteFile("lumvex.toml", kManifest);
@@ -184,13 +177,14 @@ void ScanUntilAnUnknownFile(CommandRunner& runner) {
   WriteFile("mods/sodium.jar", FileBytes(kSodium));
   WriteFile("mods/tweaks.jar", "built at home");
   const auto before = Snapshot(dir.Path());
-  const std::string lookupError = fileLookupError(runner.Modrinth(), "built at home");
 
   const auto scan = runner.Run({"scan"}, "");
   const std::string stamp = "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
-  EXPECT_TRUE(std::regex_match(scan.err, std::regex(stamp + "fabric-api\n" + stamp + "sodium\n"))) << scan.err;
-  EXPECT_EQ(scan.out, "Unexpected error: " + lookupError + "\n");
-  EXPECT_EQ(scan.exitCode, 2);
+  EXPECT_TRUE(std::regex_match(
+      scan.err, std::regex(stamp + "fabric-api\n" + stamp + "sodium\n" + stamp + "tweaks\\.jar is not on Modrinth\n")))
+      << scan.err;
+  EXPECT_EQ(scan.out, "");
+  EXPECT_EQ(scan.exitCode, 0);
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 

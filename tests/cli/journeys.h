@@ -31,8 +31,8 @@ void InitThenAddWithDependencies(CommandRunner& runner);
 void AddByPageAddressTwice(CommandRunner& runner);
 // search answering the query and the number, then a search without hits.
 void SearchInteractivelyThenWithoutHits(CommandRunner& runner);
-// scan of two known files and then an unknown one.
-void ScanUntilAnUnknownFile(CommandRunner& runner);
+// scan of two known files and one the service does not know.
+void ScanPastAnUnknownFile(CommandRunner& runner);
 // A declined plan and a failing download leave the project as it was.
 void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner);
 

@@ -17,6 +17,9 @@ TEST(ProjectReference, AcceptedForms) {
       {"sodium", "sodium", false},
       {"AANobbMI", "AANobbMI", false},
       {" \tfabric api \n", "fabric api", false},
+      // White space is Unicode's.
+      {"\u00a0sodium\u3000", "sodium", false},
+      {"\u2003modrinth.com/mod/sodium\u00a0", "sodium", true},
       // Without a scheme only the host in lower case, right before a "/", is an address.
       {"modrinth.com/mod/sodium", "sodium", true},
       {"www.modrinth.com/mod/sodium", "sodium", true},
@@ -55,6 +58,7 @@ TEST(ProjectReference, RefusedForms) {
   const Case cases[] = {
       {"", "empty project reference"},
       {" \t\n ", "empty project reference"},
+      {"\u00a0\u2002\u3000", "empty project reference"},
       {"https://modrinth.com/mod", "modrinth URL \"https://modrinth.com/mod\" does not contain a project reference"},
       {"https://modrinth.com/mod//",
        "modrinth URL \"https://modrinth.com/mod//\" does not contain a project reference"},
@@ -80,9 +84,13 @@ TEST(ProjectReference, RefusedForms) {
   }
 }
 
+// Invalid percent escapes anywhere in the path, in the first segment or the
+// second, and also on another host, make the address unparsable.
 TEST(ProjectReference, UnparsableAddressWrapsTheParserError) {
-  for (const std::string reference : {"https://", "https://modrinth.com:99999/mod/sodium", "https://[::1/mod/x",
-                                      "https://modrinth.com/mod/%00sodium"}) {
+  for (const std::string reference :
+       {"https://", "https://modrinth.com:99999/mod/sodium", "https://[::1/mod/x", "https://modrinth.com/mod/%00sodium",
+        "https://modrinth.com/mod/alpha%ZZmod", "https://modrinth.com/mod/alpha%", "https://modrinth.com/mod/alpha%4",
+        "https://modrinth.com/m%zod/alpha", "https://modrinth.com/%/alpha", "https://example.org/mod/%G1"}) {
     auto normalized = normalizeModrinthReference(reference, kWebHost);
     ASSERT_FALSE(normalized) << reference;
     const std::string prefix = "invalid project URL \"" + reference + "\": ";

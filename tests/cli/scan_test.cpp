@@ -47,10 +47,10 @@ class ScanTest : public CommandTest {
  protected:
   ScanTest() : CommandTest({kSodium, kFabricAPI, kClothConfigLatest}) {}
 
-  // The slugs of the log lines, after checking that each line is the local
-  // date and time of the run and one word.
-  std::vector<std::string> loggedSlugs(const std::string& err, std::time_t started, std::time_t ended) {
-    static const std::regex line("(\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}) (\\S+)\n");
+  // The texts of the log lines, after checking that each line is the local
+  // date and time of the run and a text.
+  std::vector<std::string> loggedTexts(const std::string& err, std::time_t started, std::time_t ended) {
+    static const std::regex line("(\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}) ([^\n]+)\n");
     std::vector<std::string> slugs;
     for (std::sregex_iterator it(err.begin(), err.end(), line), end; it != end; ++it) {
       EXPECT_GE((*it)[1].str(), localTime(started));
@@ -72,7 +72,7 @@ TEST_F(ScanTest, LogsTheSlugOfEveryFileInByteOrderOfNames) {
   const std::time_t ended = std::time(nullptr);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(loggedSlugs(result.err, started, ended),
+  EXPECT_EQ(loggedTexts(result.err, started, ended),
             (std::vector<std::string>{"cloth-config", "fabric-api", "sodium"}));
   const std::string bySha512 = "?algorithm=sha512";
   EXPECT_EQ(TargetsOf("/v2/version_file/" + files_.at(kSodium.versionID).sha512),
@@ -114,23 +114,50 @@ TEST_F(ScanTest, ModsDirectoryComesFromThePathsTable) {
   }
 }
 
-TEST_F(ScanTest, UnknownFileEndsTheScan) {
+// Jars published elsewhere are common: each gets a line of its own, and
+// lumvex's own temporary files are passed over.
+TEST_F(ScanTest, UnknownFilesAreNamedAndTheScanGoesOn) {
   WriteFile("mods/a.jar", FileBytes(kSodium));
-  WriteFile("mods/b.jar", "a jar nobody published");
+  WriteFile("mods/b\x1b[2J.jar", "a jar nobody published");
   WriteFile("mods/c.jar", FileBytes(kFabricAPI));
-  downloader::SHA512Hasher hasher;
-  hasher.Update("a jar nobody published");
-  const std::string unknown = hasher.HexDigest();
-  const std::string lookupError = Client().GetFileByHash({}, unknown).error().Message();
-  modrinth_.ClearRequests();
+  WriteFile("mods/.lumvex-download-x1y2", "half a download");
+  WriteFile("mods/.lumvex-backup-z3", FileBytes(kClothConfigLatest));
 
   const std::time_t started = std::time(nullptr);
   const auto result = Run({"scan"});
-  EXPECT_EQ(loggedSlugs(result.err, started, std::time(nullptr)), std::vector<std::string>{"sodium"});
-  EXPECT_EQ(result.out, "Unexpected error: " + lookupError + "\n");
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/version_file/" + files_.at(kSodium.versionID).sha512,
-                                                      "/v2/project/AANobbMI", "/v2/version_file/" + unknown}));
+  EXPECT_EQ(loggedTexts(result.err, started, std::time(nullptr)),
+            (std::vector<std::string>{"sodium", "b\\x1b[2J.jar is not on Modrinth", "fabric-api"}));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(RequestPaths().size(), 5u);  // nothing asked about the temporary files
+}
+
+// Any other failure ends the scan, and its error names the file.
+TEST_F(ScanTest, OtherLookupFailuresEndTheScanNamingTheFile) {
+  WriteFile("mods/a.jar", FileBytes(kSodium));
+  WriteFile("mods/b.jar", FileBytes(kFabricAPI));
+  WriteFile("mods/c.jar", FileBytes(kClothConfigLatest));
+  struct Case {
+    std::string path;
+    int status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/v2/version_file/" + files_.at(kFabricAPI.versionID).sha512, 500,
+       "scan mods/b.jar: modrinth API returned 500 Internal Server Error"},
+      // The file is known, but its project cannot be fetched.
+      {"/v2/project/" + kFabricAPI.project.id, 404, "scan mods/b.jar: modrinth API returned 404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    FakeModrinth modrinth;
+    AddCatalogue(modrinth, {kSodium, kFabricAPI, kClothConfigLatest});
+    modrinth.Override(c.path, c.status, "");
+    const std::time_t started = std::time(nullptr);
+    const auto result = RunInProcess({"scan"}, "", OptionsFor(modrinth));
+    EXPECT_EQ(loggedTexts(result.err, started, std::time(nullptr)), std::vector<std::string>{"sodium"}) << c.path;
+    EXPECT_EQ(result.out, "Unexpected error: " + c.error + "\n");
+    EXPECT_EQ(result.exitCode, 2);
+  }
 }
 
 // Only regular files are read (a FIFO would block the scan forever), so a

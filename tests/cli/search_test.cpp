@@ -101,6 +101,9 @@ TEST_F(SearchTest, FlagsFeedTheRequest) {
       {{"--offset", "20"}, "&limit=10&offset=20"},
       {{"--index", "downloads"}, "&index=downloads&limit=10"},
       {{"-i", "follows", "-o", "4294967295", "-l", "1"}, "&index=follows&limit=1&offset=4294967295"},
+      // Given twice, the last value wins.
+      {{"-l", "5", "-l", "2"}, "&limit=2"},
+      {{"--index", "downloads", "-i", "follows", "-o", "3", "--offset", "1"}, "&index=follows&limit=10&offset=1"},
   };
   for (const Case& c : cases) {
     modrinth_.ClearRequests();

@@ -47,8 +47,13 @@ TEST(Compatibility, CheckProjectDecisionTable) {
        R"(project "Thing" does not support the client side)"},
       {"fabric", "both", "mod", {"fabric"}, "dedicated_server_only", ""},
       {"fabric", "server", "mod", {"fabric"}, "client_only", R"(project "Thing" does not support the server side)"},
-      {"fabric", "both", "mod", {"fabric"}, "", R"(project "Thing" does not support the both side)"},
       {"fabric", "client", "mod", {"fabric"}, "somewhere", R"(project "Thing" does not support the client side)"},
+      // Sides never declared (the service's "unknown", or no environment) are no refusal.
+      {"fabric", "both", "mod", {"fabric"}, "", ""},
+      {"paper", "server", "plugin", {"paper"}, "unknown", ""},
+      {"fabric", "", "mod", {"fabric"}, "unknown", ""},
+      {"fabric", "client", "mod", {"forge"}, "unknown", R"(mod "Thing" has no fabric version)"},
+      {"fabric", "server", "shader", {}, "unknown", R"(shader "Thing" cannot be installed in a server project)"},
       {"fabric", "", "mod", {"fabric"}, "client_and_server", R"(project "Thing" does not support the  side)"},
       // Shaders and resource packs look only at the side.
       {"vanilla", "client", "shader", {}, "", ""},
@@ -56,7 +61,7 @@ TEST(Compatibility, CheckProjectDecisionTable) {
       {"vanilla", "", "shader", {}, "client_only", ""},
       {"fabric", "server", "shader", {}, "client_and_server", R"(shader "Thing" cannot be installed in a server project)"},
       {"fabric", "server", "resourcepack", {}, "", R"(resourcepack "Thing" cannot be installed in a server project)"},
-      // Data packs skip the side test without an environment.
+      // Data packs have no platform test.
       {"paper", "server", "datapack", {}, "", ""},
       {"vanilla", "", "datapack", {}, "", ""},
       {"vanilla", "server", "datapack", {}, "client_only", R"(project "Thing" does not support the server side)"},
@@ -74,6 +79,45 @@ TEST(Compatibility, CheckProjectDecisionTable) {
       ASSERT_FALSE(result.has_value()) << c.error;
       EXPECT_EQ(result.error().Message(), c.error);
     }
+  }
+}
+
+TEST(Compatibility, ProjectKindFromTypeAndLoaders) {
+  struct Case {
+    std::string type;
+    std::vector<std::string> loaders;
+    std::string platform;
+    std::string kind;
+  };
+  const Case cases[] = {
+      // The service's v2 folds plugins and data packs into "mod".
+      {"mod", {"bukkit", "paper", "spigot"}, "paper", "plugin"},
+      {"mod", {"bukkit", "paper", "spigot"}, "fabric", "plugin"},
+      {"mod", {"velocity", "waterfall"}, "vanilla", "plugin"},
+      {"mod", {"datapack"}, "fabric", "datapack"},
+      {"mod", {"datapack"}, "paper", "datapack"},
+      // Mod and plugin loaders together: the platform decides.
+      {"mod", {"bukkit", "fabric", "forge", "paper"}, "paper", "plugin"},
+      {"mod", {"bukkit", "fabric", "forge", "paper"}, "folia", "plugin"},
+      {"mod", {"bukkit", "fabric", "forge", "paper"}, "fabric", "mod"},
+      {"mod", {"bukkit", "fabric", "forge", "paper"}, "vanilla", "mod"},
+      {"mod", {"bukkit", "neoforge"}, "neo_forge", "mod"},
+      // Real mods, and data packs shipped beside a mod.
+      {"mod", {"fabric", "quilt"}, "paper", "mod"},
+      {"mod", {"datapack", "fabric"}, "fabric", "mod"},
+      {"mod", {}, "paper", "mod"},
+      // Other types are kept, whatever the loaders.
+      {"plugin", {"fabric"}, "fabric", "plugin"},
+      {"datapack", {"datapack"}, "paper", "datapack"},
+      {"shader", {"iris"}, "fabric", "shader"},
+      {"modpack", {"bukkit"}, "paper", "modpack"},
+  };
+  for (const auto& c : cases) {
+    modrinth::DetailedProject project;
+    project.ProjectType = c.type;
+    project.Loaders = c.loaders;
+    EXPECT_EQ(projectKind(project, c.platform), c.kind)
+        << c.type << " on " << c.platform << " with " << ::testing::PrintToString(c.loaders);
   }
 }
 

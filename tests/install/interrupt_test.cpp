@@ -20,15 +20,13 @@ using testing::LumvexProcess;
 using testing::WaitUntil;
 using testing::WriteFile;
 
-// The API address the test build of the binary uses.
-constexpr int kApiPort = 38517;
 constexpr std::size_t kSlowChunk = 4096;
 
 // The binary installs Alpha, which downloads at once, then Slow, whose file
 // trickles in for about a minute, over an old Alpha and a lock it must keep.
 class FixedPortInterrupt : public ::testing::Test {
  protected:
-  FixedPortInterrupt() : api(kApiPort), slowBytes(1 << 20, 's') {
+  FixedPortInterrupt() : api(testing::kBuildApiPort), slowBytes(1 << 20, 's') {
     files.Server().Get("/slow.jar", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(slowBytes.size(), "application/java-archive",
                                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace lumvex::install {
@@ -73,6 +74,14 @@ TEST(PlanTable, EmptyPlanAndTheAnswers) {
   const Asked invalid = ask({}, "maybe\n");
   ASSERT_FALSE(invalid.answer.has_value());
   EXPECT_EQ(invalid.answer.error().Message(), "invalid answer. expected: y(yes) or n(no)");
+}
+
+// Sizes are as large as the service publishes them; their sum must not wrap.
+TEST(PlanTable, TotalOfHugeSizesDoesNotOverflow) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  const Asked asked = ask({planOf("A", "1", kLargest, true), planOf("B", "1", kLargest, true)}, "n\n");
+  // 2^64 bytes are 2^44 MiB.
+  EXPECT_TRUE(asked.out.ends_with("Total download size: 17592186044416.00 MiB\nProceed? [Y/n] ")) << asked.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "modrinth/api_error.h"
 #include "modrinth/decode_json.h"
+#include "modrinth/json_mapping.h"
 #include "modrinth/records.h"
 #include "modrinth/timestamp.h"
 
@@ -80,6 +81,7 @@ TEST(Decoding, TypeAndRangeFailuresNameTheMember) {
        "cannot decode member downloads: 9223372036854775808 is out of range for signed 64-bit integer"},
       {R"({"downloads":1e19})", "cannot decode member downloads: 1e+19 is out of range for signed 64-bit integer"},
       {R"({"files":[{},{"size":"big"}]})", "cannot decode member files[1].size: want integer, got string"},
+      {R"({"files":[{"size":0},{"size":-1}]})", "cannot decode member files[1].size: size -1 is negative"},
       {R"({"files":[{"hashes":{"sha512":false}}]})",
        "cannot decode member files[0].hashes.sha512: want string, got boolean"},
       {R"({"date_published":"yesterday"})",
@@ -106,6 +108,31 @@ TEST(Decoding, IntegerBoundaries) {
   Result<Version> version = decode<Version>(R"({"downloads":-9223372036854775808})");
   ASSERT_TRUE(version);
   EXPECT_EQ(version->Downloads, std::numeric_limits<std::int64_t>::min());
+}
+
+// A null list element costs the body five bytes and the records a whole
+// record: answers may build only so many.
+TEST(Decoding, ListsAndRecordsAreCapped) {
+  auto nulls = [](std::size_t count) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "null" : ",null";
+    return text + "]";
+  };
+  EXPECT_TRUE(decode<std::vector<Version>>(nulls(1000)));
+  EXPECT_EQ(decodeError<Version>(R"({"game_versions":)" + nulls(mapping::kMaxListElements + 1) + "}"),
+            "cannot decode member game_versions: list of 100001 elements is longer than 100000");
+
+  // Lists each within the cap that together build more records than allowed.
+  constexpr std::size_t kVersions = 30;
+  const std::size_t filesEach = mapping::kMaxRecordBytes / (kVersions * sizeof(VersionFiles)) + 1;
+  ASSERT_LE(filesEach, mapping::kMaxListElements);
+  std::string versions = "[";
+  for (std::size_t i = 0; i < kVersions; ++i) {
+    versions += (i == 0 ? "" : ",") + (R"({"files":)" + nulls(filesEach) + "}");
+  }
+  versions += "]";
+  EXPECT_EQ(decodeError<std::vector<Version>>(versions),
+            "cannot decode member [29].files: answer maps to more than 64 MiB of records");
 }
 
 TEST(Decoding, OptionalTextKeepsNullApartFromEmpty) {

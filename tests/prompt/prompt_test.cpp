@@ -48,6 +48,44 @@ TEST(String, PrintsLabelAndTrimsAnswer) {
   EXPECT_EQ(String(c.console, "again: ").value(), "");  // end of input is no error
 }
 
+TEST(String, TrimsUnicodeWhiteSpace) {
+  struct Case {
+    std::string line;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"\u00a0My Pack\u3000", "My Pack"},
+      {"\t\u2003\u205f 1.21 \u00a0\u202f", "1.21"},
+      {"\u2028\u2029\u0085\u1680", ""},
+      // Inside the answer, and other spaces, stay.
+      {"My\u00a0Pack", "My\u00a0Pack"},
+      {"\u200bzero width\u200b", "\u200bzero width\u200b"},
+      {"caf\u00e9", "caf\u00e9"},
+  };
+  for (const Case& c : cases) {
+    FakeConsole fake(c.line + "\n");
+    EXPECT_EQ(String(fake.console, "q: ").value(), c.answer) << c.line;
+  }
+}
+
+// An arrow key at a terminal puts ESC [ D into the line.
+TEST(String, AnswersWithControlCharactersAreAskedAgain) {
+  FakeConsole c("1.21\x1b[D\x1b[DX\nMy\tPack\nA\u0085B\n  1.21.1 \n");
+  EXPECT_EQ(String(c.console, "Enter Minecraft version: ").value(), "1.21.1");
+  const std::string notice = std::string(kControlNotice) + "\n";
+  EXPECT_EQ(c.out.str(), "Enter Minecraft version: " + notice + "Enter Minecraft version: " + notice +
+                             "Enter Minecraft version: " + notice + "Enter Minecraft version: ");
+
+  // End of input after a refused answer ends as always.
+  FakeConsole ended("\x7f\n");
+  EXPECT_EQ(String(ended.console, "q: ").value(), "");
+  EXPECT_EQ(ended.out.str(), "q: " + notice + "q: ");
+
+  // The number and yes/no questions ask through String.
+  FakeConsole number("\x1b[A\n7\n");
+  EXPECT_EQ(Uint8(number.console, "Select item: ").value(), 7);
+}
+
 TEST(String, LineTooLongIsAnError) {
   FakeConsole c(std::string(70000, 'x') + "\n");
   EXPECT_FALSE(String(c.console, "q: ").has_value());

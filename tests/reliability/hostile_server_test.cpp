@@ -195,7 +195,10 @@ TEST_F(HostileServerTest, ApiAnswersThatCannotBeUsedFailTheRun) {
        std::nullopt},
       {"InvalidUtf8", 200, "{\"id\":\"A\",\"title\":\"Alpha\xff\"}", "invalid JSON response: syntax error",
        std::nullopt},
-      {"RateLimited", 429, R"({"error":"ratelimited","description":"slow down"})", HasSubstr("slow down"), 429},
+      // Four answers of the live limiter: three waits, then the last answer.
+      {"RateLimited", 429,
+       R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after 5 milliseconds"})",
+       "modrinth API: ratelimit_error: rate limit exceeded; retry after 5 milliseconds", 429},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,6 +251,40 @@ TEST(HostileApi, HugeJsonBodyIsRefused) {
   ASSERT_FALSE(project.has_value());
   EXPECT_THAT(project.error().Message(), StartsWith(R"(GET "http://127.0.0.1:)"));
   EXPECT_LT(sent.load(), kBodyBytes);
+}
+
+// Five bytes of body per element, a 16-byte JSON value and a whole record
+// each once mapped: a long answer of nulls is refused while it is parsed,
+// a shorter one before it is mapped, and no allocation failure escapes.
+TEST(HostileApi, ListsOfNullsAreRefused) {
+  struct Case {
+    std::size_t elements;
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::size_t{12} << 20, "invalid JSON response: takes more than 256 MiB to hold"},  // 60 MiB of body
+      {200'000, "cannot decode response: list of 200000 elements is longer than 100000"},
+  };
+  for (const Case& c : cases) {
+    testing::FakeHttpServer server;
+    server.Server().Get("/v2/project/A/version", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [&](std::size_t offset, httplib::DataSink& sink) {
+        constexpr std::size_t kPerChunk = 1 << 14;
+        std::string chunk = offset == 0 ? "[null" : "";
+        for (std::size_t i = offset / 5 + (offset == 0 ? 1 : 0); i < c.elements && chunk.size() < 5 * kPerChunk; ++i) {
+          chunk += ",null";
+        }
+        if (offset + chunk.size() == 5 * c.elements) chunk += "]";
+        sink.write(chunk.data(), chunk.size());
+        if (chunk.ends_with(']')) sink.done();
+        return true;
+      });
+    });
+    auto client = modrinth::NewClient({.baseURL = server.BaseURL() + "/v2", .contactEmail = "dev@example.com"}).value();
+    const auto versions = client.GetVersions({}, "A");
+    ASSERT_FALSE(versions.has_value());
+    EXPECT_EQ(versions.error().Message(), c.error);
+  }
 }
 
 }  // namespace

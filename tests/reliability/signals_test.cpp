@@ -30,8 +30,6 @@ using Clock = std::chrono::steady_clock;
 using ::testing::IsEmpty;
 using testing::LumvexProcess;
 
-// The API address the test build of the binary uses.
-constexpr int kApiPort = 38517;
 constexpr std::size_t kFileBytes = 96 * 1024;
 // Fixed, so a failure can be replayed; the moments still vary with the machine.
 constexpr std::uint32_t kSeed = 1017;
@@ -64,7 +62,7 @@ Recovery recoveryIn(const std::string& out) {
 // previous lock's Old goes, its file with it.
 class KilledRunTest : public ::testing::Test {
  protected:
-  KilledRunTest() : api(kApiPort) {
+  KilledRunTest() : api(testing::kBuildApiPort) {
     addMod("A", "Alpha", "alpha.jar", std::string(kFileBytes, 'a'));
     addMod("B", "Beta", "beta.jar", std::string(kFileBytes, 'b'));
     addMod("C", "Gamma", "gamma.jar", std::string(kFileBytes, 'c'));

@@ -8,6 +8,9 @@
 
 namespace lumvex::testing {
 
+// The port of the API address the test build of the binary is fixed to.
+inline constexpr int kBuildApiPort = 38517;
+
 struct ProcessResult {
   std::string out;
   std::string err;

@@ -47,6 +47,9 @@ std::string escapePath(const std::string& name) {
   return out;
 }
 
+// The v2 API reports plugins and data packs as "mod"; their loaders tell.
+std::string v2ProjectType(const std::string& type) { return type == "plugin" || type == "datapack" ? "mod" : type; }
+
 json::value textOrNull(const std::string& text) { return text.empty() ? json::value(nullptr) : json::value(text); }
 
 json::array textList(const std::vector<std::string>& texts) { return json::array(texts.begin(), texts.end()); }
@@ -102,7 +105,8 @@ json::value versionJSON(const std::string& projectId, const FakeVersion& version
       {"files", std::move(files)},
       {"dependencies", std::move(dependencies)},
   };
-  if (!version.environment.empty()) out["environment"] = version.environment;
+  // The live service sends "unknown" for versions whose sides were never declared.
+  out["environment"] = version.environment.empty() ? "unknown" : version.environment;
   return out;
 }
 
@@ -213,6 +217,20 @@ void FakeModrinth::Override(const std::string& path, int status, std::string bod
   misbehaviour_[path].answer = std::move(answer);
 }
 
+void FakeModrinth::OverrideNext(const std::string& path, int times, int status, std::string body,
+                                httplib::Headers headers) {
+  Answer answer{.status = status, .body = std::move(body), .headers = std::move(headers)};
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < times; ++i) misbehaviour_[path].nextAnswers.push_back(answer);
+}
+
+void FakeModrinth::Throttle(const std::string& path, int times, std::chrono::milliseconds retryAfter) {
+  OverrideNext(path, times, 429,
+               R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after )" +
+                   std::to_string(retryAfter.count()) + R"( milliseconds"})",
+               {{"x-ratelimit-limit", "300"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "60"}});
+}
+
 void FakeModrinth::Delay(const std::string& path, std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   misbehaviour_[path].delay = delay;
@@ -234,7 +252,14 @@ std::vector<RecordedRequest> FakeModrinth::RequestsTo(const std::string& path) c
 void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
   std::unique_lock lock(mutex_);
   Misbehaviour misbehaviour;
-  if (auto found = misbehaviour_.find(req.path); found != misbehaviour_.end()) misbehaviour = found->second;
+  if (auto found = misbehaviour_.find(req.path); found != misbehaviour_.end()) {
+    misbehaviour = found->second;
+    std::deque<Answer>& next = found->second.nextAnswers;
+    if (!next.empty()) {
+      misbehaviour.answer = std::move(next.front());
+      next.pop_front();
+    }
+  }
   if (misbehaviour.delay.count() > 0) {
     stopping_.wait_for(lock, misbehaviour.delay, [this] { return stopped_; });
   }
@@ -245,9 +270,9 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
     answer = route(req);
     if (req.path.starts_with("/v2/")) {
       ++apiAnswers_;
-      answer.headers.emplace("X-Ratelimit-Limit", "300");
-      answer.headers.emplace("X-Ratelimit-Remaining", std::to_string(299 - (apiAnswers_ - 1) % 300));
-      answer.headers.emplace("X-Ratelimit-Reset", "60");
+      answer.headers.emplace("x-ratelimit-limit", "300");
+      answer.headers.emplace("x-ratelimit-remaining", std::to_string(299 - (apiAnswers_ - 1) % 300));
+      answer.headers.emplace("x-ratelimit-reset", "60");
     }
   }
   lock.unlock();
@@ -311,7 +336,7 @@ FakeModrinth::Answer FakeModrinth::projectAnswer(const StoredProject& stored) co
       {"title", project.title},
       {"description", project.description},
       {"body", "About " + project.title},
-      {"project_type", project.projectType},
+      {"project_type", v2ProjectType(project.projectType)},
       {"client_side", project.clientSide},
       {"server_side", project.serverSide},
       {"team", "fake-team"},
@@ -351,7 +376,7 @@ FakeModrinth::Answer FakeModrinth::versionsAnswer(const StoredProject& stored, c
   auto loaders = listParam(req, "loaders");
   if (!gameVersions || !loaders) {
     return Answer{.status = 400,
-                  .body = R"({"error":"invalid_input","description":"Error while parsing query parameters"})"};
+                  .body = R"({"error":"request_error","description":"Error while parsing query parameters"})"};
   }
   std::optional<bool> featured;
   if (req.has_param("featured")) featured = req.get_param_value("featured") == "true";
@@ -379,7 +404,7 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
   std::optional<std::vector<std::vector<std::string>>> facets = facetsParam(req);
   std::optional<std::size_t> offset = numberParam(req, "offset", 0), limit = numberParam(req, "limit", 10);
   if (!facets || !offset || !limit) {
-    return Answer{.status = 400, .body = R"({"error":"invalid_input","description":"Invalid search parameters"})"};
+    return Answer{.status = 400, .body = R"({"error":"request_error","description":"Invalid search parameters"})"};
   }
 
   json::array hits;
@@ -409,7 +434,8 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
     if (matched++ < *offset || hits.size() >= *limit) continue;
     hits.push_back(json::object{
         {"project_id", project.id},
-        {"project_type", project.projectType},
+        {"project_type", v2ProjectType(project.projectType)},
+        {"all_project_types", json::array{json::value(project.projectType)}},
         {"slug", project.slug},
         {"author", project.author},
         {"title", project.title},

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,7 +41,7 @@ struct FakeVersion {
   std::string versionNumber;
   std::vector<std::string> gameVersions;
   std::vector<std::string> loaders;
-  std::string environment;  // empty: member left out
+  std::string environment;  // empty: "unknown", as the service says for undeclared sides
   std::vector<FakeFile> files;
   std::vector<FakeDependency> dependencies;
   std::string name;  // empty: the version number
@@ -53,6 +54,8 @@ struct FakeProject {
   std::string id;
   std::string slug;
   std::string title;
+  // The real kind; plugins and data packs are answered as "mod", as the v2
+  // API does, their kind showing in the project's loaders.
   std::string projectType = "mod";
   std::string clientSide = "required";
   std::string serverSide = "required";
@@ -83,8 +86,10 @@ struct FakeProject {
 //                                  or sha1 (the default)
 //   /files/{name}                  the bytes given to AddFile, with Content-Length
 // Unknown projects, versions, digests and files give 404 with an empty body; malformed filter
-// parameters give 400 with a JSON error body. API answers carry X-Ratelimit-Limit 300,
-// X-Ratelimit-Remaining counting down and X-Ratelimit-Reset 60.
+// parameters give 400 with a JSON error body. API answers carry x-ratelimit-limit 300,
+// x-ratelimit-remaining counting down and x-ratelimit-reset 60. As the v2 API does, project
+// records and search hits type plugins and data packs "mod", and every version carries an
+// "environment" ("unknown" when the fixture gives none).
 //
 // Misbehaviour is set per path (the decoded path, without the query): Override replaces the
 // answer, Delay holds it back, Truncate cuts its body short. Every request is recorded.
@@ -111,6 +116,11 @@ class FakeModrinth {
   // Answers GET `path` with this status, body and headers instead (Content-Type
   // application/json unless the headers give one). No rate-limit headers are added.
   void Override(const std::string& path, int status, std::string body, httplib::Headers headers = {});
+  // Answers the next `times` GETs of `path` so (before any Override), then as before.
+  void OverrideNext(const std::string& path, int times, int status, std::string body, httplib::Headers headers = {});
+  // The live rate limiter's answer to the next `times` GETs of `path`: 429, the body
+  // "rate limit exceeded; retry after N milliseconds" and the x-ratelimit-* headers.
+  void Throttle(const std::string& path, int times, std::chrono::milliseconds retryAfter);
   // Waits this long before answering GET `path` (woken early when the server stops).
   void Delay(const std::string& path, std::chrono::milliseconds delay);
   // Sends the full Content-Length but only the first `bytes` of the body, then closes.
@@ -130,6 +140,7 @@ class FakeModrinth {
   };
   struct Misbehaviour {
     std::optional<Answer> answer;
+    std::deque<Answer> nextAnswers;
     std::chrono::milliseconds delay{0};
     std::optional<std::size_t> truncateAt;
   };
