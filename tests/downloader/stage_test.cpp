@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -213,6 +215,50 @@ TEST_F(StageTest, ABodyLargerThanTheLimitEndsTheDownload) {
 
   auto exact = Stage({}, client_, URL("/exact.jar"), "mods/exact.jar", digestOf("12345"), out_, 5);
   ASSERT_TRUE(exact.has_value()) << exact.error().Message();
+}
+
+// A size of 0 published for a file is a limit like any other.
+TEST_F(StageTest, APublishedSizeOfZeroIsALimit) {
+  Serve("/empty.jar", "");
+  Serve("/more.jar", "x");
+  EXPECT_TRUE(Stage({}, client_, URL("/empty.jar"), "mods/empty.jar", "", out_, 0).has_value());
+  const auto more = Stage({}, client_, URL("/more.jar"), "mods/more.jar", "", out_, 0);
+  ASSERT_FALSE(more.has_value());
+  EXPECT_EQ(more.error().Message(), "download of more.jar is larger than its published size of 0 bytes");
+}
+
+// A transfer that breaks off (the connection closes before the announced
+// length) is tried again from the start in a fresh file, three times in all.
+TEST_F(StageTest, ABrokenTransferIsTriedAgainUpToThreeTimes) {
+  const std::string body(64 * 1024, 'j');
+  struct Case {
+    int cuts;
+    bool staged;
+  };
+  for (const Case c : {Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(std::to_string(c.cuts) + " cuts");
+    const std::string path = "/cut-" + std::to_string(c.cuts) + ".jar";
+    auto requests = std::make_shared<std::atomic<int>>(0);
+    server_.Server().Get(path, [&body, requests, c](const httplib::Request&, httplib::Response& res) {
+      const bool cut = requests->fetch_add(1) < c.cuts;
+      res.set_content_provider(body.size(), "application/java-archive",
+                               [&body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (cut && offset > 0) return false;  // closes the connection mid-body
+                                 return sink.write(body.data() + offset, std::min<std::size_t>(8192, body.size() - offset));
+                               });
+    });
+
+    auto staged = StageFrom(path, "mods/cut.jar", digestOf(body));
+    EXPECT_EQ(requests->load(), 3);
+    EXPECT_EQ(staged.has_value(), c.staged);
+    if (staged) {
+      ASSERT_TRUE(staged->Commit().has_value());
+      EXPECT_EQ(ReadFile("mods/cut.jar"), body);
+    } else {
+      EXPECT_TRUE(staged.error().Message().starts_with("get \"" + URL(path) + "\": ")) << staged.error().Message();
+    }
+    EXPECT_TRUE(tempFilesIn("mods").empty());
+  }
 }
 
 TEST_F(StageTest, CancelDuringCopyEndsLineAndRemovesTemporaryFile) {
