@@ -135,6 +135,17 @@ class KilledRunTest : public ::testing::Test {
            contents.contains(std::string(kManifestHead)) && contents.contains(previousLock);
   }
 
+  // Whatever a killed run left at a target is whole: the file that was
+  // there, or the complete new one with its digest, never a part.
+  bool targetsWhole(const fs::path& project) const {
+    for (const auto& [path, bytes] : installedFiles) {
+      if (!fs::exists(project / path)) continue;
+      const std::string content = testing::ReadFile(project / path);
+      if (HexSHA512(content) != HexSHA512(bytes) && content != kOldAlpha) return false;
+    }
+    return true;
+  }
+
   // What a partial state holds: the kinds of temporary files left, and
   // which project files changed.
   static std::string describe(const fs::path& project, const TreeSnapshot& before) {
@@ -219,6 +230,7 @@ TEST_F(KilledRunTest, SigkillLoopLosesNothingAndTheNextRunRecovers) {
     ++counts[state];
     if (state == State::Partial) std::cout << "  partial: " << describe(project, before) << "\n";
     EXPECT_TRUE(nothingLost(project)) << describe(project, before);
+    EXPECT_TRUE(targetsWhole(project)) << describe(project, before);
 
     const Recovery recovery = settle(project);
     ++recoveries[recovery];
@@ -314,6 +326,7 @@ TEST_F(KilledRunTest, EachRenameAndRemovalFailingOrKilled) {
         EXPECT_EQ(SnapshotTree(project), before) << describe(project, before);
       }
       EXPECT_TRUE(nothingLost(project)) << describe(project, before);
+      EXPECT_TRUE(targetsWhole(project)) << describe(project, before);
       ++recoveries[settle(project)];
       const State state = stateOf(project, before);
       EXPECT_NE(state, State::Partial) << describe(project, before);
