@@ -2,18 +2,38 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #include "project/manifest.h"
-#include "project/toml_writer.h"
 
 namespace lumvex::project {
 namespace {
 
+// A manifest's text before and after a change, written once as a word diff:
+// "{-old-}" is only in the text before, "{+new+}" only in the text after.
 struct Case {
   std::string name;
-  std::string text;
-  std::string expected;
+  std::string diff;
 };
+
+std::string side(std::string_view diff, std::string_view keep, std::string_view drop) {
+  std::string text;
+  while (!diff.empty()) {
+    const std::size_t open = diff.find('{');
+    const std::string_view marker = open == std::string_view::npos ? "" : diff.substr(open, 2);
+    if (marker != keep && marker != drop) {
+      const std::size_t next = open == std::string_view::npos ? diff.size() : open + 1;
+      text += diff.substr(0, next);
+      diff.remove_prefix(next);
+      continue;
+    }
+    text += diff.substr(0, open);
+    const std::size_t close = diff.find(std::string{marker[1], '}'}, open);
+    if (marker == keep) text += diff.substr(open + 2, close - open - 2);
+    diff.remove_prefix(close + 2);
+  }
+  return text;
+}
 
 Manifest load(const std::string& text) {
   auto manifest = DecodeManifest(text, "lumvex.toml");
@@ -21,16 +41,17 @@ Manifest load(const std::string& text) {
   return manifest.value_or(Manifest{});
 }
 
-// Loads each text, changes it and checks the exact text it encodes to, with
-// no notice, and that this text loads as the changed manifest.
+// Loads the text before each change, changes the manifest and checks the
+// exact text it encodes to, with no notice, and that this text loads as the
+// changed manifest.
 void expectEdits(const std::vector<Case>& cases, const std::function<void(Manifest&)>& change) {
   for (const Case& c : cases) {
-    Manifest manifest = load(c.text);
+    Manifest manifest = load(side(c.diff, "{-", "{+"));
     change(manifest);
     std::string notice;
     auto text = EncodeManifest(manifest, &notice);
     ASSERT_TRUE(text.has_value()) << c.name << ": " << text.error().Message();
-    EXPECT_EQ(*text, c.expected) << c.name;
+    EXPECT_EQ(*text, side(c.diff, "{+", "{-")) << c.name;
     EXPECT_EQ(notice, "") << c.name;
     auto reloaded = DecodeManifest(*text, "lumvex.toml");
     ASSERT_TRUE(reloaded.has_value()) << c.name << ": " << reloaded.error().Message();
@@ -61,55 +82,28 @@ TEST(ManifestEdit, AddKeepsTheHandWrittenText) {
        "# needed for FPS\n"
        "iris = \"*\"  # shaders\n"
        "\n"
-       "# zooming\n"
-       "# and more\n"
-       "zoomify = \"2.14.0\"\n"
-       "# the end\n",
-       "# Skyfarer, a client pack\n"
-       "version = 1 # format\n"
-       "\n"
-       "[project] # what it targets\n"
-       "name = 'Skyfarer'\n"
-       "  # indented comment\n"
-       "side = 'client'\n"
-       "\n"
-       "# the mods\n"
-       "[dependencies]   # all of them\n"
-       "# needed for FPS\n"
-       "iris = \"*\"  # shaders\n"
-       "\n"
-       "sodium = \"*\"\n"
+       "{+sodium = \"*\"\n+}"
        "# zooming\n"
        "# and more\n"
        "zoomify = \"2.14.0\"\n"
        "# the end\n"},
       {"CRLF line ends and a byte order mark",
-       "\xEF\xBB\xBFversion = 1\r\n\r\n[dependencies]\r\nfabric-api = \"*\"\r\n\r\n[project]\r\nname = 'x'\r\n",
-       "\xEF\xBB\xBFversion = 1\r\n\r\n[dependencies]\r\nfabric-api = \"*\"\r\nsodium = \"*\"\r\n\r\n[project]\r\n"
+       "\xEF\xBB\xBFversion = 1\r\n\r\n[dependencies]\r\nfabric-api = \"*\"\r\n{+sodium = \"*\"\r\n+}\r\n[project]\r\n"
        "name = 'x'\r\n"},
       {"dotted keys and a table created at the end",
        "version = 1\n"
        "project.name = 'Skyfarer'\n"
-       "project . minecraft = \"1.21.1\"\n",
-       "version = 1\n"
-       "project.name = 'Skyfarer'\n"
        "project . minecraft = \"1.21.1\"\n"
-       "\n"
+       "{+\n"
        "[dependencies]\n"
-       "sodium = \"*\"\n"},
+       "sodium = \"*\"\n+}"},
       {"inline tables out of byte order: the new line goes last",
        "version = 1\n"
        "paths = { mods = 'instance/mods' }\n"
        "[dependencies]\n"
        "zoomify = { version = \"2.14.0\" , project_id = \"w7ThoJFB\" }\n"
        "extra-hud = {path='mods/extra-hud.jar'}\n"
-       "[other]\n",
-       "version = 1\n"
-       "paths = { mods = 'instance/mods' }\n"
-       "[dependencies]\n"
-       "zoomify = { version = \"2.14.0\" , project_id = \"w7ThoJFB\" }\n"
-       "extra-hud = {path='mods/extra-hud.jar'}\n"
-       "sodium = \"*\"\n"
+       "{+sodium = \"*\"\n+}"
        "[other]\n"},
       {"tables and keys in reversed order",
        "version = 1\n"
@@ -117,16 +111,7 @@ TEST(ManifestEdit, AddKeepsTheHandWrittenText) {
        "[dependencies]\n"
        "zoomify = \"*\"\n"
        "iris = \"*\"\n"
-       "\n"
-       "[project]\n"
-       "side = 'client'\n"
-       "name = 'Skyfarer'\n",
-       "version = 1\n"
-       "\n"
-       "[dependencies]\n"
-       "zoomify = \"*\"\n"
-       "iris = \"*\"\n"
-       "sodium = \"*\"\n"
+       "{+sodium = \"*\"\n+}"
        "\n"
        "[project]\n"
        "side = 'client'\n"
@@ -135,26 +120,17 @@ TEST(ManifestEdit, AddKeepsTheHandWrittenText) {
        "version = 0x10\n"
        "extra = 'x'\n"
        "\n" +
-           kProject + "color = 'blue'\n"
-                      "\n"
-                      "[depenencies]\n"
-                      "lithium = \"*\"\n"
-                      "\n"
-                      "[tool.lumvex]\n"
-                      "k = 1e3\n",
-       "version = 0x10\n"
-       "extra = 'x'\n"
-       "\n" +
-           kProject + "color = 'blue'\n"
-                      "\n"
-                      "[depenencies]\n"
-                      "lithium = \"*\"\n"
-                      "\n"
-                      "[tool.lumvex]\n"
-                      "k = 1e3\n"
-                      "\n"
-                      "[dependencies]\n"
-                      "sodium = \"*\"\n"},
+           kProject +
+           "color = 'blue'\n"
+           "\n"
+           "[depenencies]\n"
+           "lithium = \"*\"\n"
+           "\n"
+           "[tool.lumvex]\n"
+           "k = 1e3\n"
+           "{+\n"
+           "[dependencies]\n"
+           "sodium = \"*\"\n+}"},
       {"literal and multi-line strings, quoted keys, no final line end",
        "version = 1\n"
        "[project]\n"
@@ -164,35 +140,18 @@ TEST(ManifestEdit, AddKeepsTheHandWrittenText) {
        "1.21.1\"\"\"\n"
        "[dependencies]\n"
        "\"cloth-config\" = \"*\"\n"
-       "'my pack' = { version = \"1.0\" }",
-       "version = 1\n"
-       "[project]\n"
-       "name = '''Sky\n"
-       "farer'''\n"
-       "minecraft = \"\"\"\n"
-       "1.21.1\"\"\"\n"
-       "[dependencies]\n"
-       "\"cloth-config\" = \"*\"\n"
-       "'my pack' = { version = \"1.0\" }\n"
-       "sodium = \"*\""},
+       "'my pack' = { version = \"1.0\" }{+\n"
+       "sodium = \"*\"+}"},
       {"an empty table gets the line below its header",
        "version = 1\n"
        "[dependencies] # none yet\n"
-       "\n"
-       "[paths]\n"
-       "mods = 'm'\n",
-       "version = 1\n"
-       "[dependencies] # none yet\n"
-       "sodium = \"*\"\n"
+       "{+sodium = \"*\"\n+}"
        "\n"
        "[paths]\n"
        "mods = 'm'\n"},
       {"the first name in byte order goes above the comments below the header",
        "[dependencies]\n"
-       "# pinned\n"
-       "zoomify = \"2.14.0\"\n",
-       "[dependencies]\n"
-       "sodium = \"*\"\n"
+       "{+sodium = \"*\"\n+}"
        "# pinned\n"
        "zoomify = \"2.14.0\"\n"},
   };
@@ -206,31 +165,20 @@ TEST(ManifestEdit, RemoveTakesTheCommentLinesDirectlyAbove) {
        "iris = \"*\"\n"
        "# about the group\n"
        "\n"
-       "# needed for FPS\n"
+       "{-# needed for FPS\n"
        "  # really\n"
-       "sodium = \"*\" # fast\n"
-       "zoomify = \"*\"\n",
-       "[dependencies]\n"
-       "iris = \"*\"\n"
-       "# about the group\n"
-       "\n"
+       "sodium = \"*\" # fast\n-}"
        "zoomify = \"*\"\n"},
       {"comments below the header go with the first entry, not the header's own",
        "[dependencies] # mods\n"
-       "# needed for FPS\n"
-       "sodium = \"*\"\n",
-       "[dependencies] # mods\n"},
+       "{-# needed for FPS\n"
+       "sodium = \"*\"\n-}"},
       {"CRLF, the last line without a line end",
-       "[dependencies]\r\niris = \"*\"\r\n# fps\r\nsodium = { project_id = \"AANobbMI\" }",
-       "[dependencies]\r\niris = \"*\"\r\n"},
+       "[dependencies]\r\niris = \"*\"\r\n{-# fps\r\nsodium = { project_id = \"AANobbMI\" }-}"},
       {"the comment of the previous entry's line stays",
        "[dependencies]\n"
        "iris = \"*\" # shaders\n"
-       "sodium = \"*\"\n"
-       "\n"
-       "[other] # x\n",
-       "[dependencies]\n"
-       "iris = \"*\" # shaders\n"
+       "{-sodium = \"*\"\n-}"
        "\n"
        "[other] # x\n"},
   };
@@ -241,19 +189,13 @@ TEST(ManifestEdit, ChangedValuesAreReplacedWhereTheyStand) {
   const std::vector<Case> cases{
       {"a dependency, its comment kept",
        "[dependencies]\n"
-       "sodium = { version = \"0.5\", note = 'x' }   # pinned\n"
-       "iris = \"*\"\n",
-       "[dependencies]\n"
-       "sodium = \"0.6.0\"   # pinned\n"
+       "sodium = {-{ version = \"0.5\", note = 'x' }-}{+\"0.6.0\"+}   # pinned\n"
        "iris = \"*\"\n"},
       {"a field of an inline table and one in a dotted key",
        "version = 0x10\n"
-       "project.name = \"\"\"Sky\n"
-       "farer\"\"\"\n"
-       "paths = { mods = 'a', plugins = 'p' }\n",
-       "version = 0x10\n"
-       "project.name = 'Skyfarer 2'\n"
-       "paths = { mods = 'b', plugins = 'p' }\n"},
+       "project.name = {-\"\"\"Sky\n"
+       "farer\"\"\"-}{+'Skyfarer 2'+}\n"
+       "paths = { mods = {-'a'-}{+'b'+}, plugins = 'p' }\n"},
   };
   expectEdits(cases, [](Manifest& m) {
     if (m.Dependencies) m.SetDependency("sodium", {.ProjectID = "", .Version = "0.6.0", .Path = ""});
@@ -269,18 +211,11 @@ TEST(ManifestEdit, FieldsLeftOutWhenEmptyGoAndComeBack) {
       {"platform_version goes, shaders comes at the end of its table",
        "[project]\n"
        "name = 'x' # name\n"
-       "platform_version = '0.16.9' # loader\n"
+       "{-platform_version = '0.16.9' # loader\n-}"
        "side = 'client'\n"
        "[paths]\n"
        "mods = 'm'\n"
-       "\n"
-       "[dependencies]\n",
-       "[project]\n"
-       "name = 'x' # name\n"
-       "side = 'client'\n"
-       "[paths]\n"
-       "mods = 'm'\n"
-       "shaders = 's'\n"
+       "{+shaders = 's'\n+}"
        "\n"
        "[dependencies]\n"},
   };
