@@ -71,20 +71,19 @@ inline std::unexpected<Error> Fail(Error error) { return std::unexpected(std::mo
 #define LUMVEX_CONCAT(a, b) LUMVEX_CONCAT_INNER(a, b)
 
 // Returns the error of a failed Result from the enclosing function.
-#define LUMVEX_TRY(expr)                                           \
-  do {                                                             \
-    auto&& lumvexTryResult = (expr);                               \
-    if (!lumvexTryResult) {                                        \
+#define LUMVEX_TRY(expr)                                            \
+  do {                                                              \
+    auto&& lumvexTryResult = (expr);                                \
+    if (!lumvexTryResult) {                                         \
       return ::std::unexpected(std::move(lumvexTryResult).error()); \
-    }                                                              \
+    }                                                               \
   } while (false)
 
 // Declares `decl` from the value of a Result, or returns its error.
-#define LUMVEX_TRY_ASSIGN(decl, expr) \
-  LUMVEX_TRY_ASSIGN_IMPL(LUMVEX_CONCAT(lumvexTryValue, __LINE__), decl, expr)
-#define LUMVEX_TRY_ASSIGN_IMPL(tmp, decl, expr)          \
-  auto tmp = (expr);                                     \
-  if (!tmp) {                                            \
-    return ::std::unexpected(std::move(tmp).error());    \
-  }                                                      \
+#define LUMVEX_TRY_ASSIGN(decl, expr) LUMVEX_TRY_ASSIGN_IMPL(LUMVEX_CONCAT(lumvexTryValue, __LINE__), decl, expr)
+#define LUMVEX_TRY_ASSIGN_IMPL(tmp, decl, expr)       \
+  auto tmp = (expr);                                  \
+  if (!tmp) {                                         \
+    return ::std::unexpected(std::move(tmp).error()); \
+  }                                                   \
   decl = std::move(*tmp)

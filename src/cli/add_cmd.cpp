@@ -37,7 +37,7 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
 }
 
 Result<void> addCmdExecutor(CommandContext& context) {
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, project::LoadManifest());
+  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   std::vector<std::string> projectIDs;
   for (const std::string& reference : context.args) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));

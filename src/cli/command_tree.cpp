@@ -94,8 +94,8 @@ Result<bool> CommandTree::parse(const std::vector<std::string>& args) {
   return true;
 }
 
-Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console,
-                                  std::stop_token stop, const RunOptions& options) {
+Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
+                                  const RunOptions& options) {
   LUMVEX_TRY(checkKnownCommand(args));
 
   LUMVEX_TRY_ASSIGN(const bool helpAsked, parse(args));
@@ -114,8 +114,8 @@ Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::
   Services services(options, console);
   CommandContext context{console, std::move(stop), options, services, *entry.args};
   if (context.args.size() < entry.command.minArgs) {
-    return Fail(fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs,
-                            context.args.size()));
+    return Fail(
+        fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs, context.args.size()));
   }
   std::optional<RunLock> projectLock;
   if (entry.command.changesProject) {

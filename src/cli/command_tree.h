@@ -24,8 +24,8 @@ class CommandTree {
   CLI::App& Add(Command command);
 
   // Runs one command line (without the program name).
-  Result<void> Execute(const std::vector<std::string>& args, prompt::Console& console,
-                       std::stop_token stop, const RunOptions& options);
+  Result<void> Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
+                       const RunOptions& options);
 
   // The help text of a sub-command, or of the root for an empty name.
   std::string Help(const std::string& name) const;

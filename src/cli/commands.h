@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/command_tree.h"
+#include "project/manifest.h"
 
 namespace lumvex::cli {
 
@@ -19,5 +20,10 @@ void RegisterCompletionCommand(CommandTree& tree);
 
 // The pre-run check of commands that work on an existing project.
 Result<void> requireManifest(CommandContext& context);
+
+// Reads "./lumvex.toml" for a command and shows on the error stream one line
+// for each key or table in it that lumvex does not know. A command reads it
+// this way once, so the lines appear once per run.
+Result<project::Manifest> loadManifest(CommandContext& context);
 
 }  // namespace lumvex::cli

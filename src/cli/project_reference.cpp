@@ -41,8 +41,7 @@ bool hasValidEscapes(std::string_view text) {
 Result<ParsedUrl> parseUrl(const std::string& text) {
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) return Fail("out of memory");
-  if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-      rc != CURLUE_OK) {
+  if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME); rc != CURLUE_OK) {
     return Fail(curl_url_strerror(rc));
   }
   const auto part = [&](CURLUPart which, unsigned flags) -> Result<std::string> {

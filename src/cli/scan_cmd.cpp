@@ -60,7 +60,7 @@ Result<void> scanDir(CommandContext& context, const std::string& directory) {
 }
 
 Result<void> scanCmdExecutor(CommandContext& context) {
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, project::LoadManifest());
+  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   return scanDir(context, manifest.GetPath().ModsPath());
 }
 

@@ -31,7 +31,7 @@ Result<std::string> searchQuery(CommandContext& context) {
 
 Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags) {
   LUMVEX_TRY_ASSIGN(std::string query, searchQuery(context));
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, project::LoadManifest());
+  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
 
   modrinth::SearchPar search;

@@ -79,8 +79,8 @@ Result<StagedFile> stageOnce(std::stop_token stop, HTTPClient& client, const std
                              std::int64_t sizeLimit) {
   const std::filesystem::path destinationPath(destination);
   const std::string fileName = destinationPath.filename().string();
-  StagingReceiver receiver(destinationPath.has_parent_path() ? destinationPath.parent_path() : ".", fileName,
-                           sizeLimit, out);
+  StagingReceiver receiver(destinationPath.has_parent_path() ? destinationPath.parent_path() : ".", fileName, sizeLimit,
+                           out);
 
   const Result<Response> response = client.Get(std::move(stop), url, receiver);
   receiver.FinishProgress();

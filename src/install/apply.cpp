@@ -112,7 +112,9 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
   recordRequested(manifest, plans, requested);
   recordPackages(lock, std::move(*packages));
   lock.Normalize();
-  LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest));
+  std::string rewriteNotice;
+  LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
+  if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';
   LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
   LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, loaded.manifest.text, "manifest"));
   LUMVEX_TRY(transaction.Write(project::kLockPath, lockText, loaded.lock.text, "lock"));

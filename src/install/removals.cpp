@@ -9,7 +9,7 @@
 namespace lumvex::install {
 
 removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                                 const std::vector<packagePlan>& plans) {
+                         const std::vector<packagePlan>& plans) {
   // Paths no removal may touch: those of this run and the user's own.
   std::set<std::string> kept;
   for (const packagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));

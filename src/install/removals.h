@@ -29,6 +29,6 @@ struct removalPlan {
 // bytes still have the digest the lock recorded. Missing files are left
 // out; files with other bytes are listed as changed.
 removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                                 const std::vector<packagePlan>& plans);
+                         const std::vector<packagePlan>& plans);
 
 }  // namespace lumvex::install

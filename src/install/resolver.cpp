@@ -116,13 +116,13 @@ Result<void> resolver::followDependencies(const FullProject& chosen) {
 Result<void> resolver::resolveManifestDependency(const std::string& projectID, const std::string& constraint) {
   if (!isPinnedConstraint(constraint)) return resolve(projectID, "", true);
   if (constraint.starts_with('<') || constraint.starts_with('>') || constraint.starts_with('=')) {
-    return Fail(fmt::format("version ranges are not supported: use {} or an exact provider version number or ID",
-                            quote("*")));
+    return Fail(
+        fmt::format("version ranges are not supported: use {} or an exact provider version number or ID", quote("*")));
   }
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
   LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, projectID, filter));
-  auto match = std::find_if(versions.begin(), versions.end(),
-                            [&](const modrinth::Version& v) { return v.ID == constraint; });
+  auto match =
+      std::find_if(versions.begin(), versions.end(), [&](const modrinth::Version& v) { return v.ID == constraint; });
   if (match == versions.end()) {
     match = std::find_if(versions.begin(), versions.end(),
                          [&](const modrinth::Version& v) { return v.VersionNumber == constraint; });

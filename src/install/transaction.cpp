@@ -24,9 +24,12 @@ std::filesystem::path directoryOf(const std::filesystem::path& path) {
 // is in place has done everything.
 int order(Kind kind) {
   switch (kind) {
-    case Kind::Install: return 0;
-    case Kind::Remove: return 1;
-    case Kind::Write: return 2;
+    case Kind::Install:
+      return 0;
+    case Kind::Remove:
+      return 1;
+    case Kind::Write:
+      return 2;
   }
   return 3;
 }

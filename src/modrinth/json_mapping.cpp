@@ -16,14 +16,20 @@ constexpr std::size_t kMaxQuotedText = 64;
 
 std::string_view kindName(const boost::json::value& json) {
   switch (json.kind()) {
-    case boost::json::kind::null: return "null";
-    case boost::json::kind::bool_: return "boolean";
+    case boost::json::kind::null:
+      return "null";
+    case boost::json::kind::bool_:
+      return "boolean";
     case boost::json::kind::int64:
     case boost::json::kind::uint64:
-    case boost::json::kind::double_: return "number";
-    case boost::json::kind::string: return "string";
-    case boost::json::kind::array: return "array";
-    case boost::json::kind::object: return "object";
+    case boost::json::kind::double_:
+      return "number";
+    case boost::json::kind::string:
+      return "string";
+    case boost::json::kind::array:
+      return "array";
+    case boost::json::kind::object:
+      return "object";
   }
   return "value";
 }
@@ -42,7 +48,8 @@ bool decodeInteger(const boost::json::value& json, I& out, std::string_view type
     return fail(fmt::format("{} is out of range for {}", number, typeName), state);
   };
   switch (json.kind()) {
-    case boost::json::kind::null: return true;
+    case boost::json::kind::null:
+      return true;
     case boost::json::kind::int64: {
       std::int64_t n = json.get_int64();
       if constexpr (Limits::is_signed) {
@@ -68,7 +75,8 @@ bool decodeInteger(const boost::json::value& json, I& out, std::string_view type
       out = static_cast<I>(d);
       return true;
     }
-    default: return wrongKind("integer", json, state);
+    default:
+      return wrongKind("integer", json, state);
   }
 }
 
@@ -154,9 +162,9 @@ bool decodeValue(const boost::json::value& json, Timestamp& out, DecodeState& st
   std::optional<Timestamp> parsed = parseRFC3339(*text);
   if (!parsed) {
     std::string_view shown(text->data(), std::min(text->size(), kMaxQuotedText));
-    return fail(fmt::format("want RFC 3339 timestamp, got {}{}", quote(shown),
-                            text->size() > kMaxQuotedText ? "..." : ""),
-                state);
+    return fail(
+        fmt::format("want RFC 3339 timestamp, got {}{}", quote(shown), text->size() > kMaxQuotedText ? "..." : ""),
+        state);
   }
   out = *parsed;
   return true;

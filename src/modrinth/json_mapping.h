@@ -53,7 +53,9 @@ bool decodeValue(const boost::json::value& json, Timestamp& out, DecodeState& st
 bool decodeValue(const boost::json::value& json, boost::json::value& out, DecodeState& state);
 
 template <class R>
-concept MappedRecord = requires { membersOf(std::type_identity<R>{}); };
+concept MappedRecord = requires {
+  membersOf(std::type_identity<R>{});
+};
 
 template <class E>
 bool decodeValue(const boost::json::value& json, std::vector<E>& out, DecodeState& state);

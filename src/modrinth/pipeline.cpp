@@ -1,7 +1,7 @@
 #include "modrinth/pipeline.h"
 
-#include <boost/json/serialize.hpp>
 #include <fmt/format.h>
+#include <boost/json/serialize.hpp>
 
 #include <optional>
 

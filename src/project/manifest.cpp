@@ -4,8 +4,9 @@
 
 #include <limits>
 
-#include "base/quote.h"
 #include "base/files.h"
+#include "base/quote.h"
+#include "project/toml_edit.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
@@ -104,9 +105,25 @@ Result<Manifest> readManifest(const TomlSource& source) {
 
 }  // namespace
 
-Result<std::string> EncodeManifest(const Manifest& manifest) {
-  LUMVEX_TRY_ASSIGN(const TomlTable document, manifestDocument(manifest));
-  return WriteToml(document);
+Result<std::string> EncodeManifest(const Manifest& manifest, std::string* rewriteNotice) {
+  LUMVEX_TRY_ASSIGN(const TomlTable wanted, manifestDocument(manifest));
+  LUMVEX_TRY_ASSIGN(std::string laidOut, WriteToml(wanted));
+  if (!manifest.Source) return laidOut;
+
+  const TomlSource& source = *manifest.Source;
+  LUMVEX_TRY_ASSIGN(const Manifest loaded, readManifest(source));
+  LUMVEX_TRY_ASSIGN(const TomlTable before, manifestDocument(loaded));
+  // A file in lumvex's own layout holds nothing but the declaration, so it
+  // is laid out anew: the bytes are exactly those lumvex always wrote.
+  LUMVEX_TRY_ASSIGN(const std::string ownLayout, WriteToml(before));
+  if (ownLayout == source.Text()) return laidOut;
+
+  auto edited = EditTomlText(source, before, wanted);
+  if (edited) return std::move(edited).value();
+  if (rewriteNotice != nullptr) {
+    *rewriteNotice = fmt::format("{}; the whole file is written in lumvex's layout", edited.error().Message());
+  }
+  return laidOut;
 }
 
 project::Paths Manifest::GetPath() const { return Paths.value_or(project::Paths{}); }
@@ -129,8 +146,10 @@ Result<Manifest> LoadManifest() {
 }
 
 Result<Manifest> DecodeManifest(std::string text, std::string origin) {
-  LUMVEX_TRY_ASSIGN(const TomlSource source, TomlSource::Parse(std::move(text), std::move(origin)));
-  return readManifest(source);
+  LUMVEX_TRY_ASSIGN(TomlSource source, TomlSource::Parse(std::move(text), std::move(origin)));
+  LUMVEX_TRY_ASSIGN(Manifest manifest, readManifest(source));
+  manifest.Source = std::make_shared<const TomlSource>(std::move(source));
+  return manifest;
 }
 
 }  // namespace lumvex::project

@@ -48,8 +48,9 @@ std::string_view typeName(toml::node_type type) {
   return "nothing";
 }
 
-// Tables written as `[section]` or `[[section]]` have a header, not value text.
-bool writtenAsSection(const toml::node& node) {
+}  // namespace
+
+bool WrittenAsSection(const toml::node& node) {
   if (const toml::table* table = node.as_table()) return !table->is_inline();
   if (const toml::array* array = node.as_array()) {
     for (const toml::node& element : *array) {
@@ -58,8 +59,6 @@ bool writtenAsSection(const toml::node& node) {
   }
   return false;
 }
-
-}  // namespace
 
 TomlSource::TomlSource(std::string text, std::string name, toml::table root)
     : text_(std::move(text)), name_(std::move(name)), root_(std::move(root)) {
@@ -102,11 +101,19 @@ std::size_t TomlSource::offsetOf(const toml::source_position& position) const {
   return offset;
 }
 
+TomlSource::Span TomlSource::SpanOf(const toml::source_region& region) const {
+  const std::size_t begin = offsetOf(region.begin);
+  return {begin, std::max(begin, offsetOf(region.end))};
+}
+
+std::string TomlSource::LineLocation(const toml::source_position& position) const {
+  return fmt::format("{}:{}", name_, position.line);
+}
+
 Result<std::string_view> TomlSource::RawText(const toml::node& node) const {
-  if (writtenAsSection(node)) return Fail("written as a section, which has no value text");
-  const std::size_t begin = offsetOf(node.source().begin);
-  const std::size_t end = std::max(begin, offsetOf(node.source().end));
-  return std::string_view(text_).substr(begin, end - begin);
+  if (WrittenAsSection(node)) return Fail("written as a section, which has no value text");
+  const Span span = SpanOf(node.source());
+  return std::string_view(text_).substr(span.begin, span.end - span.begin);
 }
 
 std::string TomlTableReader::keyPath(std::string_view key) const {

@@ -14,6 +14,10 @@
 
 namespace lumvex::project {
 
+// Whether a node is a table written under a `[header]` (or an implicit one)
+// or an array of tables written as `[[header]]` sections, rather than a value.
+bool WrittenAsSection(const toml::node& node);
+
 // A parsed TOML file that still knows its source text, so every error can
 // say where it is ("lumvex.toml:3:11: ...") and a value's raw text can be cut
 // out for types that read themselves.
@@ -26,6 +30,18 @@ class TomlSource {
   TomlSource& operator=(TomlSource&&) noexcept = default;
 
   const toml::table& Root() const { return root_; }
+  // The whole text as read, byte order mark included.
+  const std::string& Text() const { return text_; }
+  const std::string& Name() const { return name_; }
+
+  // Byte offsets in Text() of a region: [begin, end).
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  Span SpanOf(const toml::source_region& region) const;
+  // "name:line" of a position, for messages about whole lines.
+  std::string LineLocation(const toml::source_position& position) const;
 
   // "name:line:column: message" at the start of the node.
   Error ErrorAt(const toml::node& node, std::string_view message) const;

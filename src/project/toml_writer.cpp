@@ -119,8 +119,6 @@ std::string tomlString(std::string_view text) {
   return basicString(text);
 }
 
-std::string keyText(std::string_view key) { return isBareKey(key) ? std::string(key) : tomlString(key); }
-
 // A verbatim value must stand on its own after "key = ": one value, nothing
 // that would add keys or sections to the file.
 Result<std::string_view> checkedVerbatim(std::string_view key, std::string_view text) {
@@ -137,20 +135,34 @@ Result<std::string_view> checkedVerbatim(std::string_view key, std::string_view 
   return trimmed;
 }
 
+}  // namespace
+
+std::string KeyText(std::string_view key) { return isBareKey(key) ? std::string(key) : tomlString(key); }
+
+Result<std::string> ScalarText(std::string_view key, const TomlTable::Scalar& scalar) {
+  if (const auto* text = std::get_if<std::string>(&scalar)) return tomlString(*text);
+  if (const auto* integer = std::get_if<std::int64_t>(&scalar)) return std::to_string(*integer);
+  if (const auto* boolean = std::get_if<bool>(&scalar)) return std::string(*boolean ? "true" : "false");
+  LUMVEX_TRY_ASSIGN(const std::string_view verbatim, checkedVerbatim(key, std::get<TomlVerbatim>(scalar).text));
+  return std::string(verbatim);
+}
+
+namespace {
+
 class Writer {
  public:
   Result<void> Table(const TomlTable& table, std::vector<std::string>& path) {
     for (const auto& entry : table.Entries()) {
       if (entry.shape == TomlTable::Shape::kScalar) {
-        LUMVEX_TRY_ASSIGN(const std::string value, scalarText(entry.key, entry.scalar));
-        line(keyText(entry.key) + " = " + value);
+        LUMVEX_TRY_ASSIGN(const std::string value, ScalarText(entry.key, entry.scalar));
+        line(KeyText(entry.key) + " = " + value);
       } else if (entry.shape == TomlTable::Shape::kTableArray && entry.tables.empty()) {
-        line(keyText(entry.key) + " = []");
+        line(KeyText(entry.key) + " = []");
       }
     }
     for (const auto& entry : table.Entries()) {
       if (entry.shape == TomlTable::Shape::kScalar) continue;
-      path.push_back(keyText(entry.key));
+      path.push_back(KeyText(entry.key));
       const std::string dotted = fmt::format("{}", fmt::join(path, "."));
       for (const TomlTable& child : entry.tables) {
         header(entry.shape == TomlTable::Shape::kTable ? "[" + dotted + "]" : "[[" + dotted + "]]");
@@ -164,14 +176,6 @@ class Writer {
   std::string Text() && { return std::move(out_); }
 
  private:
-  static Result<std::string> scalarText(std::string_view key, const TomlTable::Scalar& scalar) {
-    if (const auto* text = std::get_if<std::string>(&scalar)) return tomlString(*text);
-    if (const auto* integer = std::get_if<std::int64_t>(&scalar)) return std::to_string(*integer);
-    if (const auto* boolean = std::get_if<bool>(&scalar)) return std::string(*boolean ? "true" : "false");
-    LUMVEX_TRY_ASSIGN(const std::string_view verbatim, checkedVerbatim(key, std::get<TomlVerbatim>(scalar).text));
-    return std::string(verbatim);
-  }
-
   void line(std::string_view text) {
     out_ += text;
     out_ += '\n';

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -45,6 +46,14 @@ class TomlTable {
  private:
   std::vector<Entry> entries_;
 };
+
+// A key as the writer lays it out: bare when it is made only of ASCII
+// letters, digits, "-" and "_", else quoted like a text value.
+std::string KeyText(std::string_view key);
+
+// A plain value as the writer lays it out after "key = ". Fails when a
+// verbatim value is not exactly one TOML value; `key` names it in the error.
+Result<std::string> ScalarText(std::string_view key, const TomlTable::Scalar& scalar);
 
 // Lays the document out as TOML text: plain values of a table first, then
 // its sections under full dotted headers, one empty line before each header

@@ -68,7 +68,8 @@ TEST(Files, ListDirectoryIsSortedByteForByte) {
 TEST(Files, RegularFilesOnlyAreOpenedForReading) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(OpenRegularFile(dir.Path() / "fifo").error().Message(), (dir.Path() / "fifo").string() + " is not a regular file");
+  EXPECT_EQ(OpenRegularFile(dir.Path() / "fifo").error().Message(),
+            (dir.Path() / "fifo").string() + " is not a regular file");
   EXPECT_TRUE(OpenRegularFile(dir.Path() / "missing").error().IsNotExist());
 }
 

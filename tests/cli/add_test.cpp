@@ -81,6 +81,23 @@ TEST_F(AddTest, EveryReferenceGoesToOneInstall) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// add and search read the manifest twice (the command, then the install);
+// the lines appear once, and the command goes on.
+TEST_F(AddTest, UnknownNamesInTheManifestAreShownOnceOnTheErrorStream) {
+  WriteFile("lumvex.toml", kManifest + "extra = 1\n\n[depenencies]\nlithium = \"*\"\n");
+  const std::string warnings =
+      "lumvex.toml:9: unknown key extra in [project]\n"
+      "lumvex.toml:11: unknown table [depenencies]; did you mean [dependencies]?\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> runs{{{"add", "sodium"}, "n\n"},
+                                                                           {{"search", "sodium"}, "1\nn\n"}};
+  for (const auto& [args, input] : runs) {
+    const auto result = Run(args, input);
+    EXPECT_EQ(result.err, warnings) << args[0];
+    EXPECT_TRUE(result.out.ends_with(kSodiumPlan + kDeclined)) << result.out;
+    EXPECT_EQ(result.exitCode, 0);
+  }
+}
+
 TEST_F(AddTest, PageAddressOfAnUnknownProjectIsNotSearched) {
   const std::string lookupError = Client().Get({}, "nosuch").error().Message();
   modrinth_.ClearRequests();

@@ -79,6 +79,17 @@ TEST_F(ScanTest, LogsTheSlugOfEveryFileInByteOrderOfNames) {
             std::vector<std::string>{"/v2/version_file/" + files_.at(kSodium.versionID).sha512 + bySha512});
 }
 
+TEST_F(ScanTest, UnknownNamesInTheManifestComeBeforeTheLogLines) {
+  WriteFile("lumvex.toml", kManifest + "\n[pahts]\nmods = 'mods'\n");
+  WriteFile("mods/a.jar", FileBytes(kSodium));
+  const auto result = Run({"scan"});
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string warning = "lumvex.toml:10: unknown table [pahts]; did you mean [paths]?\n";
+  ASSERT_TRUE(result.err.starts_with(warning)) << result.err;
+  EXPECT_EQ(loggedTexts(result.err.substr(warning.size()), std::time(nullptr) - 60, std::time(nullptr)),
+            std::vector<std::string>{"sodium"});
+}
+
 TEST_F(ScanTest, EmptyModsDirectoryLogsNothing) {
   std::filesystem::create_directory("mods");
   const auto result = Run({"scan"});

@@ -244,7 +244,8 @@ TEST_F(StageTest, ABrokenTransferIsTriedAgainUpToThreeTimes) {
       res.set_content_provider(body.size(), "application/java-archive",
                                [&body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                  if (cut && offset > 0) return false;  // closes the connection mid-body
-                                 return sink.write(body.data() + offset, std::min<std::size_t>(8192, body.size() - offset));
+                                 return sink.write(body.data() + offset,
+                                                   std::min<std::size_t>(8192, body.size() - offset));
                                });
     });
 

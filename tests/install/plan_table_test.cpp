@@ -50,9 +50,9 @@ TEST(PlanTable, WidthsCountBytesAndPaddingCountsCodePoints) {
 // Removed files get their own block in the same column rule, and changed
 // files that stay a line each, both before the total.
 TEST(PlanTable, RemovesAndKeptFilesComeBeforeTheTotal) {
-  const removalPlan removals{.removes = {{"Beta Library", "0.100.1", "mods/beta-library-0.100.1.jar"},
-                                         {"Old\x1b[2J", "1", "mods/old.jar"}},
-                             .changed = {"mods/edited.jar"}};
+  const removalPlan removals{
+      .removes = {{"Beta Library", "0.100.1", "mods/beta-library-0.100.1.jar"}, {"Old\x1b[2J", "1", "mods/old.jar"}},
+      .changed = {"mods/edited.jar"}};
   const Asked asked = ask({planOf("Beta Library", "0.99.0", 524288, true)}, "y\n", removals);
   EXPECT_EQ(asked.out,
             "Packages (1)\n"

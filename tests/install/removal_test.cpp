@@ -37,8 +37,9 @@ class RemovalTest : public InstallTest {
  protected:
   RemovalTest() {
     addMod("A", "Alpha", "alpha.jar", "alpha", {Requires("B")});
-    addProject({.id = "B", .slug = "beta-library", .title = "Beta Library"},
-               {{.id = "B100", .versionNumber = "0.100.1", .files = {fake.AddFile("beta-library-0.100.1.jar", "beta")}}});
+    addProject(
+        {.id = "B", .slug = "beta-library", .title = "Beta Library"},
+        {{.id = "B100", .versionNumber = "0.100.1", .files = {fake.AddFile("beta-library-0.100.1.jar", "beta")}}});
     const project::Lock previous{
         .Version = 1,
         .Packages = {lockedPackage("Beta Library", "modrinth", "mods/beta-library-0.99.0.jar", "old beta"),
@@ -63,8 +64,8 @@ TEST_F(RemovalTest, ADroppedVersionLeavesOneJarAndNothingElseGoes) {
                                  "Keeping mods/edited.jar: it changed since lumvex installed it.\n"
                                  "Total download size: 0.00 MiB\n"));
 
-  EXPECT_EQ(testing::ListTree("mods"), (std::vector<std::string>{"alpha.jar", "beta-library-0.100.1.jar",
-                                                                  "edited.jar", "hand.jar"}));
+  EXPECT_EQ(testing::ListTree("mods"),
+            (std::vector<std::string>{"alpha.jar", "beta-library-0.100.1.jar", "edited.jar", "hand.jar"}));
   EXPECT_EQ(ReadFile("mods/edited.jar"), "changed by hand");
   EXPECT_EQ(ReadFile("notes.txt"), "notes");
   EXPECT_THAT(leftovers(), IsEmpty());

@@ -83,6 +83,19 @@ TEST_F(InstallTest, ADanglingLinkAtATargetIsKeptUntilTheRunCommits) {
   EXPECT_THAT(leftovers(), IsEmpty());
 }
 
+// The user's own text survives an install: only the new entry is added.
+TEST_F(InstallTest, AHandWrittenManifestKeepsItsText) {
+  addMod("A", "Alpha", "alpha.jar", "alpha");
+  const std::string handWritten =
+      std::string(kManifestHead) + "\n[dependencies]  # mine\n# needed for FPS\nzeta = { path = \"mods/zeta.jar\" }\n";
+  WriteFile("lumvex.toml", handWritten);
+  const InstallRun run = this->run({"A"});
+  ASSERT_TRUE(run.result.has_value()) << run.result.error().Message();
+  EXPECT_EQ(ReadFile("lumvex.toml"),
+            std::string(kManifestHead) +
+                "\n[dependencies]  # mine\nslug-A = \"*\"\n# needed for FPS\nzeta = { path = \"mods/zeta.jar\" }\n");
+}
+
 // When the lock cannot be replaced, the manifest gets back the very bytes
 // it had, comments and layout included.
 TEST_F(InstallTest, ARollbackPutsTheManifestBytesBack) {

@@ -1,5 +1,5 @@
-#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
 
 #include "modrinth/api_error.h"
 #include "modrinth/decode_json.h"
@@ -97,7 +97,8 @@ TEST(Decoding, TypeAndRangeFailuresNameTheMember) {
             "cannot decode member license: want object, got string");
   EXPECT_EQ(decodeError<DetailedProject>(R"({"approved":"2023-13-01T00:00:00Z"})"),
             "cannot decode member approved: want RFC 3339 timestamp, got \"2023-13-01T00:00:00Z\"");
-  EXPECT_EQ(decodeError<std::vector<Version>>(R"([{},{"id":[]}])"), "cannot decode member [1].id: want string, got array");
+  EXPECT_EQ(decodeError<std::vector<Version>>(R"([{},{"id":[]}])"),
+            "cannot decode member [1].id: want string, got array");
 }
 
 TEST(Decoding, IntegerBoundaries) {
@@ -189,10 +190,10 @@ TEST(Timestamp, ParsesRFC3339) {
   };
   for (const Case& c : good) EXPECT_EQ(parseRFC3339(c.text), c.want) << c.text;
 
-  for (std::string bad : {"", "yesterday", "2023-06-07", "2023-06-07 18:15:08Z", "2023-02-30T00:00:00Z",
-                          "2023-06-07T24:00:00Z", "2023-06-07T18:60:08Z", "2023-06-07T18:15:08",
-                          "2023-06-07T18:15:08.Z", "2023-06-07T18:15:08+0200", "2023-06-07T18:15:08+24:00",
-                          "2023-06-07T18:15:08Zjunk", "2023-6-07T18:15:08Z", "2023-06-07T18:15:08.5"}) {
+  for (std::string bad :
+       {"", "yesterday", "2023-06-07", "2023-06-07 18:15:08Z", "2023-02-30T00:00:00Z", "2023-06-07T24:00:00Z",
+        "2023-06-07T18:60:08Z", "2023-06-07T18:15:08", "2023-06-07T18:15:08.Z", "2023-06-07T18:15:08+0200",
+        "2023-06-07T18:15:08+24:00", "2023-06-07T18:15:08Zjunk", "2023-6-07T18:15:08Z", "2023-06-07T18:15:08.5"}) {
     EXPECT_FALSE(parseRFC3339(bad).has_value()) << bad;
   }
 }

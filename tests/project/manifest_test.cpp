@@ -119,36 +119,28 @@ TEST(Manifest, Layout) {
   }
 }
 
-TEST(Manifest, UnknownKeysAreDroppedAtTheNextSave) {
+// A hand-written file that nothing changed comes back byte for byte:
+// comments, unknown keys and tables, and its own layout.
+TEST(Manifest, UnknownKeysAndCommentsAreKeptWhenSaved) {
   ProjectDir dir;
-  WriteFile("lumvex.toml",
-            "# comment\n"
-            "version = 7\n"
-            "extra = 'x'\n"
-            "[project]\n"
-            "name = 'N'\n"
-            "color = 'blue'\n"
-            "[dependencies]\n"
-            "a = { version = \"1.0\", note = \"x\" }  # trailing\n"
-            "'\xC3\xA9 x' = { path = \"\xC3\xA9&\" }\n"
-            "b = \"2.0\"\n"
-            "[other]\n"
-            "k = 1\n");
+  const std::string text =
+      "# comment\n"
+      "version = 7\n"
+      "extra = 'x'\n"
+      "[project]\n"
+      "name = 'N'\n"
+      "color = 'blue'\n"
+      "[dependencies]\n"
+      "a = { version = \"1.0\", note = \"x\" }  # trailing\n"
+      "'\xC3\xA9 x' = { path = \"\xC3\xA9&\" }\n"
+      "b = \"2.0\"\n"
+      "[other]\n"
+      "k = 1\n";
+  WriteFile("lumvex.toml", text);
   auto manifest = LoadManifest();
   ASSERT_TRUE(manifest.has_value()) << manifest.error().Message();
-  EXPECT_EQ(savedText(*manifest),
-            "version = 7\n"
-            "\n"
-            "[project]\n"
-            "name = 'N'\n"
-            "minecraft = ''\n"
-            "platform = ''\n"
-            "side = ''\n"
-            "\n"
-            "[dependencies]\n"
-            "a = \"1.0\"\n"
-            "b = \"2.0\"\n"
-            "'\xC3\xA9 x' = { path = \"\xC3\xA9\\u0026\" }\n");
+  EXPECT_EQ(manifest->Version, 7);
+  EXPECT_EQ(savedText(*manifest), text);
 }
 
 TEST(Manifest, ByteOrderMarkAndCrlfLineEnds) {

@@ -135,9 +135,8 @@ TEST(YesNo, Answers) {
     bool expected;
   };
   const Case cases[] = {
-      {"\n", true, true},  {"y\n", true, true},  {"Y\n", true, true},    {"YES\n", true, true},
-      {"n\n", true, false}, {"No\n", true, false}, {"", true, true},       {"\n", false, false},
-      {"", false, false},   {" yes \n", false, true},
+      {"\n", true, true},    {"y\n", true, true}, {"Y\n", true, true},  {"YES\n", true, true}, {"n\n", true, false},
+      {"No\n", true, false}, {"", true, true},    {"\n", false, false}, {"", false, false},    {" yes \n", false, true},
   };
   for (const auto& c : cases) {
     FakeConsole fake(c.input);
@@ -147,8 +146,7 @@ TEST(YesNo, Answers) {
     EXPECT_EQ(fake.out.str(), c.defaultYes ? "Proceed? [Y/n] " : "Proceed? [y/N] ");
   }
   FakeConsole bad("maybe\n");
-  EXPECT_EQ(YesNo(bad.console, "Proceed?", true).error().Message(),
-            "invalid answer. expected: y(yes) or n(no)");
+  EXPECT_EQ(YesNo(bad.console, "Proceed?", true).error().Message(), "invalid answer. expected: y(yes) or n(no)");
 }
 
 TEST(Prompts, PipedAnswersAreConsumedOneLineEach) {

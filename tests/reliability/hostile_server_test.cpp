@@ -18,11 +18,11 @@ namespace lumvex::install {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FakeFile;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
-using testing::FakeFile;
 
 constexpr std::string_view kJar = "jar bytes";
 
@@ -38,7 +38,8 @@ class HostileServerTest : public InstallTest {
 
   // Alpha, whose one version lists `file`.
   void alphaWith(const FakeFile& file) {
-    addProject({.id = "A", .slug = "slug-A", .title = "Alpha"}, {{.id = "A1", .versionNumber = "1.0", .files = {file}}});
+    addProject({.id = "A", .slug = "slug-A", .title = "Alpha"},
+               {{.id = "A1", .versionNumber = "1.0", .files = {file}}});
   }
 
   // The run failed, and left the project as it was.
@@ -107,12 +108,10 @@ class DownloadUrlTest : public HostileServerTest, public ::testing::WithParamInt
  protected:
   DownloadUrlTest() {
     auto& server = files.Server();
-    server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("file:///etc/hostname");
-    });
-    server.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
-      res.set_redirect("ftp://127.0.0.1/x.jar");
-    });
+    server.Get("/to-file",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+    server.Get("/to-ftp",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x.jar"); });
     server.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
   }
 };
@@ -138,8 +137,8 @@ TEST_F(HostileServerTest, DigestMismatchIsRefused) {
   FakeFile file = fake.AddFile("x.jar", std::string(kJar));
   file.sha512 = std::string(128, 'a');
   alphaWith(file);
-  expectRefused(run({"A"}), "SHA-512 mismatch for x.jar: expected " + file.sha512 + ", got " +
-                                HexSHA512(std::string(kJar)));
+  expectRefused(run({"A"}),
+                "SHA-512 mismatch for x.jar: expected " + file.sha512 + ", got " + HexSHA512(std::string(kJar)));
 }
 
 // Bytes beyond the announced length never reach the disk.
@@ -238,12 +237,13 @@ TEST(HostileApi, HugeJsonBodyIsRefused) {
   constexpr std::size_t kBodyBytes = std::size_t{200} << 20;
   std::atomic<std::size_t> sent{0};
   server.Server().Get("/v2/project/A", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(kBodyBytes, "application/json", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-      std::string chunk = offset == 0 ? R"({"id":"A","description":")" : "";
-      chunk.resize(std::min<std::size_t>(1 << 20, kBodyBytes - offset), 'd');
-      sent += chunk.size();
-      return sink.write(chunk.data(), chunk.size());
-    });
+    res.set_content_provider(kBodyBytes, "application/json",
+                             [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               std::string chunk = offset == 0 ? R"({"id":"A","description":")" : "";
+                               chunk.resize(std::min<std::size_t>(1 << 20, kBodyBytes - offset), 'd');
+                               sent += chunk.size();
+                               return sink.write(chunk.data(), chunk.size());
+                             });
   });
   auto client = modrinth::NewClient({.baseURL = server.BaseURL() + "/v2", .contactEmail = "dev@example.com"}).value();
   std::stop_source stop;

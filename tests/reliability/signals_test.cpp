@@ -42,9 +42,12 @@ enum class State { Before, Installed, Partial };
 
 const char* stateName(State state) {
   switch (state) {
-    case State::Before: return "as before";
-    case State::Installed: return "fully installed";
-    case State::Partial: return "partial";
+    case State::Before:
+      return "as before";
+    case State::Installed:
+      return "fully installed";
+    case State::Partial:
+      return "partial";
   }
   return "";
 }
@@ -158,7 +161,8 @@ class KilledRunTest : public ::testing::Test {
     std::string text;
     for (const std::string& kind : kinds) text += kind + "* left, ";
     for (const char* file : {"lumvex.toml", "lumvex.lock", "mods/alpha.jar"}) {
-      text += fmt::format("{} {}, ", file, now.contains(file) ? (now.at(file) == before.at(file) ? "old" : "new") : "missing");
+      text += fmt::format("{} {}, ", file,
+                          now.contains(file) ? (now.at(file) == before.at(file) ? "old" : "new") : "missing");
     }
     return text.substr(0, text.size() - 2);
   }
@@ -188,8 +192,7 @@ class KilledRunTest : public ::testing::Test {
     const fs::path project = newProject("timing");
     auto lumvex = confirmedRun(project);
     const auto start = Clock::now();
-    EXPECT_TRUE(testing::WaitUntil(
-        [&] { return isInstalled(project) && TemporaryLeftovers(project).empty(); }, 30s));
+    EXPECT_TRUE(testing::WaitUntil([&] { return isInstalled(project) && TemporaryLeftovers(project).empty(); }, 30s));
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     const testing::ProcessResult result = lumvex->Wait(30s);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
@@ -200,8 +203,8 @@ class KilledRunTest : public ::testing::Test {
   // moment of applying it; returns once the process has ended.
   testing::ProcessResult signalAtRandom(const fs::path& project, int signal, std::chrono::microseconds window) {
     auto lumvex = confirmedRun(project);
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        std::uniform_int_distribution<std::int64_t>(0, window.count())(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, window.count())(random)));
     lumvex->Signal(signal);
     return lumvex->Wait(30s);
   }
@@ -277,10 +280,11 @@ TEST_F(KilledRunTest, InterruptedInstallIsBeforeOrComplete) {
     }
     ++exitCodes[result.exitCode];
   }
-  std::cout << fmt::format("SIGINT in a {} ms window, {} rounds: {} {}, {} {}, {} {}; exit codes 0: {}, 2: {}, 130: {}\n",
-                           window.count() / 1000, kRounds, counts[State::Before], stateName(State::Before),
-                           counts[State::Installed], stateName(State::Installed), counts[State::Partial],
-                           stateName(State::Partial), exitCodes[0], exitCodes[2], exitCodes[128 + SIGINT]);
+  std::cout << fmt::format(
+      "SIGINT in a {} ms window, {} rounds: {} {}, {} {}, {} {}; exit codes 0: {}, 2: {}, 130: {}\n",
+      window.count() / 1000, kRounds, counts[State::Before], stateName(State::Before), counts[State::Installed],
+      stateName(State::Installed), counts[State::Partial], stateName(State::Partial), exitCodes[0], exitCodes[2],
+      exitCodes[128 + SIGINT]);
 }
 
 // Every rename and every removal of a run in turn, through strace's fault
@@ -309,12 +313,12 @@ TEST_F(KilledRunTest, EachRenameAndRemovalFailingOrKilled) {
       const testing::ProcessResult run = testing::RunLumvex(
           kCommand, project, "y\n",
           // LeakSanitizer cannot work under a tracer; the test build would fail at exit.
-          {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-f", "-qq", "-o", log.string(), "-e", "trace=" + fault.calls, "-e",
-           fmt::format("inject={}:{}:when={}", fault.calls, fault.action, step)});
+          {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-f", "-qq", "-o", log.string(), "-e",
+           "trace=" + fault.calls, "-e", fmt::format("inject={}:{}:when={}", fault.calls, fault.action, step)});
       // A killed run cannot log its last call; the kill shows in the status.
       const bool kills = fault.action.starts_with("signal");
-      const bool injected = kills ? run.exitCode == 128 + SIGKILL
-                                  : testing::ReadFile(log).find("INJECTED") != std::string::npos;
+      const bool injected =
+          kills ? run.exitCode == 128 + SIGKILL : testing::ReadFile(log).find("INJECTED") != std::string::npos;
       if (!injected) {
         EXPECT_EQ(run.exitCode, 0) << run.out;
         break;

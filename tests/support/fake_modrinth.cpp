@@ -1,8 +1,8 @@
 #include "support/fake_modrinth.h"
 
-#include <boost/json.hpp>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <boost/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -283,11 +283,12 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
     const std::size_t keep = *misbehaviour.truncateAt;
     // Taken before the body moves into the provider.
     const std::size_t announced = answer.body.size();
-    res.set_content_provider(announced, answer.contentType,
-                             [body = std::move(answer.body), keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                               if (offset < keep) sink.write(body.data() + offset, keep - offset);
-                               return offset < keep;  // false drops the connection
-                             });
+    res.set_content_provider(
+        announced, answer.contentType,
+        [body = std::move(answer.body), keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset < keep) sink.write(body.data() + offset, keep - offset);
+          return offset < keep;  // false drops the connection
+        });
   } else if (!answer.body.empty()) {
     res.set_content(answer.body, answer.contentType);
   }
@@ -418,7 +419,8 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
     }
     auto facetHolds = [&](const std::string& expression) {
       auto colon = expression.find(':');
-      std::string key = expression.substr(0, colon), value = colon == std::string::npos ? "" : expression.substr(colon + 1);
+      std::string key = expression.substr(0, colon),
+                  value = colon == std::string::npos ? "" : expression.substr(colon + 1);
       if (key == "versions") return std::ranges::find(gameVersions, value) != gameVersions.end();
       if (key == "categories") return std::ranges::find(loaders, value) != loaders.end();
       if (key == "project_type") return project.projectType == value;
@@ -427,9 +429,8 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
     bool textMatches = query.empty() || lower(project.slug).find(query) != std::string::npos ||
                        lower(project.title).find(query) != std::string::npos ||
                        lower(project.description).find(query) != std::string::npos;
-    bool facetsMatch = std::ranges::all_of(*facets, [&](const std::vector<std::string>& group) {
-      return std::ranges::any_of(group, facetHolds);
-    });
+    bool facetsMatch = std::ranges::all_of(
+        *facets, [&](const std::vector<std::string>& group) { return std::ranges::any_of(group, facetHolds); });
     if (!textMatches || !facetsMatch) continue;
     if (matched++ < *offset || hits.size() >= *limit) continue;
     hits.push_back(json::object{

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace lumvex::project {
+
+// The known name closest to `name` when it is close enough to be a slip of
+// the keyboard: at most one edit for every three letters of the known name
+// (at least one), an edit being a letter added, dropped, changed, or two
+// neighbours swapped. Of equally close names the first wins.
+std::optional<std::string_view> ClosestName(std::string_view name, const std::vector<std::string_view>& known);
+
+}  // namespace lumvex::project
