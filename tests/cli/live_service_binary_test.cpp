@@ -35,6 +35,33 @@ class LiveServiceBinary : public ::testing::Test {
   FakeModrinth modrinth_{kBuildApiPort};
 };
 
+// A download that breaks off is tried again from the start: two cuts are
+// survived; a third ends the run with the last error and changes nothing.
+TEST_F(LiveServiceBinary, ADownloadCutTwiceCompletesAndCutThreeTimesFails) {
+  WriteFile("lumvex.toml",
+            "version = 1\n\n[project]\nname = 'Pack'\nminecraft = '1.21.1'\nplatform = 'fabric'\nside = 'client'\n");
+  const std::string bytes(64 * 1024, 'c');
+  for (const auto& [id, cuts] : std::vector<std::pair<std::string, int>>{{"two", 2}, {"three", 3}}) {
+    modrinth_.AddProject({.id = id, .slug = id, .title = id});
+    modrinth_.AddVersion(id, {id + "1", "1.0", {"1.21.1"}, {"fabric"}, "client_and_server",
+                              {modrinth_.AddFile(id + ".jar", bytes)}});
+    modrinth_.Truncate("/files/" + id + ".jar", 1000, cuts);
+  }
+
+  const auto twice = run({"add", "two"}, "y\n");
+  EXPECT_EQ(twice.exitCode, 0) << twice.out;
+  EXPECT_EQ(ReadFile(dir_.Path() / "mods/two.jar"), bytes);
+  EXPECT_EQ(modrinth_.RequestsTo("/files/two.jar").size(), 3u);
+
+  const std::string lock = ReadFile(dir_.Path() / "lumvex.lock");
+  const auto thrice = run({"add", "three"}, "y\n");
+  EXPECT_EQ(thrice.exitCode, 2);
+  EXPECT_THAT(thrice.out, HasSubstr("Unexpected error: get \"" + modrinth_.Http().BaseURL() + "/files/three.jar\": "));
+  EXPECT_EQ(modrinth_.RequestsTo("/files/three.jar").size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "mods/three.jar"));
+  EXPECT_EQ(ReadFile(dir_.Path() / "lumvex.lock"), lock);
+}
+
 // LuckPerms ships a plugin and a mod; its newest version is the mod's. On
 // a Paper server it is a plugin, and its plugin version declares no sides.
 TEST_F(LiveServiceBinary, APluginTypedModInstallsIntoPluginsThroughRateLimitsAndGatewayFaults) {

@@ -236,9 +236,10 @@ void FakeModrinth::Delay(const std::string& path, std::chrono::milliseconds dela
   misbehaviour_[path].delay = delay;
 }
 
-void FakeModrinth::Truncate(const std::string& path, std::size_t bytes) {
+void FakeModrinth::Truncate(const std::string& path, std::size_t bytes, int times) {
   std::lock_guard lock(mutex_);
   misbehaviour_[path].truncateAt = bytes;
+  misbehaviour_[path].truncations = times;
 }
 
 std::vector<RecordedRequest> FakeModrinth::RequestsTo(const std::string& path) const {
@@ -259,6 +260,7 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
       misbehaviour.answer = std::move(next.front());
       next.pop_front();
     }
+    if (found->second.truncations > 0 && --found->second.truncations == 0) found->second.truncateAt.reset();
   }
   if (misbehaviour.delay.count() > 0) {
     stopping_.wait_for(lock, misbehaviour.delay, [this] { return stopped_; });

@@ -123,8 +123,10 @@ class FakeModrinth {
   void Throttle(const std::string& path, int times, std::chrono::milliseconds retryAfter);
   // Waits this long before answering GET `path` (woken early when the server stops).
   void Delay(const std::string& path, std::chrono::milliseconds delay);
-  // Sends the full Content-Length but only the first `bytes` of the body, then closes.
-  void Truncate(const std::string& path, std::size_t bytes);
+  // Sends the full Content-Length but only the first `bytes` of the body, then closes;
+  // for the next `times` GETs of `path`, or for every one.
+  static constexpr int kEveryTime = -1;
+  void Truncate(const std::string& path, std::size_t bytes, int times = kEveryTime);
 
   std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
   // The recorded requests for one path.
@@ -143,6 +145,7 @@ class FakeModrinth {
     std::deque<Answer> nextAnswers;
     std::chrono::milliseconds delay{0};
     std::optional<std::size_t> truncateAt;
+    int truncations = kEveryTime;  // how many answers are still cut
   };
   struct StoredProject {
     FakeProject project;
