@@ -208,6 +208,8 @@ Result<void> Transaction::undo(Step& step) {
   }
   step.movedIn = step.movedAside = false;
   if (!restored && !kept.empty()) {
+    // The backup now holds the only copy: it outlives the transaction.
+    if (step.kind == Kind::Write) step.originalCopy.Release();
     notices_ << fmt::format("Could not restore {}: {}. Its previous content is kept in {}.\n", step.target.string(),
                             restored.error().Message(), kept.string());
   }

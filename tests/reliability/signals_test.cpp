@@ -345,5 +345,34 @@ TEST_F(KilledRunTest, EachRenameAndRemovalFailingOrKilled) {
   }
 }
 
+// The lock cannot be replaced and the manifest cannot be put back either:
+// the error names both, one line names the backup holding the manifest's
+// bytes, and that backup is kept.
+TEST_F(KilledRunTest, ALockThatCannotBeSavedAndAManifestThatCannotBeRestored) {
+  if (!fs::exists(kStrace)) GTEST_SKIP() << kStrace << " is missing (scripts/setup installs it)";
+  const fs::path project = newProject("double-failure");
+  // Renames: the journal, alpha aside and in, beta, gamma, old aside, the
+  // manifest, then the lock (8) and, undoing, the manifest's restore (9).
+  const testing::ProcessResult run = testing::RunLumvex(
+      kCommand, project, "y\n",
+      {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-f", "-qq", "-o", "/dev/null", "-e",
+       "trace=rename,renameat,renameat2", "-e", "inject=rename,renameat,renameat2:error=EIO:when=8..9"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_THAT(run.out, ::testing::MatchesRegex(
+                           "(.|\n)*Could not restore \\./lumvex\\.toml: rename \\./\\.lumvex-backup-[a-z0-9]+ to "
+                           "\\./lumvex\\.toml: Input/output error\\. Its previous content is kept in "
+                           "\\./\\.lumvex-backup-[a-z0-9]+\\.\n"
+                           "Unexpected error: save lock: rename (.|\n)*: Input/output error; restore manifest: rename "
+                           "(.|\n)*: Input/output error\n"));
+  std::vector<std::string> backups;
+  for (const std::string& name : TemporaryLeftovers(project)) {
+    if (name.starts_with(".lumvex-backup-")) backups.push_back(name);
+  }
+  ASSERT_EQ(backups.size(), 1u) << run.out;
+  EXPECT_EQ(testing::ReadFile(project / backups[0]), kManifestHead);
+  EXPECT_EQ(testing::ReadFile(project / "mods/alpha.jar"), kOldAlpha);
+  EXPECT_EQ(testing::ReadFile(project / "lumvex.lock"), previousLock);
+}
+
 }  // namespace
 }  // namespace lumvex::install
