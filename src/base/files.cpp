@@ -150,6 +150,10 @@ Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& dir)
   return names;
 }
 
+std::filesystem::path DirectoryOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 Result<std::filesystem::path> FollowLinks(const std::filesystem::path& path) {
   std::filesystem::path current = path;
   for (int hops = 0; hops <= kMaxLinks; ++hops) {

@@ -50,6 +50,9 @@ Result<std::vector<std::filesystem::path>> MakeDirectories(const std::filesystem
 // The names in a directory, without "." and "..", sorted byte for byte.
 Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& dir);
 
+// The directory a path lies in: "." for a bare name.
+std::filesystem::path DirectoryOf(const std::filesystem::path& path);
+
 // Where a path leads once every symbolic link at it is followed: the path
 // itself when it is no link (or does not exist), else the file the chain of
 // links ends at, which need not exist yet.

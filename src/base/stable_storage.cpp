@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/files.h"
+
 namespace lumvex {
 namespace {
 
@@ -32,10 +34,6 @@ Result<void> flushOne(const std::filesystem::path& path) {
   return {};
 }
 
-std::filesystem::path directoryOf(const std::filesystem::path& path) {
-  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
 }  // namespace
 
 Result<void> StableStorage::Watch(const std::filesystem::path& path) {
@@ -46,7 +44,7 @@ Result<void> StableStorage::Watch(const std::filesystem::path& path) {
       const int err = errno;
       return Fail(Error::FromErrno("stat " + existing.string(), err));
     }
-    existing = existing.has_parent_path() ? existing.parent_path() : std::filesystem::path(".");
+    existing = DirectoryOf(existing);
   }
   for (const auto& [device, descriptor] : fileSystems_) {
     if (device == status.st_dev) return {};
@@ -72,7 +70,7 @@ Result<void> StableStorage::Wait(const std::vector<std::filesystem::path>& files
   }
   for (const std::filesystem::path& file : files) {
     LUMVEX_TRY(flushOne(file));
-    LUMVEX_TRY(flushOne(directoryOf(file)));
+    LUMVEX_TRY(flushOne(DirectoryOf(file)));
   }
   return {};
 }

@@ -16,7 +16,6 @@ namespace lumvex::downloader {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".lumvex-download-";
-constexpr std::string_view kOutputFailed = "cannot write to standard output";
 // A transfer that breaks off is tried this many times in all.
 constexpr int kDownloadAttempts = 3;
 

@@ -47,6 +47,8 @@ class StagedFile {
 // its files at once. Every failure leaves no temporary file behind; the
 // destination itself is never touched.
 inline constexpr std::int64_t kNoSizeLimit = -1;
+// Why a run stops when its console output fails (a closed pipe, a full disk).
+inline constexpr std::string_view kOutputFailed = "cannot write to standard output";
 Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
                          const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
                          std::int64_t sizeLimit = kNoSizeLimit);

@@ -5,6 +5,7 @@
 #include "base/interrupt_scope.h"
 #include "install/resolver.h"
 #include "install/transaction.h"
+#include "project/toml_reader.h"
 #include "modrinth/ascii.h"
 
 namespace lumvex::install {
@@ -53,7 +54,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
 // Standard output closed under the run (a pipe whose reader went away):
 // nobody would learn what happened, so nothing may happen.
 Result<void> requireOpenOutput(Environment& env) {
-  if (!env.console.Out().flush()) return Fail("cannot write to standard output");
+  if (!env.console.Out().flush()) return Fail(std::string(downloader::kOutputFailed));
   return {};
 }
 
@@ -107,7 +108,7 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
   LUMVEX_TRY(requireOpenOutput(env));
 
   for (const plannedRemoval& removal : removals.removes) transaction.Remove(removal.path);
-  project::Manifest& manifest = loaded.manifest.manifest;
+  project::Manifest& manifest = loaded.manifest;
   project::Lock& lock = loaded.lock.lock;
   recordRequested(manifest, plans, requested);
   recordPackages(lock, std::move(*packages));
@@ -116,8 +117,9 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
   LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
   if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';
   LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
-  LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, loaded.manifest.text, "manifest"));
-  LUMVEX_TRY(transaction.Write(project::kLockPath, lockText, loaded.lock.text, "lock"));
+  LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, manifest.Source->Text(), "manifest"));
+  const auto originalLock = loaded.lock.text ? std::optional<std::string_view>(*loaded.lock.text) : std::nullopt;
+  LUMVEX_TRY(transaction.Write(project::kLockPath, lockText, originalLock, "lock"));
   // From here on the run completes or undoes itself; a signal no longer
   // stops it halfway.
   return transaction.Commit();

@@ -15,9 +15,10 @@
 namespace lumvex::install {
 
 // The project files as loaded at the start of a run: the models the run
-// changes, and the bytes put back if it is undone.
+// changes, and the bytes put back if it is undone (the manifest keeps its
+// own, as its source).
 struct loadedProject {
-  project::ManifestFile manifest;
+  project::Manifest manifest;
   project::LockFile lock;
 };
 

@@ -15,7 +15,8 @@ Result<std::string> artifactPath(const project::Manifest& manifest, std::string_
   // The published name is outside input: it must name a file inside the
   // install directory, never the directory or its parent. Control bytes
   // are refused too: such a name would be a trap in every later listing.
-  const bool hasControl = std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  const bool hasControl =
+      std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
   if (name.empty() || name == "." || name == ".." || hasControl) {
     return Fail(fmt::format("unsafe file name {} for a project file", quote(filename)));
   }

@@ -58,9 +58,9 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 
 Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs) {
   loadedProject loaded;
-  LUMVEX_TRY_ASSIGN(loaded.manifest, project::ReadManifestFile());
+  LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
-  const project::Manifest& manifest = loaded.manifest.manifest;
+  const project::Manifest& manifest = loaded.manifest;
   resolver r(env.stop, manifest, env.client);
 
   LUMVEX_TRY(manifestPass(env, manifest, r, true));

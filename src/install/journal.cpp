@@ -41,6 +41,11 @@ Result<std::pair<std::string_view, std::vector<std::string>>> splitLine(std::str
 
 }  // namespace
 
+std::string RestoreFailedNotice(const std::string& target, const Error& error, const std::string& backup) {
+  return fmt::format("Could not restore {}: {}. Its previous content is kept in {}.\n", target, error.Message(),
+                     backup);
+}
+
 std::string EncodeJournal(const Journal& journal) {
   std::string text = std::string(kHeader) + "\n";
   for (const std::string& dir : journal.createdDirectories) text += fmt::format("{} {}\n", kDirectory, quote(dir));

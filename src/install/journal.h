@@ -38,6 +38,10 @@ struct Journal {
   friend bool operator==(const Journal&, const Journal&) = default;
 };
 
+// The line that says a backup could not be put back over `target`, so
+// that the user knows where the content is.
+std::string RestoreFailedNotice(const std::string& target, const Error& error, const std::string& backup);
+
 // One line a directory or step, paths written as quoted texts.
 std::string EncodeJournal(const Journal& journal);
 Result<Journal> DecodeJournal(std::string_view text);

@@ -53,8 +53,7 @@ void backward(const Journal& journal, std::ostream& notices) {
       continue;
     }
     if (auto restored = Rename(step->backup, step->target); !restored) {
-      notices << fmt::format("Could not restore {}: {}. Its previous content is kept in {}.\n", step->target,
-                             restored.error().Message(), step->backup);
+      notices << RestoreFailedNotice(step->target, restored.error(), step->backup);
     }
   }
   for (auto dir = journal.createdDirectories.rbegin(); dir != journal.createdDirectories.rend(); ++dir) {

@@ -15,10 +15,6 @@ constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
 constexpr std::string_view kMetadataPrefix = ".lumvex-metadata-";
 constexpr unsigned kProjectFileMode = 0644;
 
-std::filesystem::path directoryOf(const std::filesystem::path& path) {
-  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
 // Files move in first, then others move out, then the manifest and the lock
 // are replaced: the lock is the last file to change, so a run whose lock
 // is in place has done everything.
@@ -37,7 +33,7 @@ int order(Kind kind) {
 // A fresh name in the directory of `path` that nothing has.
 Result<std::filesystem::path> freeBackupName(const std::filesystem::path& path) {
   for (;;) {
-    std::filesystem::path name = directoryOf(path) / (std::string(kBackupPrefix) + RandomSuffix());
+    std::filesystem::path name = DirectoryOf(path) / (std::string(kBackupPrefix) + RandomSuffix());
     LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(name));
     if (kind == EntryKind::Missing) return name;
   }
@@ -79,11 +75,14 @@ void Transaction::Install(downloader::StagedFile file) {
 void Transaction::Remove(const std::string& path) { steps_.push_back({.kind = Kind::Remove, .target = path}); }
 
 Result<void> Transaction::Write(const std::filesystem::path& path, std::string_view text,
-                                const std::optional<std::string>& original, std::string name) {
+                                std::optional<std::string_view> original, std::string name) {
   LUMVEX_TRY_ASSIGN(std::filesystem::path target, FollowLinks(path));
-  LUMVEX_TRY(storage_.Watch(directoryOf(target)));
-  Step step{.kind = Kind::Write, .target = std::move(target), .original = original, .name = std::move(name)};
-  LUMVEX_TRY_ASSIGN(step.staged, fill(TempFile::Create(directoryOf(step.target), kMetadataPrefix), text));
+  LUMVEX_TRY(storage_.Watch(DirectoryOf(target)));
+  Step step{.kind = Kind::Write,
+            .target = std::move(target),
+            .original = original ? std::optional<std::string>(*original) : std::nullopt,
+            .name = std::move(name)};
+  LUMVEX_TRY_ASSIGN(step.staged, fill(TempFile::Create(DirectoryOf(step.target), kMetadataPrefix), text));
   steps_.push_back(std::move(step));
   return {};
 }
@@ -210,8 +209,7 @@ Result<void> Transaction::undo(Step& step) {
   if (!restored && !kept.empty()) {
     // The backup now holds the only copy: it outlives the transaction.
     if (step.kind == Kind::Write) step.originalCopy.Release();
-    notices_ << fmt::format("Could not restore {}: {}. Its previous content is kept in {}.\n", step.target.string(),
-                            restored.error().Message(), kept.string());
+    notices_ << RestoreFailedNotice(step.target.string(), restored.error(), kept.string());
   }
   return restored;
 }

@@ -48,8 +48,8 @@ class Transaction {
   // put back if the run is undone; none when the file does not exist.
   // `name` names it in the error of a double failure ("save lock: ...;
   // restore manifest: ...").
-  Result<void> Write(const std::filesystem::path& path, std::string_view text,
-                     const std::optional<std::string>& original, std::string name);
+  Result<void> Write(const std::filesystem::path& path, std::string_view text, std::optional<std::string_view> original,
+                     std::string name);
 
   Result<void> Commit();
 

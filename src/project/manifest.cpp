@@ -133,16 +133,10 @@ void Manifest::SetDependency(const std::string& name, Dependency entry) {
   (*Dependencies)[name] = std::move(entry);
 }
 
-Result<ManifestFile> ReadManifestFile() {
+Result<Manifest> LoadManifest() {
   const std::filesystem::path path(kManifestPath);
   LUMVEX_TRY_ASSIGN(std::string text, ReadWholeFile(path));
-  LUMVEX_TRY_ASSIGN(Manifest manifest, DecodeManifest(text, path.filename().string()));
-  return ManifestFile{std::move(manifest), std::move(text)};
-}
-
-Result<Manifest> LoadManifest() {
-  LUMVEX_TRY_ASSIGN(ManifestFile file, ReadManifestFile());
-  return std::move(file.manifest);
+  return DecodeManifest(std::move(text), path.filename().string());
 }
 
 Result<Manifest> DecodeManifest(std::string text, std::string origin) {

@@ -61,15 +61,8 @@ inline constexpr std::string_view kManifestPath = "./lumvex.toml";
 // `rewriteNotice`, when given, receives the one line that says so.
 Result<std::string> EncodeManifest(const Manifest& manifest, std::string* rewriteNotice = nullptr);
 
-// "./lumvex.toml" as read: the model and the bytes it came from.
-struct ManifestFile {
-  Manifest manifest;
-  std::string text;
-};
-
 // Reads "./lumvex.toml". A missing file gives the open error, for which
 // IsNotExist() is true.
-Result<ManifestFile> ReadManifestFile();
 Result<Manifest> LoadManifest();
 
 // Reads a manifest from its TOML text; `origin` is the file name shown in

@@ -167,6 +167,16 @@ class KilledRunTest : public ::testing::Test {
     return text.substr(0, text.size() - 2);
   }
 
+  // Runs the command, confirmed, under strace, which makes the given system
+  // calls fail or kills the run as `fault` says; its trace goes to `log`.
+  static testing::ProcessResult runWithFault(const fs::path& project, const std::string& calls,
+                                             const std::string& fault, const fs::path& log) {
+    // LeakSanitizer cannot work under a tracer; the test build would fail at exit.
+    return testing::RunLumvex(kCommand, project, "y\n",
+                              {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-f", "-qq", "-o", log.string(),
+                               "-e", "trace=" + calls, "-e", fmt::format("inject={}:{}", calls, fault)});
+  }
+
   // Runs a command that takes the project and changes nothing itself: any
   // recovery is all that happens. Returns how it recovered.
   Recovery settle(const fs::path& project) {
@@ -310,11 +320,8 @@ TEST_F(KilledRunTest, EachRenameAndRemovalFailingOrKilled) {
       const fs::path project = newProject(fmt::format("step-{}-{}-{}", fault.calls.substr(0, 6), fault.action, step));
       const TreeSnapshot before = SnapshotTree(project);
       const fs::path log = root.Path() / "strace.log";
-      const testing::ProcessResult run = testing::RunLumvex(
-          kCommand, project, "y\n",
-          // LeakSanitizer cannot work under a tracer; the test build would fail at exit.
-          {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-f", "-qq", "-o", log.string(), "-e",
-           "trace=" + fault.calls, "-e", fmt::format("inject={}:{}:when={}", fault.calls, fault.action, step)});
+      const testing::ProcessResult run =
+          runWithFault(project, fault.calls, fmt::format("{}:when={}", fault.action, step), log);
       // A killed run cannot log its last call; the kill shows in the status.
       const bool kills = fault.action.starts_with("signal");
       const bool injected =
@@ -353,10 +360,8 @@ TEST_F(KilledRunTest, ALockThatCannotBeSavedAndAManifestThatCannotBeRestored) {
   const fs::path project = newProject("double-failure");
   // Renames: the journal, alpha aside and in, beta, gamma, old aside, the
   // manifest, then the lock (8) and, undoing, the manifest's restore (9).
-  const testing::ProcessResult run = testing::RunLumvex(
-      kCommand, project, "y\n",
-      {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace, "-f", "-qq", "-o", "/dev/null", "-e",
-       "trace=rename,renameat,renameat2", "-e", "inject=rename,renameat,renameat2:error=EIO:when=8..9"});
+  const testing::ProcessResult run =
+      runWithFault(project, "rename,renameat,renameat2", "error=EIO:when=8..9", "/dev/null");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_THAT(run.out, ::testing::MatchesRegex(
                            "(.|\n)*Could not restore \\./lumvex\\.toml: rename \\./\\.lumvex-backup-[a-z0-9]+ to "
