@@ -1,26 +1,16 @@
 // Normalizing any reference never crashes. A page address gives a non-empty
-// project text without "/"; anything else passes through trimmed.
-#include <cctype>
+// project text without "/"; anything else passes through trimmed of Unicode
+// white space (U+0085 NEXT LINE included).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "base/build_info.h"
+#include "base/utf8.h"
 #include "cli/project_reference.h"
 #include "fuzz/require.h"
 
 using lumvex::fuzz::Require;
-
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view reference(reinterpret_cast<const char*>(data), size);
@@ -30,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (normalized->fromPageAddress) {
     Require(normalized->text.find('/') == std::string_view::npos, "a project from a page address has no slash");
   } else {
-    Require(normalized->text == trimmed(reference), "a reference that is no address passes through trimmed");
+    Require(normalized->text == lumvex::utf8::TrimSpace(reference),
+            "a reference that is no address passes through with its Unicode white space trimmed");
   }
   return 0;
 }
