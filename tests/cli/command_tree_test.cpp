@@ -95,6 +95,7 @@ TEST(CommandTree, CommandHelpShowsLongTextUsageExamplesAndFlags) {
       "\n"
       "Flags:\n"
       "  -h, --help             help for search\n"
+      "  -y, --yes              answer every confirmation with its default\n"
       "  -i, --index <value>    result ordering\n"
       "  -o, --offset <value>   offset (default 0)\n"
       "  -l, --limit <value>    limit, <=100 (default 0)\n";
