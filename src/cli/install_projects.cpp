@@ -4,9 +4,13 @@
 
 namespace lumvex::cli {
 
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+Result<install::Environment> installEnvironment(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
-  install::Environment env{context.stop, context.console, *client, context.services.Downloads()};
+  return install::Environment{context.stop, context.console, *client, context.services.Downloads()};
+}
+
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   return install::HandleProject(env, projectIDs);
 }
 

@@ -12,7 +12,7 @@ using testing::FakeModrinth;
 using testing::FakeVersion;
 
 FakeDependency needs(const std::string& projectId, const std::string& versionId = "",
-                        const std::string& type = "required") {
+                     const std::string& type = "required") {
   return {.versionId = versionId, .projectId = projectId, .dependencyType = type};
 }
 
@@ -55,8 +55,7 @@ TEST_F(ResolverTest, ChoosesTheFirstCompatibleVersionAndFetchesAProjectOnce) {
   EXPECT_EQ(apiRequests(), 2u);  // Get and GetVersions, once
   const auto versions = fake.RequestsTo("/v2/project/A/version");
   ASSERT_EQ(versions.size(), 1u);
-  EXPECT_EQ(versions[0].target,
-            "/v2/project/A/version?game_versions=%5B%221.21.1%22%5D&include_changelog=false");
+  EXPECT_EQ(versions[0].target, "/v2/project/A/version?game_versions=%5B%221.21.1%22%5D&include_changelog=false");
   EXPECT_TRUE(r.visiting.empty());
 }
 
@@ -151,7 +150,8 @@ TEST_F(ResolverTest, DependencyWithoutIdentityFails) {
 }
 
 TEST_F(ResolverTest, PinnedVersionChecks) {
-  addMod("A", {{.id = "A1", .versionNumber = "1.0"}, {.id = "AOLD", .versionNumber = "0.9", .gameVersions = {"1.20.1"}}});
+  addMod("A",
+         {{.id = "A1", .versionNumber = "1.0"}, {.id = "AOLD", .versionNumber = "0.9", .gameVersions = {"1.20.1"}}});
   addMod("B", {{.id = "B1", .versionNumber = "1.0"}});
   struct Case {
     std::string version, error;
@@ -175,7 +175,9 @@ TEST_F(ResolverTest, PinnedVersionChecks) {
 }
 
 TEST_F(ResolverTest, ManifestConstraints) {
-  addMod("A", {{.id = "A3", .versionNumber = "1.2"}, {.id = "A2", .versionNumber = "1.2"}, {.id = "A1", .versionNumber = "1.1"}});
+  addMod("A", {{.id = "A3", .versionNumber = "1.2"},
+               {.id = "A2", .versionNumber = "1.2"},
+               {.id = "A1", .versionNumber = "1.1"}});
   struct Case {
     std::string constraint, chosen, error;
   };
@@ -218,8 +220,8 @@ modrinth::VersionDependency dep(const std::string& project, const std::string& v
 TEST(PackageDependencies, EdgesPointAtChosenVersions) {
   const std::map<std::string, FullProject> byID{{"B", chosen("B", "B7")}, {"D", chosen("D", "V")}};
   modrinth::Version version;
-  version.Dependencies = {dep("B", "", "required"), dep("C", "W", "optional"), dep("", "V", "required"),
-                          dep("E", "", "incompatible"), dep("", "", "required"), dep("", "X", "embedded"),
+  version.Dependencies = {dep("B", "", "required"),     dep("C", "W", "optional"), dep("", "V", "required"),
+                          dep("E", "", "incompatible"), dep("", "", "required"),   dep("", "X", "embedded"),
                           dep("", "ORPHAN", "")};
   const std::vector<project::PackageDependency> expected{
       {"", "ORPHAN", true}, {"B", "B7", true}, {"C", "W", false}, {"D", "V", true}};
