@@ -42,15 +42,22 @@ class Services {
   std::optional<downloader::HTTPClient> downloads_;
 };
 
+// The exit codes of the program: 0 done (or declined), 1 a check found
+// something, 2 an error.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFindings = 1;
+inline constexpr int kExitFailure = 2;
+
 // What a handler works with: the console, the cancellation token of the
 // command, the run's settings and clients, and its positional arguments
-// (flags removed).
+// (flags removed). A check that found something sets `exitCode`.
 struct CommandContext {
   prompt::Console& console;
   std::stop_token stop;
   const RunOptions& options;
   Services& services;
   std::vector<std::string> args;
+  int exitCode = kExitDone;
 };
 
 using Handler = std::function<Result<void>(CommandContext&)>;

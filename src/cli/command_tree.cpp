@@ -99,21 +99,21 @@ Result<bool> CommandTree::parse(const std::vector<std::string>& args) {
   return true;
 }
 
-Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
-                                  const RunOptions& options) {
+Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
+                                 const RunOptions& options) {
   LUMVEX_TRY(checkKnownCommand(args));
 
   LUMVEX_TRY_ASSIGN(const bool helpAsked, parse(args));
   if (helpAsked) {
     const auto selected = app_.get_subcommands();
     console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name());
-    return {};
+    return kExitDone;
   }
 
   const auto selected = app_.get_subcommands();
   if (selected.empty()) {
     console.Out() << Help("");
-    return {};
+    return kExitDone;
   }
   Entry& entry = commands_.at(selected.front()->get_name());
   Services services(options, console);
@@ -128,7 +128,8 @@ Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::
   }
   if (*entry.yes) console.AnswerWithDefaults();
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
-  return entry.command.run(context);
+  LUMVEX_TRY(entry.command.run(context));
+  return context.exitCode;
 }
 
 }  // namespace lumvex::cli

@@ -23,9 +23,10 @@ class CommandTree {
   // Attaches a sub-command. Returns its CLI11 record so flags can be added.
   CLI::App& Add(Command command);
 
-  // Runs one command line (without the program name).
-  Result<void> Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
-                       const RunOptions& options);
+  // Runs one command line (without the program name); on success gives the
+  // exit code.
+  Result<int> Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
+                      const RunOptions& options);
 
   // The help text of a sub-command, or of the root for an empty name.
   std::string Help(const std::string& name) const;

@@ -11,6 +11,7 @@ void RegisterAddCommand(CommandTree& tree);
 void RegisterSearchCommand(CommandTree& tree);
 void RegisterDoctorCommand(CommandTree& tree);
 void RegisterInstallCommand(CommandTree& tree);
+void RegisterListCommand(CommandTree& tree);
 void RegisterSyncCommand(CommandTree& tree);
 void RegisterUpdateCommand(CommandTree& tree);
 void RegisterScanCommand(CommandTree& tree);

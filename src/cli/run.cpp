@@ -8,13 +8,14 @@
 namespace lumvex::cli {
 namespace {
 
-Result<void> executeTree(const std::vector<std::string>& args, prompt::Console& console, const RunOptions& options) {
+Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& console, const RunOptions& options) {
   CommandTree tree("lumvex", "Lumvex is a minecraft project manager");
   RegisterInitCommand(tree);
   RegisterAddCommand(tree);
   RegisterSearchCommand(tree);
   RegisterDoctorCommand(tree);
   RegisterInstallCommand(tree);
+  RegisterListCommand(tree);
   RegisterSyncCommand(tree);
   RegisterUpdateCommand(tree);
   RegisterScanCommand(tree);
@@ -30,19 +31,18 @@ Result<void> executeTree(const std::vector<std::string>& args, prompt::Console& 
 
 RunOptions DefaultRunOptions() { return {modrinth::DefaultClientOptions(), build::kWebHost}; }
 
-int ReportOutcome(prompt::Console& console, const std::function<Result<void>()>& command) {
-  Result<void> result;
+int ReportOutcome(prompt::Console& console, const std::function<Result<int>()>& command) {
+  Result<int> result;
   try {
     result = command();
   } catch (...) {
     result = Fail(ErrorFromCurrentException());
   }
-  int code = 0;
+  int code = result ? *result : kExitFailure;
   if (!result) {
     // Messages carry text from the service (descriptions, reason phrases,
     // versions, file names): shown escaped, on one line.
     console.Out() << "Unexpected error: " << Printable(result.error().Message()) << "\n";
-    code = kExitFailure;
   }
   console.Out().flush();
   console.Err().flush();

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "base/quote.h"
-#include "base/utf8.h"
+#include "install/text_columns.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::install {
@@ -14,41 +14,17 @@ namespace {
 
 constexpr double kBytesPerMiB = 1048576.0;
 
-// `text` padded with blanks on the right to `width` characters (code
-// points); a longer text is kept whole.
-std::string padRight(const std::string& text, std::size_t width) {
-  const std::size_t length = utf8::Length(text);
-  return length >= width ? text : text + std::string(width - length, ' ');
-}
-
-// A block of rows under a heading: title and version in columns as wide as
-// their longest entry plus four, then the row's own text. Titles and
-// versions come from the service: shown escaped, and the columns sized on
-// what is shown.
-struct tableRow {
-  std::string title;
-  std::string version;
-  std::string rest;
-};
-
-void printBlock(std::ostream& out, std::string_view heading, const std::vector<tableRow>& rows) {
-  std::size_t titleWidth = 0;
-  std::size_t versionWidth = 0;
-  for (const tableRow& row : rows) {
-    titleWidth = std::max(titleWidth, row.title.size());
-    versionWidth = std::max(versionWidth, row.version.size());
-  }
-  out << fmt::format("{} ({})\n", heading, rows.size());
-  for (const tableRow& row : rows) {
-    out << "  " << padRight(row.title, titleWidth + 4) << ' ' << padRight(row.version, versionWidth + 4) << ' '
-        << row.rest << '\n';
-  }
+// A block of rows under a heading: title, version, then the row's own
+// text. Titles and versions come from the service: shown escaped, and the
+// columns sized on what is shown.
+void printBlock(std::ostream& out, std::string_view heading, const std::vector<std::vector<std::string>>& rows) {
+  out << fmt::format("{} ({})\n", heading, rows.size()) << FormatColumns(rows);
 }
 
 }  // namespace
 
 void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals) {
-  std::vector<tableRow> packages;
+  std::vector<std::vector<std::string>> packages;
   // Summed as a floating-point number: published sizes are as large as the
   // service says, and no sum of them may overflow.
   double downloadBytes = 0;
@@ -60,7 +36,7 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
   }
   printBlock(out, "Packages", packages);
   if (!removals.removes.empty()) {
-    std::vector<tableRow> removed;
+    std::vector<std::vector<std::string>> removed;
     for (const plannedRemoval& removal : removals.removes) {
       removed.push_back({Printable(removal.title), Printable(removal.version), Printable(removal.path)});
     }

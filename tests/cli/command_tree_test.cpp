@@ -17,7 +17,7 @@ TEST(CommandTree, DispatchOutcomes) {
   };
   ProjectDir dir;  // no lumvex.toml here
   const Case cases[] = {
-      {{"doctor"}, "", 0},
+      {{"doctor"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
       {{"install"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
       {{"sync"}, "", 0},
       {{"update"}, "", 0},
@@ -63,10 +63,11 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "Available Commands:\n"
             "  add         Add a Modrinth project\n"
             "  completion  Generate the autocompletion script for the specified shell\n"
-            "  doctor\n"
+            "  doctor      Check the installed project\n"
             "  help        Help about any command\n"
             "  init        Initializing a new lumvex project\n"
             "  install     Install the files lumvex.lock records\n"
+            "  list        List the installed packages\n"
             "  scan\n"
             "  search      Search a Modrinth project\n"
             "  sync\n"

@@ -38,5 +38,10 @@ TEST(JourneyBinary, DeclinedPlanAndFailedDownloadChangeNothing) {
   DeclinedPlanAndFailedDownloadChangeNothing(runner);
 }
 
+TEST(JourneyBinary, InstallOnAnotherMachineThenRepairAndPrune) {
+  BuiltBinary runner;
+  InstallOnAnotherMachineThenRepairAndPrune(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

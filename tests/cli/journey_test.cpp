@@ -43,5 +43,10 @@ TEST(Journey, DeclinedPlanAndFailedDownloadChangeNothing) {
   DeclinedPlanAndFailedDownloadChangeNothing(runner);
 }
 
+TEST(Journey, InstallOnAnotherMachineThenRepairAndPrune) {
+  InProcess runner;
+  InstallOnAnotherMachineThenRepairAndPrune(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

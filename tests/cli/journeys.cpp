@@ -1,6 +1,8 @@
 #include "journeys.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
 
 #include <algorithm>
 
@@ -223,6 +225,122 @@ void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner) {
   EXPECT_EQ(failed.err, "");
   EXPECT_EQ(failed.exitCode, 2);
   EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+}  // namespace lumvex::testing
+
+namespace lumvex::testing {
+namespace {
+
+// The API requests of a run (downloads left out).
+std::vector<std::string> apiTargets(const FakeModrinth& modrinth) {
+  std::vector<std::string> targets;
+  for (const RecordedRequest& request : modrinth.Requests()) {
+    if (request.path.starts_with("/v2/")) targets.push_back(request.path);
+  }
+  return targets;
+}
+
+}  // namespace
+
+void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
+  const auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD});
+  ProjectDir first;
+  WriteFile("lumvex.toml", kManifest);
+  expectSuccess(runner.Run({"add", "sodium", "skyhud", "--yes"}, ""));
+  const auto added = Snapshot(first.Path());
+  ASSERT_EQ(added.size(), 6u);
+
+  // Only the manifest and the lock travel; install fetches the versions and
+  // the slugs in bulk, one request each, and gives the same files.
+  TempDir second;
+  CurrentDirGuard inSecond(second.Path());
+  WriteFile("lumvex.toml", added.at("lumvex.toml"));
+  WriteFile("lumvex.lock", added.at("lumvex.lock"));
+  runner.Modrinth().ClearRequests();
+  const auto install = runner.Run({"install", "--yes"}, "");
+  expectSuccess(install);
+  EXPECT_EQ(apiTargets(runner.Modrinth()), (std::vector<std::string>{"/v2/projects", "/v2/versions"}));
+  EXPECT_EQ(StableProgress(install.out),
+            "Packages (4)\n"
+            "  Cloth Config API     15.0.141         0.57 MiB  download\n"
+            "  Fabric API           0.100.1+1.21     0.25 MiB  download\n"
+            "  Sky HUD              2.3.0            1.50 MiB  download\n"
+            "  Sodium               0.6.0            0.75 MiB  download\n"
+            "Total download size: 3.07 MiB\n"
+            "Proceed? [Y/n] y\n" +
+                ProgressLine(FileName(kClothConfigLatest), "0.57") + ProgressLine(FileName(kFabricAPI), "0.25") +
+                ProgressLine(FileName(kSkyHUD), "1.50") + ProgressLine(FileName(kSodium), "0.75"));
+  EXPECT_EQ(Snapshot(second.Path()), added);
+  EXPECT_EQ(ReadFile(".lumvex/.gitignore"), "# Written by lumvex; this folder belongs to this machine only.\n*\n");
+
+  runner.Modrinth().ClearRequests();
+  const auto again = runner.Run({"install"}, "");
+  EXPECT_EQ(again.out, "Every file matches lumvex.lock; nothing to install.\n");
+  expectSuccess(again);
+  EXPECT_THAT(apiTargets(runner.Modrinth()), ::testing::IsEmpty());
+
+  // One file gone, one changed, one of the user's own: the check names each.
+  const std::string sodiumJar = "mods/" + FileName(kSodium);
+  const std::string fabricJar = "mods/" + FileName(kFabricAPI);
+  std::filesystem::remove(sodiumJar);
+  WriteFile(fabricJar, "edited");
+  WriteFile("mods/mine.jar", "the user's own");
+  const std::string untracked = "untracked: mods/mine.jar is not managed by lumvex\n";
+  const auto doctor = runner.Run({"doctor"}, "");
+  EXPECT_EQ(doctor.out, "missing: " + sodiumJar + " (Sodium 0.6.0) is not there\n" + "changed: " + fabricJar +
+                            " (Fabric API 0.100.1+1.21) does not have the SHA-512 lumvex.lock records\n" + untracked +
+                            "2 problems found; 4 packages checked, 1 note; lumvex doctor --fix repairs 2.\n");
+  EXPECT_EQ(doctor.exitCode, 1);
+  EXPECT_THAT(apiTargets(runner.Modrinth()), ::testing::IsEmpty());
+
+  const auto json = runner.Run({"doctor", "--json"}, "");
+  EXPECT_EQ(json.exitCode, 1);
+  const boost::json::value document = boost::json::parse(json.out);
+  EXPECT_EQ(document.at("healthy"), false);
+  EXPECT_EQ(document.at("packages"), 4);
+  ASSERT_EQ(document.at("findings").as_array().size(), 3u);
+  EXPECT_EQ(document.at("findings").at(0).at("kind"), "missing");
+  EXPECT_EQ(document.at("findings").at(0).at("path").as_string(), sodiumJar);
+  EXPECT_EQ(document.at("findings").at(2).at("severity"), "note");
+
+  const auto fix = runner.Run({"doctor", "--fix", "--yes"}, "");
+  EXPECT_EQ(fix.exitCode, 0) << fix.out;
+  EXPECT_THAT(fix.out, ::testing::EndsWith(untracked + "Healthy: 4 packages checked, 1 note.\n"));
+  auto repaired = Snapshot(second.Path());
+  EXPECT_EQ(repaired.at("mods/mine.jar"), "the user's own");
+  repaired.erase("mods/mine.jar");
+  EXPECT_EQ(repaired, added);
+
+  // A lock that drops Sky HUD: install removes exactly the files that only
+  // it needed and keeps the user's jar.
+  WriteFile("lumvex.lock", "version = 1\n" + lockPackage(kSodium, files, true));
+  const auto prune = runner.Run({"install", "--yes"}, "");
+  EXPECT_EQ(prune.exitCode, 0);
+  EXPECT_EQ(prune.err, "Not in lumvex.lock yet: skyhud (run lumvex sync)\n");
+  EXPECT_EQ(prune.out,
+            "Packages (1)\n"
+            "  Sodium     0.6.0     0.75 MiB  reuse\n"
+            "Removes (3)\n"
+            "  Cloth Config API     15.0.141         mods/cloth-config-15.0.141.jar\n"
+            "  Fabric API           0.100.1+1.21     mods/fabric-api-0.100.1+1.21.jar\n"
+            "  Sky HUD              2.3.0            mods/skyhud-2.3.0.jar\n"
+            "Total download size: 0.00 MiB\n"
+            "Proceed? [Y/n] y\n");
+  EXPECT_EQ(ListTree(second.Path() / "mods"), (std::vector<std::string>{"mine.jar", FileName(kSodium)}));
+
+  // A lock whose digest the named version does not publish fails before
+  // anything changes.
+  std::string wrongDigest = "version = 1\n" + lockPackage(kSodium, files, true);
+  wrongDigest.replace(wrongDigest.find(files.at(kSodium.versionID).sha512), 4, "0000");
+  WriteFile("lumvex.lock", wrongDigest);
+  const auto before = Snapshot(second.Path());
+  const auto refused = runner.Run({"install", "--yes"}, "");
+  EXPECT_EQ(refused.out,
+            "Unexpected error: version \"0.6.0\" of \"Sodium\" has no file with the SHA-512 that lumvex.lock records "
+            "for \"mods/sodium-0.6.0.jar\"\n");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(Snapshot(second.Path()), before);
 }
 
 }  // namespace lumvex::testing

@@ -35,5 +35,9 @@ void SearchInteractivelyThenWithoutHits(CommandRunner& runner);
 void ScanPastAnUnknownFile(CommandRunner& runner);
 // A declined plan and a failing download leave the project as it was.
 void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner);
+// add on one machine; on another, install from the manifest and the lock,
+// doctor finding a missing and a changed file, doctor --fix, an install
+// of a lock that drops a project, and one whose digest is not published.
+void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner);
 
 }  // namespace lumvex::testing

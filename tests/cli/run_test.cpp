@@ -14,7 +14,7 @@ struct Reported {
   int exitCode;
 };
 
-Reported report(const std::function<Result<void>()>& command) {
+Reported report(const std::function<Result<int>()>& command) {
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
@@ -26,20 +26,21 @@ Reported report(const std::function<Result<void>()>& command) {
 TEST(ReportOutcome, OneEscapedLineForAnErrorOrAnEscapedException) {
   struct Case {
     std::string name;
-    std::function<Result<void>()> command;
+    std::function<Result<int>()> command;
     std::string out;
     int exitCode;
   };
   const Case cases[] = {
-      {"Success", [] { return Result<void>(); }, "", 0},
-      {"Error", [] { return Result<void>(Fail("no manifest")); }, "Unexpected error: no manifest\n", 2},
+      {"Success", [] { return Result<int>(0); }, "", 0},
+      {"Findings", [] { return Result<int>(1); }, "", 1},
+      {"Error", [] { return Result<int>(Fail("no manifest")); }, "Unexpected error: no manifest\n", 2},
       // Text from the service may hold anything: no terminal control and no
       // second line reaches the console; quoted parts stay as they are.
-      {"ServiceText", [] { return Result<void>(Fail("modrinth API: e: \x1b[2Jgone\nnext line \"caf\u00e9\" \\x")); },
+      {"ServiceText", [] { return Result<int>(Fail("modrinth API: e: \x1b[2Jgone\nnext line \"caf\u00e9\" \\x")); },
        "Unexpected error: modrinth API: e: \\x1b[2Jgone\\nnext line \"caf\u00e9\" \\x\n", 2},
-      {"Exception", []() -> Result<void> { throw std::runtime_error("broken\a"); }, "Unexpected error: broken\\a\n", 2},
-      {"OutOfMemory", []() -> Result<void> { throw std::bad_alloc(); }, "Unexpected error: out of memory\n", 2},
-      {"AnythingElse", []() -> Result<void> { throw 42; }, "Unexpected error: unknown exception\n", 2},
+      {"Exception", []() -> Result<int> { throw std::runtime_error("broken\a"); }, "Unexpected error: broken\\a\n", 2},
+      {"OutOfMemory", []() -> Result<int> { throw std::bad_alloc(); }, "Unexpected error: out of memory\n", 2},
+      {"AnythingElse", []() -> Result<int> { throw 42; }, "Unexpected error: unknown exception\n", 2},
   };
   for (const Case& c : cases) {
     const Reported reported = report(c.command);

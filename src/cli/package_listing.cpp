@@ -1,0 +1,136 @@
+#include "cli/package_listing.h"
+
+#include <fmt/format.h>
+#include <boost/json/serialize.hpp>
+#include <boost/json/value.hpp>
+
+#include <algorithm>
+#include <set>
+
+#include "base/quote.h"
+#include "install/text_columns.h"
+
+namespace lumvex::cli {
+namespace {
+
+std::vector<const project::Package*> inTitleOrder(const project::Lock& lock) {
+  std::vector<const project::Package*> packages;
+  for (const project::Package& package : lock.Packages) packages.push_back(&package);
+  std::ranges::stable_sort(packages, {}, [](const project::Package* package) { return package->Name; });
+  return packages;
+}
+
+const project::Package* findProject(const project::Lock& lock, const std::string& projectID) {
+  if (projectID.empty()) return nullptr;
+  const auto match = std::ranges::find(lock.Packages, projectID, &project::Package::ProjectID);
+  return match == lock.Packages.end() ? nullptr : &*match;
+}
+
+// The titles of the packages whose required edges lead to `package`.
+std::vector<std::string> requiredBy(const project::Lock& lock, const project::Package& package) {
+  std::vector<std::string> titles;
+  if (package.ProjectID.empty()) return titles;
+  for (const project::Package* dependent : inTitleOrder(lock)) {
+    const bool needsIt = std::ranges::any_of(dependent->Dependencies, [&](const project::PackageDependency& edge) {
+      return edge.Required && edge.ProjectID == package.ProjectID;
+    });
+    if (needsIt) titles.push_back(dependent->Name);
+  }
+  return titles;
+}
+
+std::string requirers(const project::Lock& lock, const project::Package& package) {
+  std::string text = package.Direct ? "direct" : "";
+  for (const std::string& title : requiredBy(lock, package)) text += (text.empty() ? "" : ", ") + Printable(title);
+  return text;
+}
+
+class TreeWriter {
+ public:
+  explicit TreeWriter(const project::Lock& lock) : lock_(lock) {}
+
+  void Root(const project::Package& package) { write(package, "", ""); }
+  std::string Text() && { return std::move(text_); }
+
+ private:
+  void write(const project::Package& package, const std::string& lead, const std::string& childIndent) {
+    const std::string label = fmt::format("{} {}", Printable(package.Name), Printable(package.Version));
+    const std::string key = package.ProjectID.empty() ? package.Path : package.ProjectID;
+    if (!shown_.insert(key).second) {
+      text_ += lead + label + " (*)\n";
+      return;
+    }
+    text_ += lead + label + '\n';
+    std::vector<const project::PackageDependency*> edges;
+    for (const project::PackageDependency& edge : package.Dependencies) {
+      if (edge.Required) edges.push_back(&edge);
+    }
+    const auto titleOf = [&](const project::PackageDependency* edge) {
+      const project::Package* target = findProject(lock_, edge->ProjectID);
+      return target == nullptr ? edge->ProjectID : target->Name;
+    };
+    std::ranges::stable_sort(edges, {}, titleOf);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      const bool last = i + 1 == edges.size();
+      const std::string branch = childIndent + (last ? "\u2514\u2500\u2500 " : "\u251c\u2500\u2500 ");
+      const std::string below = childIndent + (last ? "    " : "\u2502   ");
+      const project::Package* target = findProject(lock_, edges[i]->ProjectID);
+      if (target == nullptr) {
+        text_ += branch + fmt::format("{} (not in lumvex.lock)\n", Printable(edges[i]->ProjectID));
+      } else {
+        write(*target, branch, below);
+      }
+    }
+  }
+
+  const project::Lock& lock_;
+  std::set<std::string> shown_;
+  std::string text_;
+};
+
+}  // namespace
+
+std::string PackageTable(const project::Lock& lock) {
+  std::vector<std::vector<std::string>> rows;
+  for (const project::Package* package : inTitleOrder(lock)) {
+    rows.push_back({Printable(package->Name), Printable(package->Version), Printable(package->Type),
+                    Printable(package->Path), requirers(lock, *package)});
+  }
+  return fmt::format("Packages ({})\n", rows.size()) + install::FormatColumns(rows);
+}
+
+std::string PackageTree(const project::Lock& lock) {
+  TreeWriter writer(lock);
+  for (const project::Package* package : inTitleOrder(lock)) {
+    if (package->Direct) writer.Root(*package);
+  }
+  return std::move(writer).Text();
+}
+
+std::string PackageJson(const project::Lock& lock) {
+  boost::json::array packages;
+  for (const project::Package* package : inTitleOrder(lock)) {
+    boost::json::array dependencies;
+    for (const project::PackageDependency& edge : package->Dependencies) {
+      dependencies.push_back(boost::json::object{
+          {"project_id", edge.ProjectID}, {"version_id", edge.VersionID}, {"required", edge.Required}});
+    }
+    boost::json::array requiring;
+    for (const std::string& title : requiredBy(lock, *package)) requiring.push_back(boost::json::string(title));
+    packages.push_back(boost::json::object{{"name", package->Name},
+                                           {"source", package->Source},
+                                           {"project_id", package->ProjectID},
+                                           {"version_id", package->VersionID},
+                                           {"version", package->Version},
+                                           {"type", package->Type},
+                                           {"path", package->Path},
+                                           {"size", package->Size},
+                                           {"sha512", package->SHA512},
+                                           {"direct", package->Direct},
+                                           {"required_by", std::move(requiring)},
+                                           {"dependencies", std::move(dependencies)}});
+  }
+  return boost::json::serialize(boost::json::object{{"packages", std::move(packages)}}) + '\n';
+}
+
+}  // namespace lumvex::cli

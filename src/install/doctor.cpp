@@ -1,0 +1,196 @@
+#include "install/doctor.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "base/files.h"
+#include "base/quote.h"
+#include "install/installed_file.h"
+#include "install/journal.h"
+#include "install/project_slugs.h"
+#include "install/recovery.h"
+#include "project/paths.h"
+
+namespace lumvex::install {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".lumvex-";
+constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
+
+std::string describe(const project::Package& package) {
+  return fmt::format("{} {}", Printable(package.Name), Printable(package.Version));
+}
+
+Result<void> checkFiles(const project::Lock& lock, std::vector<Finding>& findings) {
+  for (const project::Package& package : lock.Packages) {
+    const bool managed = package.Source == "modrinth";
+    LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
+    const std::string path = Printable(package.Path);
+    const std::string owner = managed ? describe(package) : "local package";
+    switch (state) {
+      case FileState::Intact:
+        break;
+      case FileState::Missing:
+        findings.push_back({.kind = "missing",
+                            .path = package.Path,
+                            .message = fmt::format("{} ({}) is not there", path, owner),
+                            .fixable = managed});
+        break;
+      case FileState::Changed:
+        findings.push_back(
+            {.kind = "changed",
+             .path = package.Path,
+             .message = fmt::format("{} ({}) does not have the SHA-512 lumvex.lock records", path, owner),
+             .fixable = managed});
+        break;
+      case FileState::NotAFile:
+        findings.push_back({.kind = "not-a-file",
+                            .path = package.Path,
+                            .message = fmt::format("{} ({}) is not a regular file", path, owner)});
+        break;
+    }
+  }
+  return {};
+}
+
+void checkEntries(const loadedProject& loaded, const slugMap& slugs, std::vector<Finding>& findings) {
+  const project::Lock& lock = loaded.lock.lock;
+  for (const std::string& name : entriesWithoutPackage(loaded.manifest, lock, slugs)) {
+    findings.push_back(
+        {.kind = "not-locked",
+         .message =
+             fmt::format("lumvex.toml names {}, which lumvex.lock does not hold (run lumvex sync)", Printable(name))});
+  }
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "modrinth" || !package.Direct) continue;
+    const auto slug = slugs.find(package.ProjectID);
+    const bool named =
+        loaded.manifest.Dependencies && std::ranges::any_of(*loaded.manifest.Dependencies, [&](const auto& entry) {
+          return entryNamesProject(entry.first, entry.second, package.ProjectID,
+                                   slug == slugs.end() ? "" : slug->second);
+        });
+    if (!named) {
+      findings.push_back({.kind = "not-in-manifest",
+                          .path = package.Path,
+                          .message = fmt::format("{} is installed as requested, but lumvex.toml does not name it",
+                                                 describe(package))});
+    }
+  }
+}
+
+// A project whose files appear twice: the duplicate jar a version change
+// used to leave.
+void checkDuplicates(const loadedProject& loaded, std::vector<Finding>& findings) {
+  const auto report = [&](std::string_view where, const std::map<std::string, std::vector<std::string>>& paths) {
+    for (const auto& [id, files] : paths) {
+      if (files.size() < 2) continue;
+      std::string list;
+      for (const std::string& file : files) list += (list.empty() ? "" : ", ") + Printable(file);
+      findings.push_back({.kind = "duplicate",
+                          .path = files.front(),
+                          .message = fmt::format("{} holds project {} twice: {}", where, Printable(id), list)});
+    }
+  };
+  std::map<std::string, std::vector<std::string>> locked;
+  for (const project::Package& package : loaded.lock.lock.Packages) {
+    if (!package.ProjectID.empty()) locked[package.ProjectID].push_back(package.Path);
+  }
+  report("lumvex.lock", locked);
+  std::map<std::string, std::vector<std::string>> recorded;
+  for (const project::InstalledFile& file : loaded.record.record.Files) recorded[file.ProjectID].push_back(file.Path);
+  report("the install record", recorded);
+}
+
+// Files lumvex installed that the lock no longer holds: install removes them.
+Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findings) {
+  std::set<std::string> locked;
+  for (const project::Package& package : loaded.lock.lock.Packages) locked.insert(project::CleanPath(package.Path));
+  for (const project::InstalledFile& file : loaded.record.record.Files) {
+    if (locked.contains(project::CleanPath(file.Path))) continue;
+    LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(file.Path, file.SHA512));
+    if (state != FileState::Intact) continue;
+    findings.push_back({.kind = "stale",
+                        .path = file.Path,
+                        .message = fmt::format("{} ({} {}) was installed by lumvex and lumvex.lock no longer holds it",
+                                               Printable(file.Path), Printable(file.Name), Printable(file.Version)),
+                        .fixable = true});
+  }
+  return {};
+}
+
+Result<void> checkRuns(const loadedProject& loaded, std::vector<Finding>& findings) {
+  LUMVEX_TRY_ASSIGN(const bool unfinished, PathExists(kJournalPath));
+  if (unfinished) {
+    findings.push_back(
+        {.kind = "unfinished-run", .message = "a lumvex run was interrupted and is not finished", .fixable = true});
+  }
+  for (const std::string& leftover : FindLeftoverFiles()) {
+    findings.push_back({.kind = "leftover",
+                        .path = leftover,
+                        .message = fmt::format("{} is a temporary file an interrupted run left", Printable(leftover)),
+                        .fixable = true});
+  }
+  // A backup outside an unfinished run is one a failed run could not put
+  // back: it may hold the user's only copy, so it stays for them to look at.
+  std::set<std::string> dirs{"."};
+  for (const std::string& dir : loaded.manifest.GetPath().Directories()) dirs.insert(dir);
+  for (const std::string& dir : dirs) {
+    auto names = ListDirectory(dir);
+    if (!names) continue;
+    for (const std::string& name : *names) {
+      if (!name.starts_with(kBackupPrefix) || unfinished) continue;
+      const std::string path = (std::filesystem::path(dir) / name).lexically_normal().string();
+      findings.push_back({.kind = "backup",
+                          .path = path,
+                          .message = fmt::format("{} is a backup a failed run could not put back; it may hold a file "
+                                                 "of yours",
+                                                 Printable(path))});
+    }
+  }
+  return {};
+}
+
+// Files of the install directories that no package accounts for: the
+// user's own, never touched, only noted.
+void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) {
+  std::set<std::string> accounted;
+  for (const project::Package& package : loaded.lock.lock.Packages) accounted.insert(project::CleanPath(package.Path));
+  for (const project::InstalledFile& file : loaded.record.record.Files) accounted.insert(project::CleanPath(file.Path));
+  for (const std::string& dir : loaded.manifest.GetPath().Directories()) {
+    auto names = ListDirectory(dir);
+    if (!names) continue;
+    for (const std::string& name : *names) {
+      const std::string path = project::CleanPath((std::filesystem::path(dir) / name).string());
+      if (name.starts_with(kTemporaryPrefix) || accounted.contains(path)) continue;
+      findings.push_back({.problem = false,
+                          .kind = "untracked",
+                          .path = path,
+                          .message = fmt::format("{} is not managed by lumvex", Printable(path))});
+    }
+  }
+}
+
+}  // namespace
+
+bool Examination::Healthy() const { return std::ranges::none_of(findings, &Finding::problem); }
+
+Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded) {
+  Examination examination;
+  const project::Lock& lock = loaded.lock.lock;
+  examination.packages = lock.Packages.size();
+  std::vector<Finding>& findings = examination.findings;
+  LUMVEX_TRY(checkRuns(loaded, findings));
+  LUMVEX_TRY(checkFiles(lock, findings));
+  LUMVEX_TRY_ASSIGN(const slugMap slugs, slugsForManifest(stop, client, loaded.manifest, lock, loaded.record.record));
+  checkEntries(loaded, slugs, findings);
+  checkDuplicates(loaded, findings);
+  LUMVEX_TRY(checkStale(loaded, findings));
+  noteUntracked(loaded, findings);
+  return examination;
+}
+
+}  // namespace lumvex::install

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "install/apply.h"
+#include "modrinth/client.h"
+
+namespace lumvex::install {
+
+// One thing a check of the project found.
+struct Finding {
+  // A problem makes the project unhealthy; a note does not.
+  bool problem = true;
+  // What kind of finding it is, one word: "missing", "changed", "not-a-file",
+  // "not-locked", "not-in-manifest", "duplicate", "stale", "unfinished-run",
+  // "leftover", "backup" or "untracked".
+  std::string kind;
+  std::string path;  // the file it is about; empty for an entry or the run
+  std::string message;
+  // Whether `doctor --fix` repairs it.
+  bool fixable = false;
+};
+
+struct Examination {
+  std::size_t packages = 0;  // packages of the lock checked
+  std::vector<Finding> findings;
+
+  bool Healthy() const;
+};
+
+// Checks the project as loaded: every package's file present, a regular file
+// with its digest; every manifest entry locked and every direct package in
+// the manifest; no project twice in the lock or the record; files lumvex
+// installed that the lock no longer holds; an unfinished run, temporary
+// files and backups left behind; files of the install directories no
+// package accounts for (notes). Asks the service only for the slugs that
+// manifest entries are named by, when the record does not know them.
+Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded);
+
+}  // namespace lumvex::install

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
+
+#include "cli/package_listing.h"
+
+namespace lumvex::cli {
+namespace {
+
+project::Package package(std::string name, std::string id, bool direct, std::vector<std::string> needs = {}) {
+  project::Package p{.Name = std::move(name),
+                     .Source = "modrinth",
+                     .ProjectID = id,
+                     .VersionID = id + "v",
+                     .Version = "1.0",
+                     .Type = "mod",
+                     .Path = "mods/" + id + ".jar",
+                     .Direct = direct};
+  for (std::string& target : needs) p.Dependencies.push_back({.ProjectID = std::move(target), .Required = true});
+  return p;
+}
+
+// Alpha needs Beta and Gamma, both need Delta (a diamond), Delta needs
+// Alpha back (a cycle); Echo needs a project the lock lacks and has an
+// optional edge that is no requirement.
+project::Lock diamondWithCycle() {
+  project::Lock lock{.Version = 1};
+  lock.Packages = {package("Delta", "D", false, {"A"}), package("Beta", "B", false, {"D"}),
+                   package("Alpha", "A", true, {"G", "B"}), package("Gamma", "G", false, {"D"}),
+                   package("Echo", "E", true, {"X"})};
+  lock.Packages.back().Dependencies.push_back({.ProjectID = "B", .Required = false});
+  return lock;
+}
+
+TEST(PackageListing, TableShowsWhatRequiresEachPackageInTitleOrder) {
+  EXPECT_EQ(PackageTable(diamondWithCycle()),
+            "Packages (5)\n"
+            "  Alpha     1.0     mod     mods/A.jar     direct, Delta\n"
+            "  Beta      1.0     mod     mods/B.jar     Alpha\n"
+            "  Delta     1.0     mod     mods/D.jar     Beta, Gamma\n"
+            "  Echo      1.0     mod     mods/E.jar     direct\n"
+            "  Gamma     1.0     mod     mods/G.jar     Alpha\n");
+}
+
+TEST(PackageListing, TreeMarksAPackageMetAgainInsteadOfRepeatingIt) {
+  EXPECT_EQ(PackageTree(diamondWithCycle()),
+            "Alpha 1.0\n"
+            "\u251c\u2500\u2500 Beta 1.0\n"
+            "\u2502   \u2514\u2500\u2500 Delta 1.0\n"
+            "\u2502       \u2514\u2500\u2500 Alpha 1.0 (*)\n"
+            "\u2514\u2500\u2500 Gamma 1.0\n"
+            "    \u2514\u2500\u2500 Delta 1.0 (*)\n"
+            "Echo 1.0\n"
+            "\u2514\u2500\u2500 X (not in lumvex.lock)\n");
+}
+
+TEST(PackageListing, JsonHoldsEveryPackageWithItsEdges) {
+  const boost::json::value document = boost::json::parse(PackageJson(diamondWithCycle()));
+  const auto& packages = document.at("packages").as_array();
+  ASSERT_EQ(packages.size(), 5u);
+  EXPECT_EQ(packages[2].at("name"), "Delta");
+  EXPECT_EQ(packages[2].at("required_by"), (boost::json::array{"Beta", "Gamma"}));
+  EXPECT_EQ(packages[2].at("dependencies").at(0).at("project_id"), "A");
+  EXPECT_EQ(packages[3].at("direct"), true);
+}
+
+}  // namespace
+}  // namespace lumvex::cli
