@@ -14,6 +14,8 @@ Result<void> updateCmdExecutor(CommandContext&) { return {}; }
 void RegisterDoctorCommand(CommandTree& tree) { tree.Add({.use = "doctor", .run = doctorCmdExecutor}); }
 void RegisterInstallCommand(CommandTree& tree) { tree.Add({.use = "install", .run = installCmdExecutor}); }
 void RegisterSyncCommand(CommandTree& tree) { tree.Add({.use = "sync", .run = syncCmdExecutor}); }
-void RegisterUpdateCommand(CommandTree& tree) { tree.Add({.use = "update", .run = updateCmdExecutor}); }
+void RegisterUpdateCommand(CommandTree& tree) {
+  tree.Add({.use = "update", .run = updateCmdExecutor, .arguments = {.manifestEntries = true}});
+}
 
 }  // namespace lumvex::cli

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/quote.h"
+#include "base/terminal_stream.h"
 #include "base/utf8.h"
 #include "prompt/prompt.h"
 
@@ -38,7 +39,7 @@ void printBlock(std::ostream& out, std::string_view heading, const std::vector<t
     titleWidth = std::max(titleWidth, row.title.size());
     versionWidth = std::max(versionWidth, row.version.size());
   }
-  out << fmt::format("{} ({})\n", heading, rows.size());
+  out << terminal::Paint(out, terminal::Style::Heading, fmt::format("{} ({})", heading, rows.size())) << '\n';
   for (const tableRow& row : rows) {
     out << "  " << padRight(row.title, titleWidth + 4) << ' ' << padRight(row.version, versionWidth + 4) << ' '
         << row.rest << '\n';
@@ -49,17 +50,18 @@ void printBlock(std::ostream& out, std::string_view heading, const std::vector<t
 
 Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<packagePlan>& plans,
                                  const removalPlan& removals) {
+  auto& out = console.Out();
   std::vector<tableRow> packages;
   // Summed as a floating-point number: published sizes are as large as the
   // service says, and no sum of them may overflow.
   double downloadBytes = 0;
   for (const packagePlan& plan : plans) {
+    const std::string action = plan.Download ? terminal::Paint(out, terminal::Style::Download, "download")
+                                             : terminal::Paint(out, terminal::Style::Reuse, "reuse");
     packages.push_back({Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber),
-                        fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB,
-                                     plan.Download ? "download" : "reuse")});
+                        fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB, action)});
     if (plan.Download) downloadBytes += static_cast<double>(plan.File.Size);
   }
-  auto& out = console.Out();
   printBlock(out, "Packages", packages);
   if (!removals.removes.empty()) {
     std::vector<tableRow> removed;
@@ -71,7 +73,9 @@ Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<pac
   for (const std::string& path : removals.changed) {
     out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", Printable(path));
   }
-  out << fmt::sprintf("Total download size: %.2f MiB\n", downloadBytes / kBytesPerMiB);
+  out << terminal::Paint(out, terminal::Style::Heading,
+                         fmt::sprintf("Total download size: %.2f MiB", downloadBytes / kBytesPerMiB))
+      << '\n';
   return prompt::YesNo(console, "Proceed?", true);
 }
 
