@@ -4,13 +4,13 @@
 
 #include "base/interrupt_scope.h"
 #include "cli/run.h"
-#include "prompt/console.h"
+#include "prompt/standard_console.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   // A closed standard output is an error the run handles, not a silent end.
   lumvex::IgnoreBrokenPipe();
-  lumvex::prompt::Console console(std::cin, std::cout, std::cerr);
+  lumvex::prompt::StandardConsole console;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return lumvex::cli::Run(args, console, lumvex::cli::DefaultRunOptions());
+  return lumvex::cli::Run(args, console.Get(), lumvex::cli::DefaultRunOptions());
 }

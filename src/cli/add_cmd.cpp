@@ -18,6 +18,7 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
                                         const std::string& reference) {
   LUMVEX_TRY_ASSIGN(NormalizedReference normalized, normalizeModrinthReference(reference, context.options.webHost));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
+  prompt::StatusScope status(context.console.Status(), fmt::format("Looking up {}", Printable(normalized.text)));
   auto project = client->Get(context.stop, normalized.text);
   if (project) return project->ID;
   // The service answers an unknown project with 404, with or without an
@@ -28,6 +29,7 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   search.Query = normalized.text;
   search.Facets = minecraftVersionFacets(manifest.Project.Minecraft);
   search.Limit = 10;
+  status.Update(fmt::format("Searching for {}", Printable(normalized.text)));
   LUMVEX_TRY_ASSIGN(modrinth::SearchRes result, client->Search(context.stop, std::move(search)));
   if (result.Hits.empty()) return Fail(fmt::format("no Modrinth project found for {}", quote(reference)));
   if (result.Hits.size() == 1) return result.Hits.front().ID;

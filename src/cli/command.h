@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -62,6 +63,13 @@ struct CommandContext {
 
 using Handler = std::function<Result<void>(CommandContext&)>;
 
+// The words a value can be, for shell completion.
+struct Values {
+  std::vector<std::string> words;  // a fixed set
+  bool commandNames = false;       // the commands of the tree
+  bool manifestEntries = false;    // the dependency names of ./lumvex.toml
+};
+
 // One sub-command: its texts, its rule on positional arguments, an optional
 // pre-run check and its handler.
 struct Command {
@@ -76,6 +84,13 @@ struct Command {
   bool asks = false;
   Handler preRun;
   Handler run;
+  // What the positional arguments are, for completion.
+  Values arguments;
+  // Flags that take one word of a fixed set, by long name: completion
+  // offers the words and any other value is refused.
+  std::map<std::string, std::vector<std::string>> flagWords;
+  // Left out of help and completion: commands the completion scripts call.
+  bool hidden = false;
 
   std::string Name() const { return use.substr(0, use.find(' ')); }
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/quote.h"
+#include "cli/flag_check.h"
 #include "cli/project_lock.h"
 
 namespace lumvex::cli {
@@ -29,10 +30,14 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-CommandTree::CommandTree(std::string name, std::string shortText)
-    : name_(std::move(name)), shortText_(std::move(shortText)), app_(shortText_, name_) {
+CommandTree::CommandTree(std::string name, std::string shortText, std::string versionText)
+    : name_(std::move(name)),
+      shortText_(std::move(shortText)),
+      versionText_(std::move(versionText)),
+      app_(shortText_, name_) {
   app_.require_subcommand(0, 1);
   app_.set_help_flag("-h,--help", "help for " + name_);
+  versionFlag_ = app_.add_flag("--version")->description("version for " + name_);
 }
 
 CLI::App& CommandTree::Add(Command command) {
@@ -53,21 +58,38 @@ CLI::App& CommandTree::Add(Command command) {
 
 std::vector<std::string> CommandTree::Names() const {
   std::vector<std::string> names;
-  for (const auto& [name, entry] : commands_) names.push_back(name);
+  for (const auto& [name, entry] : commands_) {
+    if (!entry.command.hidden) names.push_back(name);
+  }
   return names;
 }
 
-Result<void> CommandTree::checkKnownCommand(const std::vector<std::string>& args) const {
-  if (args.empty() || args.front().starts_with('-') || commands_.contains(args.front())) return {};
-  const std::string& word = args.front();
+Result<void> CommandTree::checkKnownCommand(const std::string& word) const {
+  if (commands_.contains(word)) return {};
   std::string message = fmt::format("unknown command {} for {}", quote(word), quote(name_));
-  for (const auto& [name, entry] : commands_) {
+  for (const auto& name : Names()) {
     if (editDistance(word, name) <= 2 || name.starts_with(word)) {
       message += fmt::format("; did you mean {}?", quote(name));
       break;
     }
   }
   return Fail(std::move(message));
+}
+
+Result<std::vector<std::string>> CommandTree::checkFlags(const std::vector<std::string>& args) {
+  const auto commandWord =
+      std::find_if(args.begin(), args.end(), [](const std::string& word) { return !word.starts_with('-'); });
+  LUMVEX_TRY_ASSIGN(std::vector<std::string> checked,
+                    CheckFlags(app_, nullptr, name_, std::vector<std::string>(args.begin(), commandWord)));
+  if (commandWord == args.end()) return checked;
+  LUMVEX_TRY(checkKnownCommand(*commandWord));
+  Entry& entry = commands_.at(*commandWord);
+  LUMVEX_TRY_ASSIGN(
+      std::vector<std::string> commandWords,
+      CheckFlags(*entry.app, &entry.command, *commandWord, std::vector<std::string>(commandWord + 1, args.end())));
+  checked.push_back(*commandWord);
+  checked.insert(checked.end(), commandWords.begin(), commandWords.end());
+  return checked;
 }
 
 Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
@@ -101,9 +123,8 @@ Result<bool> CommandTree::parse(const std::vector<std::string>& args) {
 
 Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
                                  const RunOptions& options) {
-  LUMVEX_TRY(checkKnownCommand(args));
-
-  LUMVEX_TRY_ASSIGN(const bool helpAsked, parse(args));
+  LUMVEX_TRY_ASSIGN(const std::vector<std::string> words, checkFlags(args));
+  LUMVEX_TRY_ASSIGN(const bool helpAsked, parse(words));
   if (helpAsked) {
     const auto selected = app_.get_subcommands();
     console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name());
@@ -111,6 +132,10 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
   }
 
   const auto selected = app_.get_subcommands();
+  if (selected.empty() && versionFlag_->count() > 0) {
+    console.Out() << versionText_;
+    return kExitDone;
+  }
   if (selected.empty()) {
     console.Out() << Help("");
     return kExitDone;

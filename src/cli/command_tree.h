@@ -18,7 +18,8 @@ namespace lumvex::cli {
 // from the command records.
 class CommandTree {
  public:
-  CommandTree(std::string name, std::string shortText);
+  // `versionText` is what --version on the root prints.
+  CommandTree(std::string name, std::string shortText, std::string versionText);
 
   // Attaches a sub-command. Returns its CLI11 record so flags can be added.
   CLI::App& Add(Command command);
@@ -31,7 +32,8 @@ class CommandTree {
   // The help text of a sub-command, or of the root for an empty name.
   std::string Help(const std::string& name) const;
 
-  // Sub-command names in ascending order, and their records.
+  // Names of the sub-commands help and completion show, in ascending
+  // order, and the records of all.
   std::vector<std::string> Names() const;
   bool Contains(const std::string& name) const { return commands_.contains(name); }
   const Command& Find(const std::string& name) const { return commands_.at(name).command; }
@@ -46,14 +48,18 @@ class CommandTree {
     std::shared_ptr<bool> yes;
   };
 
-  Result<void> checkKnownCommand(const std::vector<std::string>& args) const;
+  Result<void> checkKnownCommand(const std::string& word) const;
+  // The words with flags checked by CheckFlags, root flags first.
+  Result<std::vector<std::string>> checkFlags(const std::vector<std::string>& args);
   // Lets CLI11 parse the words; true when help is to be shown.
   Result<bool> parse(const std::vector<std::string>& args);
   Result<bool> parseWords(const std::vector<std::string>& args);
 
   std::string name_;
   std::string shortText_;
+  std::string versionText_;
   CLI::App app_;
+  CLI::Option* versionFlag_ = nullptr;
   std::map<std::string, Entry> commands_;
 };
 

@@ -18,6 +18,10 @@ void RegisterScanCommand(CommandTree& tree);
 void RegisterVersionCommand(CommandTree& tree);
 void RegisterHelpCommand(CommandTree& tree);
 void RegisterCompletionCommand(CommandTree& tree);
+void RegisterManifestEntriesCommand(CommandTree& tree);
+
+// The lines of `lumvex version` and `lumvex --version`.
+std::string VersionText();
 
 // The pre-run check of commands that work on an existing project.
 Result<void> requireManifest(CommandContext& context);

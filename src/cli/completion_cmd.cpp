@@ -9,9 +9,13 @@ namespace lumvex::cli {
 void RegisterCompletionCommand(CommandTree& tree) {
   tree.Add({.use = "completion [bash|zsh|fish]",
             .shortText = "Generate the autocompletion script for the specified shell",
-            .example = "  source <(lumvex completion bash)\n  lumvex completion fish > ~/.config/fish/completions/lumvex.fish",
-            .minArgs = 1,
+            .example =
+                "  source <(lumvex completion bash)\n  lumvex completion fish > ~/.config/fish/completions/lumvex.fish",
             .run = [&tree](CommandContext& context) -> Result<void> {
+              if (context.args.empty()) {
+                context.console.Out() << tree.Help("completion");
+                return {};
+              }
               const std::string& shell = context.args.front();
               if (shell == "bash") {
                 context.console.Out() << BashCompletion(tree);
@@ -23,7 +27,8 @@ void RegisterCompletionCommand(CommandTree& tree) {
                 return Fail(fmt::format("unsupported shell {}: choose bash, zsh or fish", quote(shell)));
               }
               return {};
-            }});
+            },
+            .arguments = {.words = {"bash", "fish", "zsh"}}});
 }
 
 }  // namespace lumvex::cli

@@ -10,25 +10,36 @@ struct Flag {
   std::string longName;   // without "--"
   std::string description;
   bool takesValue = false;
+  std::vector<std::string> words;  // the values it takes, when a fixed set
 };
 
-std::vector<Flag> flagsOf(const CLI::App& app) {
+std::vector<Flag> flagsOf(const CommandTree& tree, const std::string& name) {
+  const Command& command = tree.Find(name);
   std::vector<Flag> flags;
-  for (const CLI::Option* option : app.get_options()) {
+  for (const CLI::Option* option : tree.App(name).get_options()) {
     if (option->get_positional() || option->get_lnames().empty()) continue;
     Flag flag{option->get_snames().empty() ? "" : option->get_snames().front(), option->get_lnames().front(),
               option->get_description(), option->get_items_expected_min() != 0};
+    if (const auto words = command.flagWords.find(flag.longName); words != command.flagWords.end()) {
+      flag.words = words->second;
+    }
     flags.push_back(std::move(flag));
   }
   return flags;
 }
 
-// Words a command takes as its first positional argument.
+// The fixed words a command takes as its first positional argument.
 std::vector<std::string> argumentWords(const CommandTree& tree, const std::string& name) {
-  if (name == "help") return tree.Names();
-  if (name == "completion") return {"bash", "fish", "zsh"};
-  return {};
+  const Values& values = tree.Find(name).arguments;
+  return values.commandNames ? tree.Names() : values.words;
 }
+
+bool takesManifestEntries(const CommandTree& tree, const std::string& name) {
+  return tree.Find(name).arguments.manifestEntries;
+}
+
+// The hidden command that lists the manifest's entries.
+constexpr std::string_view kEntriesCommand = "__manifest-entries";
 
 std::string join(const std::vector<std::string>& words) {
   std::string out;
@@ -51,16 +62,24 @@ std::string BashCompletion(const CommandTree& tree) {
   std::string cases;
   for (const auto& name : tree.Names()) {
     std::vector<std::string> flagWords;
-    for (const auto& f : flagsOf(tree.App(name))) {
-      if (!f.shortName.empty()) flagWords.push_back("-" + f.shortName);
+    std::string valueCases;
+    for (const auto& f : flagsOf(tree, name)) {
+      std::string names = "--" + f.longName;
+      if (!f.shortName.empty()) {
+        flagWords.push_back("-" + f.shortName);
+        names = "-" + f.shortName + "|" + names;
+      }
       flagWords.push_back("--" + f.longName);
+      if (!f.words.empty()) valueCases += fmt::format(" {}) values={} ;;", names, shellQuote(join(f.words)));
     }
-    cases += fmt::format("    {}) flags={}; words={} ;;\n", name, shellQuote(join(flagWords)),
-                         shellQuote(join(argumentWords(tree, name))));
+    cases += fmt::format("    {}) flags={}; words={}; entries={}\n", name, shellQuote(join(flagWords)),
+                         shellQuote(join(argumentWords(tree, name))), takesManifestEntries(tree, name) ? 1 : 0);
+    if (!valueCases.empty()) cases += fmt::format("      case \"$prev\" in{} esac\n", valueCases);
+    cases += "      ;;\n";
   }
-  return fmt::format(R"(# bash completion for {0}
+  return fmt::format(R"script(# bash completion for {0}
 _{0}() {{
-  local cur="${{COMP_WORDS[COMP_CWORD]}}"
+  local cur="${{COMP_WORDS[COMP_CWORD]}}" prev="${{COMP_WORDS[COMP_CWORD-1]}}"
   local command="" i
   for ((i = 1; i < COMP_CWORD; i++)); do
     case "${{COMP_WORDS[i]}}" in
@@ -70,25 +89,29 @@ _{0}() {{
   done
   if [[ -z "$command" ]]; then
     if [[ "$cur" == -* ]]; then
-      COMPREPLY=($(compgen -W "-h --help" -- "$cur"))
+      COMPREPLY=($(compgen -W "-h --help --version" -- "$cur"))
     else
       COMPREPLY=($(compgen -W {1} -- "$cur"))
     fi
     return 0
   fi
-  local flags="" words=""
+  local flags="" words="" entries=0 values=""
   case "$command" in
 {2}  esac
-  if [[ "$cur" == -* ]]; then
+  if [[ -n "$values" ]]; then
+    COMPREPLY=($(compgen -W "$values" -- "$cur"))
+  elif [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))
+  elif [[ $entries -eq 1 ]]; then
+    COMPREPLY=($(compgen -W "$("${{COMP_WORDS[0]}}" {3} 2>/dev/null)" -- "$cur"))
   elif [[ -n "$words" && $i -eq $((COMP_CWORD - 1)) ]]; then
     COMPREPLY=($(compgen -W "$words" -- "$cur"))
   fi
   return 0
 }}
 complete -F _{0} {0}
-)",
-                     root, shellQuote(join(tree.Names())), cases);
+)script",
+                     root, shellQuote(join(tree.Names())), cases, kEntriesCommand);
 }
 
 std::string ZshCompletion(const CommandTree& tree) {
@@ -98,8 +121,9 @@ std::string ZshCompletion(const CommandTree& tree) {
   for (const auto& name : tree.Names()) {
     commandList += fmt::format("    {}\n", shellQuote(name + ":" + tree.Find(name).shortText));
     std::string specs;
-    for (const auto& f : flagsOf(tree.App(name))) {
-      const std::string value = f.takesValue ? ":" + f.longName + ":" : "";
+    for (const auto& f : flagsOf(tree, name)) {
+      const std::string choices = f.words.empty() ? "" : "(" + join(f.words) + ")";
+      const std::string value = f.takesValue ? ":" + f.longName + ":" + choices : "";
       // Each name of a flag gets its own spec; both exclude each other.
       const std::string exclusive = f.shortName.empty() ? "" : "(-" + f.shortName + " --" + f.longName + ")";
       if (!f.shortName.empty()) {
@@ -109,6 +133,10 @@ std::string ZshCompletion(const CommandTree& tree) {
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) specs += fmt::format(" {}", shellQuote("1:argument:(" + join(words) + ")"));
+    if (takesManifestEntries(tree, name)) {
+      specs += fmt::format(
+          " {}", shellQuote(fmt::format("*:entry:(${{(f)\"$($words[0] {} 2>/dev/null)\"}})", kEntriesCommand)));
+    }
     cases += fmt::format("    {}) _arguments{} ;;\n", name, specs);
   }
   return fmt::format(R"(#compdef {0}
@@ -137,17 +165,23 @@ std::string FishCompletion(const CommandTree& tree) {
   std::string out = fmt::format("# fish completion for {0}\ncomplete -c {0} -f\n", root);
   out += fmt::format("complete -c {0} -n __fish_use_subcommand -s h -l help -d {1}\n", root,
                      shellQuote("help for " + root));
+  out += fmt::format("complete -c {0} -n __fish_use_subcommand -l version -d {1}\n", root,
+                     shellQuote("version for " + root));
   for (const auto& name : tree.Names()) {
     out += fmt::format("complete -c {} -n __fish_use_subcommand -a {} -d {}\n", root, name,
                        shellQuote(tree.Find(name).shortText));
     const std::string when = shellQuote("__fish_seen_subcommand_from " + name);
-    for (const auto& f : flagsOf(tree.App(name))) {
-      out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}\n", root, when,
+    for (const auto& f : flagsOf(tree, name)) {
+      out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}{}\n", root, when,
                          f.shortName.empty() ? "" : " -s " + f.shortName, f.longName, shellQuote(f.description),
-                         f.takesValue ? " -r" : "");
+                         f.takesValue ? " -r" : "", f.words.empty() ? "" : " -a " + shellQuote(join(f.words)));
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) out += fmt::format("complete -c {} -n {} -a {}\n", root, when, shellQuote(join(words)));
+    if (takesManifestEntries(tree, name)) {
+      out += fmt::format("complete -c {} -n {} -a {}\n", root, when,
+                         shellQuote(fmt::format("({} {} 2>/dev/null)", root, kEntriesCommand)));
+    }
   }
   return out;
 }

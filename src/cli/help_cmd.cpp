@@ -16,7 +16,8 @@ void RegisterHelpCommand(CommandTree& tree) {
               }
               context.console.Out() << tree.Help(topic);
               return {};
-            }});
+            },
+            .arguments = {.commandNames = true}});
 }
 
 }  // namespace lumvex::cli

@@ -67,7 +67,7 @@ Result<std::string> promptSide(Console& console) {
     if (answer == "s" || answer == "server") return std::string("server");
     if (answer == "b" || answer == "both") return std::string("both");
     // Asking again at end of input would repeat forever.
-    if (console.In().Exhausted()) return Fail("no project side chosen before the end of input");
+    if (console.InputEnded()) return Fail("no project side chosen before the end of input");
   }
 }
 
@@ -76,7 +76,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' ||
 // Reads the confirmation as one word on its own line, lower-cased: blanks
 // around it are allowed, a second word is not.
 Result<std::string> readConfirmation(Console& console) {
-  LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.In().ReadLine());
+  LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.ReadLine("Continue? [y]es/[N]o:"));
   if (!line) return Fail("EOF");
   std::string_view rest = *line;
   while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
@@ -130,8 +130,6 @@ Result<void> initCmdExecutor(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(p.Side, promptSide(console));
 
   printReview(console, p);
-  console.Out() << "Continue? [y]es/[N]o:";
-  console.Out().flush();
   LUMVEX_TRY_ASSIGN(std::string answer, readConfirmation(console));
   if (answer.empty() || answer == "n" || answer == "no") {
     console.Out() << "Aborting. No files created and no changes made.\n";

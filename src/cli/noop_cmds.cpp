@@ -10,6 +10,8 @@ Result<void> updateCmdExecutor(CommandContext&) { return {}; }
 }  // namespace
 
 void RegisterSyncCommand(CommandTree& tree) { tree.Add({.use = "sync", .run = syncCmdExecutor}); }
-void RegisterUpdateCommand(CommandTree& tree) { tree.Add({.use = "update", .run = updateCmdExecutor}); }
+void RegisterUpdateCommand(CommandTree& tree) {
+  tree.Add({.use = "update", .run = updateCmdExecutor, .arguments = {.manifestEntries = true}});
+}
 
 }  // namespace lumvex::cli

@@ -3,13 +3,14 @@
 #include "base/build_info.h"
 #include "base/exception_error.h"
 #include "base/quote.h"
+#include "base/terminal_stream.h"
 #include "cli/commands.h"
 
 namespace lumvex::cli {
 namespace {
 
 Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& console, const RunOptions& options) {
-  CommandTree tree("lumvex", "Lumvex is a minecraft project manager");
+  CommandTree tree("lumvex", "Lumvex is a minecraft project manager", VersionText());
   RegisterInitCommand(tree);
   RegisterAddCommand(tree);
   RegisterSearchCommand(tree);
@@ -22,6 +23,7 @@ Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& c
   RegisterVersionCommand(tree);
   RegisterHelpCommand(tree);
   RegisterCompletionCommand(tree);
+  RegisterManifestEntriesCommand(tree);
 
   std::stop_source stop;
   return tree.Execute(args, console, stop.get_token(), options);
@@ -42,7 +44,8 @@ int ReportOutcome(prompt::Console& console, const std::function<Result<int>()>& 
   if (!result) {
     // Messages carry text from the service (descriptions, reason phrases,
     // versions, file names): shown escaped, on one line.
-    console.Out() << "Unexpected error: " << Printable(result.error().Message()) << "\n";
+    console.Out() << terminal::Paint(console.Out(), terminal::Style::Error, "Unexpected error:") << ' '
+                  << Printable(result.error().Message()) << "\n";
   }
   console.Out().flush();
   console.Err().flush();

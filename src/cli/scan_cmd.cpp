@@ -49,8 +49,11 @@ Result<std::optional<modrinth::DetailedProject>> identify(CommandContext& contex
 Result<void> scanDir(CommandContext& context, const std::string& directory) {
   LUMVEX_TRY_ASSIGN(std::vector<std::string> names, ListDirectory(directory));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
-  for (const std::string& name : names) {
+  prompt::StatusScope status(context.console.Status(), "");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     if (name.starts_with(kTemporaryPrefix)) continue;
+    status.Update(fmt::format("Looking up files: {} of {}", i + 1, names.size()));
     const std::string path = (std::filesystem::path(directory) / name).string();
     LUMVEX_TRY_ASSIGN(std::optional<modrinth::DetailedProject> project, identify(context, *client, path));
     logLine(context.console.Err(),

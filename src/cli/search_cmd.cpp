@@ -14,11 +14,12 @@ namespace {
 
 // Without flags a search asks for the first ten hits.
 constexpr std::uint8_t kDefaultLimit = 10;
+constexpr std::uint8_t kMaxLimit = 100;
 
 struct SearchFlags {
   std::string index;
   std::uint32_t offset = 0;
-  std::uint16_t limit = 0;  // 8 bits wide; CLI11 would read a uint8_t as a character
+  std::uint16_t limit = 0;  // 0 to kMaxLimit; CLI11 would read a uint8_t as a character
   CLI::Option* limitOption = nullptr;
 };
 
@@ -40,7 +41,11 @@ Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags
   search.Index = flags.index;
   search.Offset = flags.offset;
   search.Limit = flags.limitOption->count() > 0 ? static_cast<std::uint8_t>(flags.limit) : kDefaultLimit;
-  LUMVEX_TRY_ASSIGN(modrinth::SearchRes result, client->Search(context.stop, std::move(search)));
+  modrinth::SearchRes result;
+  {
+    prompt::StatusScope status(context.console.Status(), "Searching Modrinth");
+    LUMVEX_TRY_ASSIGN(result, client->Search(context.stop, std::move(search)));
+  }
   if (result.Hits.empty()) {
     context.console.Out() << "No results\n";
     return {};
@@ -62,11 +67,15 @@ void RegisterSearchCommand(CommandTree& tree) {
                             .changesProject = true,
                             .asks = true,
                             .preRun = requireManifest,
-                            .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); }});
-  app.add_option("-i,--index", flags->index, "result ordering");
-  app.add_option("-o,--offset", flags->offset, "offset (default 0)");
+                            .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
+                            .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}});
+  app.add_option("-i,--index", flags->index, "result ordering: relevance, downloads, follows, newest or updated");
+  app.add_option("-o,--offset", flags->offset, "offset (default 0)")->type_name("a whole number from 0 to 4294967295");
+  // The service never answers with more than kMaxLimit hits.
   flags->limitOption =
-      app.add_option("-l,--limit", flags->limit, "limit, <=100 (default 0)")->check(CLI::Range(0, 255));
+      app.add_option("-l,--limit", flags->limit, fmt::format("limit, <={} (default {})", kMaxLimit, kDefaultLimit))
+          ->type_name(fmt::format("a whole number from 0 to {}", kMaxLimit))
+          ->check(CLI::Range(0, static_cast<int>(kMaxLimit)).description(""));
 }
 
 }  // namespace lumvex::cli

@@ -4,18 +4,21 @@
 #include "cli/commands.h"
 
 namespace lumvex::cli {
+
+std::string VersionText() {
+  return fmt::format("Version: {}\nCompiler: {}\nGit commit: {}\nBuilt: {}\n", build::kVersion, build::kCompiler,
+                     build::kCommit, build::kTime);
+}
+
 namespace {
 
 Result<void> versionCmdExecutor(CommandContext& context) {
-  context.console.Out() << fmt::format("Version: {}\nCompiler: {}\nGit commit: {}\nBuilt: {}\n", build::kVersion,
-                                       build::kCompiler, build::kCommit, build::kTime);
+  context.console.Out() << VersionText();
   return {};
 }
 
 }  // namespace
 
-void RegisterVersionCommand(CommandTree& tree) {
-  tree.Add({.use = "version", .run = versionCmdExecutor});
-}
+void RegisterVersionCommand(CommandTree& tree) { tree.Add({.use = "version", .run = versionCmdExecutor}); }
 
 }  // namespace lumvex::cli

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,8 +36,11 @@ class Progress {
   void Write(std::string_view bytes);
 
   // Draws the current line over the previous one: a carriage return first,
-  // no line feed.
+  // no line feed. On a terminal the line is cut to its width.
   void Render();
+  // Whether the line is redrawn while the download runs: only on a
+  // terminal.
+  bool Redraws();
   // Ends the line, so the next output starts on a new one.
   void EndLine();
   // Whether drawing failed: the output is closed (a pipe whose reader went
@@ -44,7 +48,8 @@ class Progress {
   bool OutputFailed() const { return outputFailed_.load(); }
 
  private:
-  std::string line(std::int64_t downloaded, std::int64_t total) const;
+  // The line to draw; fitted to `columns` when given.
+  std::string line(std::int64_t downloaded, std::int64_t total, std::optional<std::size_t> columns) const;
 
   std::ostream& out_;
   NowFunction now_;
@@ -56,9 +61,10 @@ class Progress {
   std::atomic<bool> outputFailed_{false};
 };
 
-// Redraws a Progress line every 100 ms on a second thread until stopped.
-// It does not draw at its start, so a short download shows only the final
-// line that Finish() draws.
+// Redraws a Progress line every 100 ms on a second thread until stopped,
+// when the line goes to a terminal. It does not draw at its start, so a
+// short download, and every download whose output is no terminal, shows
+// only the final line that Finish() draws.
 class ProgressRenderer {
  public:
   explicit ProgressRenderer(Progress& progress);

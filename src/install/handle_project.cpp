@@ -32,6 +32,10 @@ Result<void> manifestPass(Environment& env, const project::Manifest& manifest, r
   return {};
 }
 
+std::string resolvingStatus(std::size_t chosen) {
+  return fmt::format("Resolving dependencies: {} {}", chosen, chosen == 1 ? "project" : "projects");
+}
+
 // One plan per project, in plan order: the file, its target path and
 // whether the file already there can be reused.
 Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
@@ -63,16 +67,20 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
   const project::Manifest& manifest = loaded.manifest;
   resolver r(env.stop, manifest, env.client);
-
-  LUMVEX_TRY(manifestPass(env, manifest, r, true));
-  LUMVEX_TRY_ASSIGN(std::vector<std::string> ordered,
-                    orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
   std::set<std::string> requested;
-  for (const std::string& id : ordered) {
-    LUMVEX_TRY(r.resolve(id, "", true));
-    requested.insert(id);
+  {
+    prompt::StatusScope status(env.console.Status(), resolvingStatus(0));
+    r.onChosen = [&status](std::size_t chosen) { status.Update(resolvingStatus(chosen)); };
+    LUMVEX_TRY(manifestPass(env, manifest, r, true));
+    LUMVEX_TRY_ASSIGN(std::vector<std::string> ordered,
+                      orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
+    for (const std::string& id : ordered) {
+      LUMVEX_TRY(r.resolve(id, "", true));
+      requested.insert(id);
+    }
+    LUMVEX_TRY(manifestPass(env, manifest, r, false));
+    r.onChosen = nullptr;
   }
-  LUMVEX_TRY(manifestPass(env, manifest, r, false));
 
   std::vector<FullProject> projects;
   for (auto& [id, project] : r.resolved) projects.push_back(std::move(project));

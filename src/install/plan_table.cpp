@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/quote.h"
+#include "base/terminal_stream.h"
 #include "install/text_columns.h"
 #include "prompt/prompt.h"
 
@@ -18,7 +19,8 @@ constexpr double kBytesPerMiB = 1048576.0;
 // text. Titles and versions come from the service: shown escaped, and the
 // columns sized on what is shown.
 void printBlock(std::ostream& out, std::string_view heading, const std::vector<std::vector<std::string>>& rows) {
-  out << fmt::format("{} ({})\n", heading, rows.size()) << FormatColumns(rows);
+  out << terminal::Paint(out, terminal::Style::Heading, fmt::format("{} ({})", heading, rows.size())) << '\n'
+      << FormatColumns(rows);
 }
 
 }  // namespace
@@ -29,9 +31,10 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
   // service says, and no sum of them may overflow.
   double downloadBytes = 0;
   for (const packagePlan& plan : plans) {
+    const std::string action = plan.Download ? terminal::Paint(out, terminal::Style::Download, "download")
+                                             : terminal::Paint(out, terminal::Style::Reuse, "reuse");
     packages.push_back({Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber),
-                        fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB,
-                                     plan.Download ? "download" : "reuse")});
+                        fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB, action)});
     if (plan.Download) downloadBytes += static_cast<double>(plan.File.Size);
   }
   printBlock(out, "Packages", packages);
@@ -45,7 +48,9 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
   for (const std::string& path : removals.changed) {
     out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", Printable(path));
   }
-  out << fmt::sprintf("Total download size: %.2f MiB\n", downloadBytes / kBytesPerMiB);
+  out << terminal::Paint(out, terminal::Style::Heading,
+                         fmt::sprintf("Total download size: %.2f MiB", downloadBytes / kBytesPerMiB))
+      << '\n';
 }
 
 Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,

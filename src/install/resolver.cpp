@@ -80,6 +80,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   // Recorded before its dependencies are followed, so a cycle back to this
   // project finds it chosen.
   const FullProject& stored = resolved[chosen.Project.ID] = std::move(chosen);
+  if (onChosen) onChosen(resolved.size());
   return followDependencies(stored);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <stop_token>
@@ -36,6 +37,8 @@ class resolver {
   std::map<std::string, FullProject> resolved;
   // References whose resolution is in progress.
   std::set<std::string> visiting;
+  // Told each time a project is chosen, with the number chosen so far.
+  std::function<void(std::size_t)> onChosen;
 
  private:
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);

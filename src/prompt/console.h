@@ -1,25 +1,42 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
+#include "base/error.h"
+#include "base/line_editor.h"
 #include "prompt/line_reader.h"
+#include "prompt/status_line.h"
 
 namespace lumvex::prompt {
 
 // All console input and output of the program: the one line reader over
 // the input, the output stream (questions, tables, notices, progress) and
-// the error stream (log lines). main() makes one over the standard streams;
-// tests make one over string streams.
+// the error stream (log lines). main() makes one over the standard streams
+// (see StandardConsole); tests make one over string streams.
 class Console {
  public:
   Console(std::istream& in, std::ostream& out, std::ostream& err) : reader_(in), out_(out), err_(err) {}
+  // On a terminal: answers are read through `editor` when it is given, and
+  // `status` shows what the program waits for.
+  Console(std::istream& in, std::ostream& out, std::ostream& err, LineEditor* editor, StatusLine* status)
+      : reader_(in), out_(out), err_(err), editor_(editor), status_(status) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  LineReader& In() { return reader_; }
+  // Shows `label` (no line break) and reads the answer line, without its
+  // terminator; no value at end of input.
+  Result<std::optional<std::string>> ReadLine(std::string_view label);
+  // True once a read has met the end of the input.
+  bool InputEnded() const { return inputEnded_; }
+
   std::ostream& Out() { return out_; }
   std::ostream& Err() { return err_; }
+  // The status line, or nothing when the output is no terminal.
+  StatusLine* Status() { return status_; }
 
   // Scripts and servers run without anyone to answer (--yes): from then
   // on a confirmation takes its default, and a question without one fails.
@@ -31,6 +48,9 @@ class Console {
   std::ostream& out_;
   std::ostream& err_;
   bool answerWithDefaults_ = false;
+  LineEditor* editor_ = nullptr;
+  StatusLine* status_ = nullptr;
+  bool inputEnded_ = false;
 };
 
 }  // namespace lumvex::prompt

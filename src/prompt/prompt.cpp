@@ -32,9 +32,7 @@ Result<std::string> String(Console& console, std::string_view label) {
                             quote(utf8::TrimSpace(label))));
   }
   for (;;) {
-    console.Out() << label;
-    console.Out().flush();
-    LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.In().ReadLine());
+    LUMVEX_TRY_ASSIGN(std::optional<std::string> line, console.ReadLine(label));
     if (!line) return std::string();
     std::string answer(utf8::TrimSpace(*line));
     if (!holdsControl(answer)) return answer;

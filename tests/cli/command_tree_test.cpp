@@ -26,12 +26,6 @@ TEST(CommandTree, DispatchOutcomes) {
       {{"add"}, "Unexpected error: requires at least 1 arg(s), only received 0\n", 2},
       {{"add", "sodium"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
       {{"search"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
-      {{"search", "--limit", "300"}, "Unexpected error: --limit: Value 300 not in range 0 to 255\n", 2},
-      {{"search", "--bogus"}, "Unexpected error: The following argument was not expected: --bogus\n", 2},
-      // Flags are parsed before the help flag is looked at.
-      {{"search", "--bogus", "-h"}, "Unexpected error: The following argument was not expected: --bogus\n", 2},
-      {{"search", "--help", "--bogus"}, "Unexpected error: The following argument was not expected: --bogus\n", 2},
-      {{"search", "-l", "300", "-h"}, "Unexpected error: --limit: Value 300 not in range 0 to 255\n", 2},
       // A repeated flag is no error (its last value wins).
       {{"search", "-l", "5", "-l", "2", "zzz"},
        "No lumvex.toml in current directory\nUnexpected error: no manifest\n",
@@ -43,6 +37,55 @@ TEST(CommandTree, DispatchOutcomes) {
     EXPECT_EQ(result.exitCode, c.exitCode) << c.args.front();
     EXPECT_EQ(result.err, "");
   }
+}
+
+// Every flag failure in lumvex's words, on one line naming the flag and what
+// it takes; checked before help is shown and before the manifest is looked
+// for.
+TEST(CommandTree, FlagErrors) {
+  ProjectDir dir;
+  const std::string searchFlags = "search takes --help, --yes, --index, --offset or --limit";
+  const std::string limit = "flag --limit takes a whole number from 0 to 100, not ";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"search", "--limit", "300"}, limit + "\"300\""},
+      {{"search", "-l", "101", "-h"}, limit + "\"101\""},
+      {{"search", "--limit=abc"}, limit + "\"abc\""},
+      {{"search", "-l-1"}, limit + "\"-1\""},
+      {{"search", "--limit"}, "flag --limit needs a value: a whole number from 0 to 100"},
+      {{"search", "-l", "--index", "newest"}, "flag --limit needs a value: a whole number from 0 to 100"},
+      {{"search", "--offset", "-1"}, "flag --offset takes a whole number from 0 to 4294967295, not \"-1\""},
+      {{"search", "-o", "4294967296"}, "flag --offset takes a whole number from 0 to 4294967295, not \"4294967296\""},
+      {{"search", "-i", "best"},
+       "flag --index takes one of relevance, downloads, follows, newest or updated, not \"best\""},
+      {{"search", "--help=yes"}, "flag --help takes no value, not \"yes\""},
+      {{"search", "--bogus"}, "unknown flag \"--bogus\": " + searchFlags},
+      {{"search", "--bogus=1", "-h"}, "unknown flag \"--bogus\": " + searchFlags},
+      {{"search", "--help", "-x"}, "unknown flag \"-x\": " + searchFlags},
+      {{"list", "--fix"}, "unknown flag \"--fix\": list takes --help, --tree or --json"},
+      {{"--bogus"}, "unknown flag \"--bogus\": lumvex takes --help or --version"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto result = RunInProcess(args);
+    EXPECT_EQ(result.out, "Unexpected error: " + message + "\n") << args.back();
+    EXPECT_EQ(result.exitCode, 2);
+  }
+  // Values the flags take pass on to the command.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"search", "-l", "100", "-o", "0", "-i", "newest"},
+        {"search", "--limit=0", "--index=relevance", "--", "-x"}}) {
+    EXPECT_EQ(RunInProcess(args).out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
+  }
+}
+
+TEST(CommandTree, VersionFlagAndCompletionWithoutShell) {
+  const auto version = RunInProcess({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, RunInProcess({"version"}).out);
+  const auto completion = RunInProcess({"completion"});
+  EXPECT_EQ(completion.exitCode, 0);
+  EXPECT_EQ(completion.out, RunInProcess({"completion", "--help"}).out);
+  EXPECT_TRUE(completion.out.starts_with("Generate the autocompletion script for the specified shell\n\nUsage:\n"))
+      << completion.out;
 }
 
 TEST(CommandTree, ArgumentRuleComesBeforeTheManifestCheck) {
@@ -76,6 +119,7 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "\n"
             "Flags:\n"
             "  -h, --help   help for lumvex\n"
+            "  --version    version for lumvex\n"
             "\n"
             "Use \"lumvex [command] --help\" for more information about a command.\n");
   EXPECT_EQ(RunInProcess({"--help"}).out, result.out);
@@ -97,9 +141,9 @@ TEST(CommandTree, CommandHelpShowsLongTextUsageExamplesAndFlags) {
       "Flags:\n"
       "  -h, --help             help for search\n"
       "  -y, --yes              answer every confirmation with its default\n"
-      "  -i, --index <value>    result ordering\n"
+      "  -i, --index <value>    result ordering: relevance, downloads, follows, newest or updated\n"
       "  -o, --offset <value>   offset (default 0)\n"
-      "  -l, --limit <value>    limit, <=100 (default 0)\n";
+      "  -l, --limit <value>    limit, <=100 (default 10)\n";
   EXPECT_EQ(RunInProcess({"search", "--help"}).out, expected);
   EXPECT_EQ(RunInProcess({"search", "-h"}).out, expected);
   EXPECT_EQ(RunInProcess({"help", "search"}).out, expected);

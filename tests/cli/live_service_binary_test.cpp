@@ -43,8 +43,8 @@ TEST_F(LiveServiceBinary, ADownloadCutTwiceCompletesAndCutThreeTimesFails) {
   const std::string bytes(64 * 1024, 'c');
   for (const auto& [id, cuts] : std::vector<std::pair<std::string, int>>{{"two", 2}, {"three", 3}}) {
     modrinth_.AddProject({.id = id, .slug = id, .title = id});
-    modrinth_.AddVersion(id, {id + "1", "1.0", {"1.21.1"}, {"fabric"}, "client_and_server",
-                              {modrinth_.AddFile(id + ".jar", bytes)}});
+    modrinth_.AddVersion(
+        id, {id + "1", "1.0", {"1.21.1"}, {"fabric"}, "client_and_server", {modrinth_.AddFile(id + ".jar", bytes)}});
     modrinth_.Truncate("/files/" + id + ".jar", 1000, cuts);
   }
 
@@ -115,7 +115,8 @@ TEST_F(LiveServiceBinary, InputAUserReallyTypes) {
   EXPECT_EQ(project::LoadManifest().value().Project.Minecraft, "1.21.1");
 
   const auto helpAndBogus = run({"search", "--bogus", "-h"});
-  EXPECT_EQ(helpAndBogus.out, "Unexpected error: The following argument was not expected: --bogus\n");
+  EXPECT_EQ(helpAndBogus.out,
+            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --index, --offset or --limit\n");
   EXPECT_EQ(helpAndBogus.exitCode, 2);
 
   const auto twice = run({"search", "-l", "5", "-l", "2", "zzz"});

@@ -128,7 +128,10 @@ TEST_F(SearchTest, FailuresBeforeTheRequest) {
     std::string out;
   };
   const Case cases[] = {
-      {{"search", "--limit", "101", "api"}, "", ".", "Unexpected error: limit must be <=100\n"},
+      {{"search", "--limit", "101", "api"},
+       "",
+       ".",
+       "Unexpected error: flag --limit takes a whole number from 0 to 100, not \"101\"\n"},
       {{"search"}, "\n", ".", kAsk + "Unexpected error: empty query\n"},
       // The manifest is read after the question.
       {{"search"}, "api\n", "broken", kAsk + "Unexpected error: " + loadError + "\n"},

@@ -33,7 +33,7 @@ class FixedPortInterrupt : public ::testing::Test {
                                  if (closing) return false;
                                  const std::size_t n = std::min(kSlowChunk, slowBytes.size() - offset);
                                  if (!sink.write(slowBytes.data() + offset, n)) return false;
-                                 std::this_thread::sleep_for(250ms);
+                                 if (!hurry) std::this_thread::sleep_for(250ms);
                                  return true;
                                });
     });
@@ -58,6 +58,7 @@ class FixedPortInterrupt : public ::testing::Test {
   testing::TempDir dir;
   testing::FakeModrinth api;
   std::atomic<bool> closing{false};  // outlives the file server's handlers
+  std::atomic<bool> hurry{false};    // Slow's file then comes at full speed
   std::string slowBytes;
   testing::FakeHttpServer files;
 };
@@ -92,6 +93,9 @@ TEST_F(FixedPortInterrupt, ClosedOutputDuringADownloadRollsBack) {
   ASSERT_TRUE(WaitUntil([&] { return TemporaryLeftovers(dir.Path()).size() == 2; }, 30s));
 
   lumvex.CloseOutput();
+  // Output that is no terminal gets one progress line per file, when it is
+  // whole: the closed output shows at Slow's line.
+  hurry = true;
   const testing::ProcessResult result = lumvex.Wait(30s);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(SnapshotTree(dir.Path()), before);

@@ -160,8 +160,8 @@ TEST(Prompts, AnsweringWithDefaultsTakesEachConfirmationsDefaultAndRefusesOtherQ
   EXPECT_EQ(String(c.console, "Enter search query: ").error().Message(),
             R"(the question "Enter search query:" needs an answer, and --yes only answers confirmations)");
   // Nothing was read: the input is still there for whoever reads next.
-  EXPECT_FALSE(c.console.In().Exhausted());
-  EXPECT_EQ(c.console.In().ReadLine().value(), "n");
+  EXPECT_FALSE(c.console.InputEnded());
+  EXPECT_EQ(c.console.ReadLine("").value(), "n");
 }
 
 TEST(Prompts, PipedAnswersAreConsumedOneLineEach) {

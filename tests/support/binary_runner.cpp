@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -49,6 +50,46 @@ ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesys
   ProcessResult result;
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                                  unsigned short columns, const std::string& input,
+                                  const std::vector<std::string>& environment) {
+  PseudoTerminal terminal(columns);
+  TempDir io;
+  const auto inPath = io.Path() / "stdin";
+  WriteFile(inPath, input);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, terminal.TerminalSide(), 1);
+  posix_spawn_file_actions_adddup2(&actions, terminal.TerminalSide(), 2);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+  std::vector<std::string> variables(environment);
+  for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvStorage{LUMVEX_BINARY};
+  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvStorage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + std::string(LUMVEX_BINARY));
+
+  ProcessResult result;
+  int status = 0;
+  // The terminal holds little: read while the child runs, so it never waits.
+  while (::waitpid(pid, &status, WNOHANG) == 0) result.out += terminal.Read(10);
+  result.out += terminal.Read(0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

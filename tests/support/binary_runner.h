@@ -29,4 +29,12 @@ int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_act
 ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesystem::path& dir,
                         const std::string& input = "", const std::vector<std::string>& wrapper = {});
 
+// Runs the built lumvex in `dir` with its standard output and error on the
+// terminal and `input` piped as its standard input; `out` holds what the
+// terminal showed. Environment entries of `environment` ("NAME=value") are
+// added to the test's own.
+ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                                  unsigned short columns, const std::string& input,
+                                  const std::vector<std::string>& environment = {});
+
 }  // namespace lumvex::testing

@@ -1,0 +1,24 @@
+#include "prompt/console.h"
+
+namespace lumvex::prompt {
+
+Result<std::optional<std::string>> Console::ReadLine(std::string_view label) {
+  if (status_ != nullptr) status_->Clear();
+  Result<std::optional<std::string>> line;
+  if (editor_ != nullptr) {
+    out_.flush();
+    line = editor_->ReadLine(label, LineReader::kMaxLine);
+  } else {
+    out_ << label;
+    out_.flush();
+    line = reader_.ReadLine();
+  }
+  if (editor_ != nullptr) {
+    inputEnded_ = line && !*line;
+  } else {
+    inputEnded_ = reader_.Exhausted();
+  }
+  return line;
+}
+
+}  // namespace lumvex::prompt
