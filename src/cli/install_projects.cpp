@@ -6,7 +6,8 @@ namespace lumvex::cli {
 
 Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
-  install::Environment env{context.stop, context.console, *client, context.services.Downloads()};
+  LUMVEX_TRY_ASSIGN(http::Transport * transport, context.services.Transport());
+  install::Environment env{context.stop, context.console, *client, *transport};
   return install::HandleProject(env, projectIDs);
 }
 

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "base/ascii.h"
 #include "base/interrupt_scope.h"
 #include "install/resolver.h"
 #include "install/transaction.h"
 #include "project/toml_reader.h"
-#include "modrinth/ascii.h"
 
 namespace lumvex::install {
 namespace {
@@ -42,7 +42,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
       // The published size bounds what a server may send; a size of 0
       // is a limit like any other.
       LUMVEX_TRY_ASSIGN(downloader::StagedFile file,
-                        downloader::Stage(cancel, env.downloads, plan.File.URL, plan.Path, plan.File.Hashes.Sha512,
+                        downloader::Stage(cancel, env.transport, plan.File.URL, plan.Path, plan.File.Hashes.Sha512,
                                           env.console.Out(), plan.File.Size));
       transaction.Install(std::move(file));
     }
@@ -65,7 +65,7 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
   for (const auto& [name, entry] : *manifest.Dependencies) {
     if (entry.IsLocal()) continue;
     // The service finds a project by its slug whatever the letter case.
-    if (entry.ProjectID == project.ID || name == project.ID || modrinth::asciiEqualFold(name, project.Slug)) {
+    if (entry.ProjectID == project.ID || name == project.ID || AsciiEqualFold(name, project.Slug)) {
       return true;
     }
   }

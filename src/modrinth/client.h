@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "base/sleep.h"
+#include "http/transport.h"
 #include "modrinth/http_exchange.h"
 #include "modrinth/params.h"
 #include "modrinth/rate_limiter.h"
@@ -27,14 +28,17 @@ struct ClientOptions {
   std::function<bool(std::stop_token, std::chrono::milliseconds)> wait = SleepFor;
   // Shows a console notice; none when empty.
   std::function<void(const std::string&)> notice;
+  // The run's HTTP transport, shared with the downloads; the client makes
+  // one of its own when none is given.
+  std::shared_ptr<http::Transport> transport;
 };
 
 // The options of the program's client: the API address and contact address
 // fixed at build time, and the 15-second time-out.
 ClientOptions DefaultClientOptions();
 
-// The Modrinth API v2 client. It keeps one connection per host alive across
-// calls and records the rate-limit figures the service reports. Each
+// The Modrinth API v2 client. It keeps its connections alive across calls
+// and records the rate-limit figures the service reports. Each
 // operation is one GET exchange; `stop` aborts it. On failure no record is
 // returned; an error the service reported in a JSON body carries its
 // APIError (Error::FindApiError), and any failing status is available
@@ -60,12 +64,12 @@ class Client {
   const std::string& BaseURL() const;
   const std::string& ContactEmail() const;
   RateLimiter& Limiter();
-  // Connections opened so far; one per host while they stay alive.
+  // Connections its transport opened so far.
   long Connections() const;
 
-  // Sends one HTTP request on the client's connection: the transport step
-  // of Do.
-  Result<HttpResponse> exchange(std::stop_token stop, const HttpRequest& request);
+  // Sends one HTTP request through the client's transport, decoding the
+  // body as JSON while it arrives: the transport step of Do.
+  Result<HttpResponse> exchange(std::stop_token stop, const http::Request& request);
 
  private:
   friend Result<Client> NewClient(ClientOptions options);

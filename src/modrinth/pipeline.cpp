@@ -15,21 +15,22 @@ constexpr std::chrono::milliseconds kQuietWait{1000};
 
 }  // namespace
 
-void fillRequestHeaders(const Client& client, HttpRequest& request) {
+void fillRequestHeaders(const Client& client, http::Request& request) {
   request.headers.emplace_back("User-Agent", fmt::format("Quellnaut/lumvex/1.0.0 ({})", client.ContactEmail()));
   request.headers.emplace_back("Accept", "application/json; utf-8");
 }
 
 Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const RequestData& request) {
   LUMVEX_TRY_ASSIGN(std::string url, buildURL(request, client.BaseURL()));
-  HttpRequest httpRequest{.method = request.method, .url = std::move(url)};
+  const ClientOptions& options = client.Options();
+  http::Request httpRequest{
+      .method = request.method, .url = std::move(url), .timeout = options.timeout, .compressed = true};
   if (request.body) {
     httpRequest.body = boost::json::serialize(*request.body);
     httpRequest.headers.emplace_back("Content-Type", "application/json");
   }
   fillRequestHeaders(client, httpRequest);
 
-  const ClientOptions& options = client.Options();
   RetrySchedule schedule;
   for (;;) {
     Result<HttpResponse> outcome = client.exchange(stop, httpRequest);

@@ -13,7 +13,7 @@
 namespace lumvex::modrinth {
 
 // The product token and contact address every API request identifies with.
-void fillRequestHeaders(const Client& client, HttpRequest& request);
+void fillRequestHeaders(const Client& client, http::Request& request);
 
 // Builds the URL, encodes the body, adds the fixed headers and performs the
 // exchange, again after a rate limit or a transient fault as RetrySchedule

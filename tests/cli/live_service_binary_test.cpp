@@ -43,8 +43,8 @@ TEST_F(LiveServiceBinary, ADownloadCutTwiceCompletesAndCutThreeTimesFails) {
   const std::string bytes(64 * 1024, 'c');
   for (const auto& [id, cuts] : std::vector<std::pair<std::string, int>>{{"two", 2}, {"three", 3}}) {
     modrinth_.AddProject({.id = id, .slug = id, .title = id});
-    modrinth_.AddVersion(id, {id + "1", "1.0", {"1.21.1"}, {"fabric"}, "client_and_server",
-                              {modrinth_.AddFile(id + ".jar", bytes)}});
+    modrinth_.AddVersion(
+        id, {id + "1", "1.0", {"1.21.1"}, {"fabric"}, "client_and_server", {modrinth_.AddFile(id + ".jar", bytes)}});
     modrinth_.Truncate("/files/" + id + ".jar", 1000, cuts);
   }
 
@@ -56,7 +56,7 @@ TEST_F(LiveServiceBinary, ADownloadCutTwiceCompletesAndCutThreeTimesFails) {
   const std::string lock = ReadFile(dir_.Path() / "lumvex.lock");
   const auto thrice = run({"add", "three"}, "y\n");
   EXPECT_EQ(thrice.exitCode, 2);
-  EXPECT_THAT(thrice.out, HasSubstr("Unexpected error: get \"" + modrinth_.Http().BaseURL() + "/files/three.jar\": "));
+  EXPECT_THAT(thrice.out, HasSubstr("Unexpected error: GET \"" + modrinth_.Http().BaseURL() + "/files/three.jar\": "));
   EXPECT_EQ(modrinth_.RequestsTo("/files/three.jar").size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "mods/three.jar"));
   EXPECT_EQ(ReadFile(dir_.Path() / "lumvex.lock"), lock);

@@ -11,12 +11,13 @@ using lumvex::testing::FakeModrinth;
 
 class Operations : public ::testing::Test {
  protected:
-  Operations() : client_(std::move(NewClient({.baseURL = modrinth_.BaseURL(), .contactEmail = "dev@example.com"}).value())) {
+  Operations()
+      : client_(std::move(NewClient({.baseURL = modrinth_.BaseURL(), .contactEmail = "dev@example.com"}).value())) {
     modrinth_.AddProject({"AANobbMI", "sodium", "Sodium"});
     modrinth_.AddProject({"P7dR8mSH", "fabric-api", "Fabric API"});
     jar_ = modrinth_.AddFile("sodium-0.5.jar", "sodium jar");
-    modrinth_.AddVersion("AANobbMI", {"s2", "0.5.0", {"1.20.1"}, {"fabric"}, "client", {jar_},
-                                      {{"", "P7dR8mSH", "", "required"}}});
+    modrinth_.AddVersion("AANobbMI",
+                         {"s2", "0.5.0", {"1.20.1"}, {"fabric"}, "client", {jar_}, {{"", "P7dR8mSH", "", "required"}}});
     modrinth_.AddVersion("AANobbMI", {"s1", "0.4.0", {"1.19.4"}, {"fabric", "quilt"}});
     modrinth_.ClearRequests();
   }
