@@ -31,10 +31,15 @@ struct ClientOptions {
   // The run's HTTP transport, shared with the downloads; the client makes
   // one of its own when none is given.
   std::shared_ptr<http::Transport> transport;
+  // Keep every GET answer of the client's life by URL (see AnswerMemo): a
+  // client serves one run.
+  bool memo = false;
+  // Keep under the service's rate limit (see Pacer).
+  bool pace = false;
 };
 
 // The options of the program's client: the API address and contact address
-// fixed at build time, and the 15-second time-out.
+// fixed at build time, the 15-second time-out, the memo and the pacing.
 ClientOptions DefaultClientOptions();
 
 // The Modrinth API v2 client. It keeps its connections alive across calls
@@ -60,6 +65,13 @@ class Client {
   // The version holding the file with this SHA-512 digest (lower-case hex).
   Result<GetFileByHashResp> GetFileByHash(std::stop_token stop, const std::string& sha512);
 
+  // Start the requests of Get, GetVersions and GetVersion beside the caller
+  // (see sendAhead), so that the call itself finds its answer on the way.
+  void GetAhead(std::stop_token stop, const std::string& idOrSlug);
+  void GetVersionsAhead(std::stop_token stop, const std::string& idOrSlug,
+                        const std::optional<GetVersionsReq>& filter = std::nullopt);
+  void GetVersionAhead(std::stop_token stop, const std::string& versionID);
+
   const ClientOptions& Options() const;
   const std::string& BaseURL() const;
   const std::string& ContactEmail() const;
@@ -67,9 +79,16 @@ class Client {
   // Connections its transport opened so far.
   long Connections() const;
 
-  // Sends one HTTP request through the client's transport, decoding the
-  // body as JSON while it arrives: the transport step of Do.
-  Result<HttpResponse> exchange(std::stop_token stop, const http::Request& request);
+  // The transport step of Do: a GET asked before is answered from the
+  // memo; otherwise the request waits for its turn under the service's
+  // limit (Pacer), is sent with its body decoded as JSON while it arrives,
+  // and is sent again after a rate limit or a transient fault as
+  // RetrySchedule decides; the last outcome counts. A wait of more than a
+  // second for the rate limit is announced through the notice.
+  Result<HttpResponse> send(std::stop_token stop, const http::Request& request);
+  // Starts a GET beside the caller, so that a later send() of it finds the
+  // answer on its way. Does nothing without the memo.
+  void sendAhead(std::stop_token stop, const http::Request& request);
 
  private:
   friend Result<Client> NewClient(ClientOptions options);

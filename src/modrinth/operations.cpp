@@ -2,28 +2,57 @@
 #include "modrinth/pipeline.h"
 
 namespace lumvex::modrinth {
+namespace {
 
-Result<DetailedProject> Client::Get(std::stop_token stop, const std::string& idOrSlug) {
+Request<DetailedProject> projectRequest(const std::string& idOrSlug) {
   Request<DetailedProject> request;
   request.path = "project/{id}";
   request.pathParams = {{"id", idOrSlug}};
-  return Do(*this, std::move(stop), request);
+  return request;
+}
+
+Request<std::vector<Version>> versionsRequest(const std::string& idOrSlug,
+                                              const std::optional<GetVersionsReq>& filter) {
+  Request<std::vector<Version>> request;
+  request.path = "project/{id}/version";
+  request.pathParams = {{"id", idOrSlug}};
+  if (filter) request.queryEncoder = [filter] { return filter->Encode(); };
+  return request;
+}
+
+Request<Version> versionRequest(const std::string& versionID) {
+  Request<Version> request;
+  request.path = "version/{id}";
+  request.pathParams = {{"id", versionID}};
+  return request;
+}
+
+}  // namespace
+
+Result<DetailedProject> Client::Get(std::stop_token stop, const std::string& idOrSlug) {
+  return Do(*this, std::move(stop), projectRequest(idOrSlug));
 }
 
 Result<std::vector<Version>> Client::GetVersions(std::stop_token stop, const std::string& idOrSlug,
                                                  const std::optional<GetVersionsReq>& filter) {
-  Request<std::vector<Version>> request;
-  request.path = "project/{id}/version";
-  request.pathParams = {{"id", idOrSlug}};
-  if (filter) request.queryEncoder = [&filter] { return filter->Encode(); };
-  return Do(*this, std::move(stop), request);
+  return Do(*this, std::move(stop), versionsRequest(idOrSlug, filter));
 }
 
 Result<Version> Client::GetVersion(std::stop_token stop, const std::string& versionID) {
-  Request<Version> request;
-  request.path = "version/{id}";
-  request.pathParams = {{"id", versionID}};
-  return Do(*this, std::move(stop), request);
+  return Do(*this, std::move(stop), versionRequest(versionID));
+}
+
+void Client::GetAhead(std::stop_token stop, const std::string& idOrSlug) {
+  sendRequestAhead(*this, std::move(stop), projectRequest(idOrSlug));
+}
+
+void Client::GetVersionsAhead(std::stop_token stop, const std::string& idOrSlug,
+                              const std::optional<GetVersionsReq>& filter) {
+  sendRequestAhead(*this, std::move(stop), versionsRequest(idOrSlug, filter));
+}
+
+void Client::GetVersionAhead(std::stop_token stop, const std::string& versionID) {
+  sendRequestAhead(*this, std::move(stop), versionRequest(versionID));
 }
 
 Result<SearchRes> Client::Search(std::stop_token stop, SearchPar params) {
