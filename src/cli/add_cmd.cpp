@@ -55,6 +55,7 @@ void RegisterAddCommand(CommandTree& tree) {
             .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
             .minArgs = 1,
             .changesProject = true,
+            .asks = true,
             .preRun = requireManifest,
             .run = addCmdExecutor});
 }

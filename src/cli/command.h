@@ -66,6 +66,8 @@ struct Command {
   std::size_t minArgs = 0;
   // Whether the command writes the project: it then runs alone there.
   bool changesProject = false;
+  // Whether the command may ask for confirmation: it then takes -y/--yes.
+  bool asks = false;
   Handler preRun;
   Handler run;
 

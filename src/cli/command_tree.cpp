@@ -45,7 +45,9 @@ CLI::App& CommandTree::Add(Command command) {
   sub->add_option("args", *args)->group("");
   // Flags added from here on: given twice, the last value wins.
   sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  commands_[name] = Entry{std::move(command), sub, std::move(args)};
+  auto yes = std::make_shared<bool>(false);
+  if (command.asks) sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
+  commands_[name] = Entry{std::move(command), sub, std::move(args), std::move(yes)};
   return *sub;
 }
 
@@ -69,7 +71,10 @@ Result<void> CommandTree::checkKnownCommand(const std::vector<std::string>& args
 }
 
 Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
-  for (auto& [name, entry] : commands_) entry.args->clear();
+  for (auto& [name, entry] : commands_) {
+    entry.args->clear();
+    *entry.yes = false;
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app_.parse(reversed);
@@ -121,6 +126,7 @@ Result<void> CommandTree::Execute(const std::vector<std::string>& args, prompt::
   if (entry.command.changesProject) {
     LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
   }
+  if (*entry.yes) console.AnswerWithDefaults();
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
   return entry.command.run(context);
 }

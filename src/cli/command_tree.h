@@ -42,6 +42,7 @@ class CommandTree {
     Command command;
     CLI::App* app = nullptr;
     std::shared_ptr<std::vector<std::string>> args;
+    std::shared_ptr<bool> yes;
   };
 
   Result<void> checkKnownCommand(const std::vector<std::string>& args) const;

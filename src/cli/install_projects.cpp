@@ -4,10 +4,14 @@
 
 namespace lumvex::cli {
 
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+Result<install::Environment> installEnvironment(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   LUMVEX_TRY_ASSIGN(http::Transport * transport, context.services.Transport());
-  install::Environment env{context.stop, context.console, *client, *transport};
+  return install::Environment{context.stop, context.console, *client, *transport};
+}
+
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   return install::HandleProject(env, projectIDs);
 }
 

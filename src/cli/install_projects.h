@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "install/environment.h"
 
 namespace lumvex::cli {
 
-// Hands project IDs to the installer with the command's console, token and
-// clients.
+// What the installer works with in a command: its console, token and clients.
+Result<install::Environment> installEnvironment(CommandContext& context);
+
+// Hands project IDs to the installer.
 Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs);
 
 }  // namespace lumvex::cli

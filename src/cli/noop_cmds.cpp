@@ -5,14 +5,12 @@ namespace lumvex::cli {
 namespace {
 
 Result<void> doctorCmdExecutor(CommandContext&) { return {}; }
-Result<void> installCmdExecutor(CommandContext&) { return {}; }
 Result<void> syncCmdExecutor(CommandContext&) { return {}; }
 Result<void> updateCmdExecutor(CommandContext&) { return {}; }
 
 }  // namespace
 
 void RegisterDoctorCommand(CommandTree& tree) { tree.Add({.use = "doctor", .run = doctorCmdExecutor}); }
-void RegisterInstallCommand(CommandTree& tree) { tree.Add({.use = "install", .run = installCmdExecutor}); }
 void RegisterSyncCommand(CommandTree& tree) { tree.Add({.use = "sync", .run = syncCmdExecutor}); }
 void RegisterUpdateCommand(CommandTree& tree) { tree.Add({.use = "update", .run = updateCmdExecutor}); }
 

@@ -60,6 +60,7 @@ void RegisterSearchCommand(CommandTree& tree) {
                                         "interactive search.",
                             .example = "  lumvex search\n  lumvex search Sodium",
                             .changesProject = true,
+                            .asks = true,
                             .preRun = requireManifest,
                             .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); }});
   app.add_option("-i,--index", flags->index, "result ordering");

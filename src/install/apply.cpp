@@ -1,8 +1,11 @@
 #include "install/apply.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "base/ascii.h"
+#include "base/files.h"
 #include "base/interrupt_scope.h"
 #include "install/resolver.h"
 #include "install/transaction.h"
@@ -51,6 +54,36 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   return packages;
 }
 
+// The record of this machine after the run: the files of the plan.
+project::InstallRecord recordOf(const std::vector<packagePlan>& plans) {
+  project::InstallRecord record;
+  for (const packagePlan& plan : plans) {
+    const FullProject& fp = plan.Project;
+    record.Files.push_back({.Path = plan.Path,
+                            .SHA512 = plan.File.Hashes.Sha512,
+                            .ProjectID = fp.Project.ID,
+                            .Slug = fp.Project.Slug,
+                            .Name = fp.Project.Title,
+                            .Version = fp.Version.VersionNumber});
+  }
+  return record;
+}
+
+// Writes the record, and its folder's ignore file when it is missing (one
+// the user edited stays as it is).
+Result<void> writeRecord(Transaction& transaction, const std::vector<packagePlan>& plans,
+                         const project::InstallRecordFile& previous) {
+  LUMVEX_TRY(transaction.PrepareDirectory(project::kRecordDirectory));
+  LUMVEX_TRY_ASSIGN(const bool ignoreFileExists, PathExists(project::kRecordIgnorePath));
+  if (!ignoreFileExists) {
+    LUMVEX_TRY(transaction.Write(project::kRecordIgnorePath, project::kRecordIgnoreText, std::nullopt,
+                                 "install record's ignore file"));
+  }
+  LUMVEX_TRY_ASSIGN(const std::string text, project::EncodeInstallRecord(recordOf(plans)));
+  const auto original = previous.text ? std::optional<std::string_view>(*previous.text) : std::nullopt;
+  return transaction.Write(project::kRecordPath, text, original, "install record");
+}
+
 // Standard output closed under the run (a pipe whose reader went away):
 // nobody would learn what happened, so nothing may happen.
 Result<void> requireOpenOutput(Environment& env) {
@@ -58,18 +91,50 @@ Result<void> requireOpenOutput(Environment& env) {
   return {};
 }
 
+// Everything of a run after its plan is confirmed: downloads staged, the
+// removals, what `writeProjectFiles` adds (given the plan's lock packages),
+// the install record, and the commit.
+using ProjectFilesWriter = std::function<Result<void>(Transaction&, std::vector<project::Package>)>;
+
+Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                            const project::InstallRecordFile& record, const ProjectFilesWriter& writeProjectFiles) {
+  // Interrupts and a closed terminal cancel the downloads instead of ending
+  // the process, so the run can leave the project as it found it.
+  std::stop_source cancel;
+  std::stop_callback forward(env.stop, [&cancel] { cancel.request_stop(); });
+  InterruptScope interrupts(cancel);
+
+  LUMVEX_TRY(requireOpenOutput(env));
+  Transaction transaction(env.console.Out());
+  auto packages = stagePlan(env, plans, transaction, cancel.get_token());
+  if (!packages) {
+    if (interrupts.Interrupted()) return Fail(Error::WithCause("interrupted", std::move(packages).error()));
+    return Fail(std::move(packages).error());
+  }
+  if (cancel.stop_requested()) return Fail("interrupted");
+  LUMVEX_TRY(requireOpenOutput(env));
+
+  for (const plannedRemoval& removal : removals.removes) transaction.Remove(removal.path);
+  LUMVEX_TRY(writeProjectFiles(transaction, std::move(*packages)));
+  LUMVEX_TRY(writeRecord(transaction, plans, record));
+  // From here on the run completes or undoes itself; a signal no longer
+  // stops it halfway.
+  return transaction.Commit();
+}
+
 }  // namespace
+
+bool entryNamesProject(const std::string& name, const project::Dependency& entry, std::string_view projectID,
+                       std::string_view slug) {
+  if (entry.IsLocal()) return false;
+  return entry.ProjectID == projectID || name == projectID || (!slug.empty() && AsciiEqualFold(name, slug));
+}
 
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
   if (!manifest.Dependencies) return false;
-  for (const auto& [name, entry] : *manifest.Dependencies) {
-    if (entry.IsLocal()) continue;
-    // The service finds a project by its slug whatever the letter case.
-    if (entry.ProjectID == project.ID || name == project.ID || AsciiEqualFold(name, project.Slug)) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(*manifest.Dependencies, [&](const auto& named) {
+    return entryNamesProject(named.first, named.second, project.ID, project.Slug);
+  });
 }
 
 project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID) {
@@ -91,38 +156,28 @@ project::Package lockPackage(const packagePlan& plan, const std::map<std::string
 
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                        const std::set<std::string>& requested, loadedProject& loaded) {
-  // Interrupts and a closed terminal cancel the downloads instead of ending
-  // the process, so the run can leave the project as it found it.
-  std::stop_source cancel;
-  std::stop_callback forward(env.stop, [&cancel] { cancel.request_stop(); });
-  InterruptScope interrupts(cancel);
+  return runTransaction(
+      env, plans, removals, loaded.record,
+      [&](Transaction& transaction, std::vector<project::Package> packages) -> Result<void> {
+        project::Manifest& manifest = loaded.manifest;
+        project::Lock& lock = loaded.lock.lock;
+        recordRequested(manifest, plans, requested);
+        recordPackages(lock, std::move(packages));
+        lock.Normalize();
+        std::string rewriteNotice;
+        LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
+        if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';
+        LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
+        LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, manifest.Source->Text(), "manifest"));
+        const auto originalLock = loaded.lock.text ? std::optional<std::string_view>(*loaded.lock.text) : std::nullopt;
+        return transaction.Write(project::kLockPath, lockText, originalLock, "lock");
+      });
+}
 
-  LUMVEX_TRY(requireOpenOutput(env));
-  Transaction transaction(env.console.Out());
-  auto packages = stagePlan(env, plans, transaction, cancel.get_token());
-  if (!packages) {
-    if (interrupts.Interrupted()) return Fail(Error::WithCause("interrupted", std::move(packages).error()));
-    return Fail(std::move(packages).error());
-  }
-  if (cancel.stop_requested()) return Fail("interrupted");
-  LUMVEX_TRY(requireOpenOutput(env));
-
-  for (const plannedRemoval& removal : removals.removes) transaction.Remove(removal.path);
-  project::Manifest& manifest = loaded.manifest;
-  project::Lock& lock = loaded.lock.lock;
-  recordRequested(manifest, plans, requested);
-  recordPackages(lock, std::move(*packages));
-  lock.Normalize();
-  std::string rewriteNotice;
-  LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
-  if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';
-  LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
-  LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, manifest.Source->Text(), "manifest"));
-  const auto originalLock = loaded.lock.text ? std::optional<std::string_view>(*loaded.lock.text) : std::nullopt;
-  LUMVEX_TRY(transaction.Write(project::kLockPath, lockText, originalLock, "lock"));
-  // From here on the run completes or undoes itself; a signal no longer
-  // stops it halfway.
-  return transaction.Commit();
+Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                             const project::InstallRecordFile& record) {
+  return runTransaction(env, plans, removals, record,
+                        [](Transaction&, std::vector<project::Package>) -> Result<void> { return {}; });
 }
 
 }  // namespace lumvex::install

@@ -9,6 +9,7 @@
 #include "install/environment.h"
 #include "install/plan.h"
 #include "install/removals.h"
+#include "project/install_record.h"
 #include "project/lock.h"
 #include "project/manifest.h"
 
@@ -20,18 +21,32 @@ namespace lumvex::install {
 struct loadedProject {
   project::Manifest manifest;
   project::LockFile lock;
+  project::InstallRecordFile record;
 };
 
 // Applies a confirmed plan as one transaction: every download staged and
 // verified first, then the files moved into place (replaced ones and the
 // removals moved aside), the requested projects recorded in the manifest and
-// the packages in the lock, the manifest replaced, then the lock; only then
-// are the backups deleted. Any failure before that moves everything back.
+// the packages in the lock, the manifest replaced, then the lock, then the
+// machine's install record; only then are the backups deleted. Any failure
+// before that moves everything back.
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                        const std::set<std::string>& requested, loadedProject& loaded);
 
-// Whether a remote entry of the manifest names the project, by project_id,
-// by ID or by slug.
+// Applies a confirmed plan made from the lock as applyPlan does, leaving the
+// manifest and the lock as they are: only the files and the install record
+// change.
+Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                             const project::InstallRecordFile& record);
+
+// Whether the manifest entry `name` is remote and names the project with
+// this ID and slug: by project_id, by ID or by slug (the service finds a
+// project by its slug whatever the letter case). An empty slug matches no
+// name.
+bool entryNamesProject(const std::string& name, const project::Dependency& entry, std::string_view projectID,
+                       std::string_view slug);
+
+// Whether a remote entry of the manifest names the project.
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project);
 
 // The lock record of a planned file.

@@ -56,10 +56,11 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 
 }  // namespace
 
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs) {
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun) {
   loadedProject loaded;
   LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
+  LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
   const project::Manifest& manifest = loaded.manifest;
   resolver r(env.stop, manifest, env.client);
 
@@ -79,12 +80,9 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
                    [](const FullProject& a, const FullProject& b) { return a.Project.Title < b.Project.Title; });
 
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects));
-  const removalPlan removals = planRemovals(manifest, loaded.lock.lock, plans);
-  LUMVEX_TRY_ASSIGN(bool proceed, PrintProjectsPrompt(env.console, plans, removals));
-  if (!proceed) {
-    env.console.Out() << "Canceled by user\n";
-    return {};
-  }
+  const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans);
+  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
+  if (!proceed) return {};
   return applyPlan(env, plans, removals, requested, loaded);
 }
 

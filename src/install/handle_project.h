@@ -15,7 +15,7 @@ namespace lumvex::install {
 // Installs the given Modrinth projects together with everything the
 // manifest lists and all their required dependencies: resolves, shows the
 // plan, and on confirmation applies it as one transaction. Declining the
-// plan is no error.
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs);
+// plan is no error; a dry run shows the plan and changes nothing.
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun = false);
 
 }  // namespace lumvex::install

@@ -47,8 +47,7 @@ void printBlock(std::ostream& out, std::string_view heading, const std::vector<t
 
 }  // namespace
 
-Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<packagePlan>& plans,
-                                 const removalPlan& removals) {
+void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals) {
   std::vector<tableRow> packages;
   // Summed as a floating-point number: published sizes are as large as the
   // service says, and no sum of them may overflow.
@@ -59,7 +58,6 @@ Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<pac
                                      plan.Download ? "download" : "reuse")});
     if (plan.Download) downloadBytes += static_cast<double>(plan.File.Size);
   }
-  auto& out = console.Out();
   printBlock(out, "Packages", packages);
   if (!removals.removes.empty()) {
     std::vector<tableRow> removed;
@@ -72,7 +70,18 @@ Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<pac
     out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", Printable(path));
   }
   out << fmt::sprintf("Total download size: %.2f MiB\n", downloadBytes / kBytesPerMiB);
-  return prompt::YesNo(console, "Proceed?", true);
+}
+
+Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                         bool dryRun) {
+  PrintPlan(console.Out(), plans, removals);
+  if (dryRun) {
+    console.Out() << "Dry run: nothing was changed.\n";
+    return false;
+  }
+  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", true));
+  if (!proceed) console.Out() << "Canceled by user\n";
+  return proceed;
 }
 
 }  // namespace lumvex::install

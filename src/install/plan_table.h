@@ -10,9 +10,13 @@
 namespace lumvex::install {
 
 // Prints the plan as a table with sizes, then the files it removes and those
-// it keeps because they changed, then the total to download, and asks
-// "Proceed?" with the default yes.
-Result<bool> PrintProjectsPrompt(prompt::Console& console, const std::vector<packagePlan>& plans,
-                                 const removalPlan& removals);
+// it keeps because they changed, then the total to download.
+void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals);
+
+// Prints the plan and asks "Proceed?" with the default yes; a declined plan
+// says "Canceled by user". A dry run asks nothing and says that nothing
+// changed. True when the plan is to be applied.
+Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                         bool dryRun);
 
 }  // namespace lumvex::install

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "install/journal.h"
+#include "project/install_record.h"
 #include "project/manifest.h"
 
 namespace lumvex::install {
@@ -16,9 +17,7 @@ namespace {
 
 using Kind = JournalStep::Kind;
 
-// Temporary files no run needs once it has ended. Backups are not among
-// them: they may hold the user's only copy, and only a journal says when
-// they can go.
+// Temporary files no run needs once it has ended.
 constexpr std::array<std::string_view, 2> kLeftoverPrefixes = {".lumvex-download-", ".lumvex-metadata-"};
 
 bool exists(const std::string& path) {
@@ -61,29 +60,33 @@ void backward(const Journal& journal, std::ostream& notices) {
   }
 }
 
-// The directories where runs put temporary files: the project directory
-// and the install directories the manifest names.
+// The directories where runs put temporary files: the project directory,
+// the install record's folder and the install directories the manifest
+// names.
 std::set<std::string> temporaryFileDirectories() {
-  std::set<std::string> dirs{"."};
+  std::set<std::string> dirs{".", std::string(project::kRecordDirectory)};
   if (auto manifest = project::LoadManifest()) {
     for (const std::string& dir : manifest->GetPath().Directories()) dirs.insert(dir);
   }
   return dirs;
 }
 
-void removeLeftovers() {
+}  // namespace
+
+std::vector<std::string> FindLeftoverFiles() {
+  std::vector<std::string> leftovers;
   for (const std::string& dir : temporaryFileDirectories()) {
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
-      for (std::string_view prefix : kLeftoverPrefixes) {
-        if (name.starts_with(prefix)) (void)RemoveFile(std::filesystem::path(dir) / name);
+      const auto isLeftover = [&](std::string_view prefix) { return name.starts_with(prefix); };
+      if (std::ranges::any_of(kLeftoverPrefixes, isLeftover)) {
+        leftovers.push_back((std::filesystem::path(dir) / name).lexically_normal().string());
       }
     }
   }
+  return leftovers;
 }
-
-}  // namespace
 
 Result<void> RecoverInterruptedRun(std::ostream& notices) {
   auto text = ReadWholeFile(kJournalPath);
@@ -103,7 +106,11 @@ Result<void> RecoverInterruptedRun(std::ostream& notices) {
     }
     LUMVEX_TRY(RemoveFile(kJournalPath));
   }
-  removeLeftovers();
+  for (const std::string& leftover : FindLeftoverFiles()) (void)RemoveFile(leftover);
+  // A run killed before its journal existed leaves the record's folder it
+  // made, empty once its temporary files are gone; a folder in use is not
+  // empty and stays.
+  (void)RemoveDirectory(project::kRecordDirectory);
   return {};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -14,5 +16,11 @@ namespace lumvex::install {
 // project files that killed runs left in the project directory and its
 // install directories. Call it holding the run lock.
 Result<void> RecoverInterruptedRun(std::ostream& notices);
+
+// The temporary files that killed runs left in the project directory, the
+// install record's folder and the install directories. Backups are not
+// among them: they may hold the user's only copy, and only a journal says
+// when they can go.
+std::vector<std::string> FindLeftoverFiles();
 
 }  // namespace lumvex::install

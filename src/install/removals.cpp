@@ -9,7 +9,7 @@
 namespace lumvex::install {
 
 removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                         const std::vector<packagePlan>& plans) {
+                         const project::InstallRecord& record, const std::vector<packagePlan>& plans) {
   // Paths no removal may touch: those of this run and the user's own.
   std::set<std::string> kept;
   for (const packagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
@@ -20,19 +20,24 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
   for (const std::string& dir : manifest.GetPath().Directories()) installDirectories.insert(project::CleanPath(dir));
 
   removalPlan removals;
-  for (const project::Package& package : previous.Packages) {
-    const std::string path = project::CleanPath(package.Path);
-    if (package.Source != "modrinth" || !kept.insert(path).second) continue;
+  const auto consider = [&](const std::string& title, const std::string& version, const std::string& recordedPath,
+                            const std::string& sha512) {
+    const std::string path = project::CleanPath(recordedPath);
+    if (!kept.insert(path).second) return;
     const std::filesystem::path location(path);
-    if (!installDirectories.contains(project::CleanPath(location.parent_path().string()))) continue;
-    auto matches = downloader::MatchesSHA512(path, package.SHA512);
-    if (!matches && matches.error().IsNotExist()) continue;
+    if (!installDirectories.contains(project::CleanPath(location.parent_path().string()))) return;
+    auto matches = downloader::MatchesSHA512(path, sha512);
+    if (!matches && matches.error().IsNotExist()) return;
     if (matches && *matches) {
-      removals.removes.push_back({package.Name, package.Version, path});
+      removals.removes.push_back({title, version, path});
     } else {
       removals.changed.push_back(path);
     }
+  };
+  for (const project::Package& package : previous.Packages) {
+    if (package.Source == "modrinth") consider(package.Name, package.Version, package.Path, package.SHA512);
   }
+  for (const project::InstalledFile& file : record.Files) consider(file.Name, file.Version, file.Path, file.SHA512);
   return removals;
 }
 

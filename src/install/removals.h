@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "install/plan.h"
+#include "project/install_record.h"
 #include "project/lock.h"
 #include "project/manifest.h"
 
@@ -23,12 +24,13 @@ struct removalPlan {
   std::vector<std::string> changed;
 };
 
-// Which files of "modrinth" packages of `previous` go with the new plans:
-// each one whose path no plan installs or reuses, that no "local" package
-// names, that lies in one of the manifest's install directories, and whose
-// bytes still have the digest the lock recorded. Missing files are left
-// out; files with other bytes are listed as changed.
+// Which files lumvex installed go with the new plans: those of "modrinth"
+// packages of `previous`, then those of the machine's record, each one whose
+// path no plan installs or reuses, that no "local" package names, that lies
+// in one of the manifest's install directories, and whose bytes still have
+// the digest recorded for it. Missing files are left out; files with other
+// bytes are listed as changed.
 removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                         const std::vector<packagePlan>& plans);
+                         const project::InstallRecord& record, const std::vector<packagePlan>& plans);
 
 }  // namespace lumvex::install

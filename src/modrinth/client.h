@@ -60,6 +60,12 @@ class Client {
   Result<std::vector<Version>> GetVersions(std::stop_token stop, const std::string& idOrSlug,
                                            const std::optional<GetVersionsReq>& filter = std::nullopt);
   Result<Version> GetVersion(std::stop_token stop, const std::string& versionID);
+  // Bulk look-ups: the projects named by these IDs or slugs, and the
+  // versions with these IDs, at most kBulkLimit to a request. The service
+  // answers in an order of its own and leaves unknown names out.
+  static constexpr std::size_t kBulkLimit = 100;
+  Result<std::vector<DetailedProject>> GetProjects(std::stop_token stop, const std::vector<std::string>& idsOrSlugs);
+  Result<std::vector<Version>> GetVersionsByID(std::stop_token stop, const std::vector<std::string>& versionIDs);
   // Fails with "empty query" or "limit must be <=100" before sending anything.
   Result<SearchRes> Search(std::stop_token stop, SearchPar params);
   // The version holding the file with this SHA-512 digest (lower-case hex).

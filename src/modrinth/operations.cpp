@@ -1,8 +1,31 @@
 // The API calls: each fills a Request and runs it through Do.
+#include <algorithm>
+
+#include <boost/json/serialize.hpp>
+#include <boost/json/value_from.hpp>
+
 #include "modrinth/pipeline.h"
 
 namespace lumvex::modrinth {
 namespace {
+
+// One GET of `path` per kBulkLimit names, the names as a JSON list in
+// "ids"; the answers joined.
+template <class Record>
+Result<std::vector<Record>> getInBulk(Client& client, std::stop_token stop, const std::string& path,
+                                      const std::vector<std::string>& names) {
+  std::vector<Record> records;
+  for (std::size_t start = 0; start < names.size(); start += Client::kBulkLimit) {
+    const auto end = names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), start + Client::kBulkLimit));
+    const std::vector<std::string> chunk(names.begin() + static_cast<std::ptrdiff_t>(start), end);
+    Request<std::vector<Record>> request;
+    request.path = path;
+    request.query = {{"ids", {boost::json::serialize(boost::json::value_from(chunk))}}};
+    LUMVEX_TRY_ASSIGN(std::vector<Record> answered, Do(client, stop, request));
+    std::ranges::move(answered, std::back_inserter(records));
+  }
+  return records;
+}
 
 Request<DetailedProject> projectRequest(const std::string& idOrSlug) {
   Request<DetailedProject> request;
@@ -53,6 +76,15 @@ void Client::GetVersionsAhead(std::stop_token stop, const std::string& idOrSlug,
 
 void Client::GetVersionAhead(std::stop_token stop, const std::string& versionID) {
   sendRequestAhead(*this, std::move(stop), versionRequest(versionID));
+}
+
+Result<std::vector<DetailedProject>> Client::GetProjects(std::stop_token stop,
+                                                         const std::vector<std::string>& idsOrSlugs) {
+  return getInBulk<DetailedProject>(*this, std::move(stop), "projects", idsOrSlugs);
+}
+
+Result<std::vector<Version>> Client::GetVersionsByID(std::stop_token stop, const std::vector<std::string>& versionIDs) {
+  return getInBulk<Version>(*this, std::move(stop), "versions", versionIDs);
 }
 
 Result<SearchRes> Client::Search(std::stop_token stop, SearchPar params) {

@@ -213,6 +213,7 @@ template Result<APIError> decodeJSON<APIError>(const boost::json::value&);
 template Result<DetailedProject> decodeJSON<DetailedProject>(const boost::json::value&);
 template Result<Version> decodeJSON<Version>(const boost::json::value&);
 template Result<std::vector<Version>> decodeJSON<std::vector<Version>>(const boost::json::value&);
+template Result<std::vector<DetailedProject>> decodeJSON<std::vector<DetailedProject>>(const boost::json::value&);
 template Result<SearchRes> decodeJSON<SearchRes>(const boost::json::value&);
 template Result<GetFileByHashResp> decodeJSON<GetFileByHashResp>(const boost::json::value&);
 

@@ -21,10 +21,16 @@ class Console {
   std::ostream& Out() { return out_; }
   std::ostream& Err() { return err_; }
 
+  // Scripts and servers run without anyone to answer (--yes): from then
+  // on a confirmation takes its default, and a question without one fails.
+  void AnswerWithDefaults() { answerWithDefaults_ = true; }
+  bool AnswersWithDefaults() const { return answerWithDefaults_; }
+
  private:
   LineReader reader_;
   std::ostream& out_;
   std::ostream& err_;
+  bool answerWithDefaults_ = false;
 };
 
 }  // namespace lumvex::prompt

@@ -27,6 +27,10 @@ bool holdsControl(std::string_view text) {
 }  // namespace
 
 Result<std::string> String(Console& console, std::string_view label) {
+  if (console.AnswersWithDefaults()) {
+    return Fail(fmt::format("the question {} needs an answer, and --yes only answers confirmations",
+                            quote(utf8::TrimSpace(label))));
+  }
   for (;;) {
     console.Out() << label;
     console.Out().flush();
@@ -68,6 +72,11 @@ Result<std::uint8_t> Uint8(Console& console, std::string_view label) {
 
 Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes) {
   const std::string full = fmt::format("{} {} ", label, defaultYes ? "[Y/n]" : "[y/N]");
+  if (console.AnswersWithDefaults()) {
+    // The transcript shows the answer given on the user's behalf.
+    console.Out() << full << (defaultYes ? "y" : "n") << '\n';
+    return defaultYes;
+  }
   LUMVEX_TRY_ASSIGN(std::string answer, String(console, full));
   std::transform(answer.begin(), answer.end(), answer.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

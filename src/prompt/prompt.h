@@ -13,7 +13,8 @@ namespace lumvex::prompt {
 // trimmed of white space (Unicode's, not only ASCII's). An answer holding
 // control characters (an arrow key typed at a terminal) is refused with
 // kControlNotice and the question asked again. End of input gives the
-// empty text, not an error.
+// empty text, not an error. A console that answers with defaults refuses
+// the question, naming it.
 Result<std::string> String(Console& console, std::string_view label);
 
 inline constexpr std::string_view kControlNotice = "Answers cannot hold control characters. Please type it again.";
@@ -26,6 +27,8 @@ Result<std::uint8_t> Uint8(Console& console, std::string_view label);
 
 // Asks "<label> [Y/n] " or "<label> [y/N] ". Empty answers and end of input
 // give the default; y/yes and n/no in any case decide; anything else fails.
+// A console that answers with defaults shows the question with the default
+// answer after it and reads nothing.
 Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes);
 
 // Parses a number as Uint64 does.

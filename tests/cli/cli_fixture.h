@@ -90,11 +90,20 @@ inline std::map<std::string, FakeFile> AddCatalogue(FakeModrinth& modrinth, cons
   return files;
 }
 
-// Every regular file below `dir` with its content, by relative path.
+// Every regular file below `dir` with its content, by relative path; the
+// machine's install record (".lumvex/") is left out, so that a snapshot
+// shows what a project holds and can be compared across machines.
 inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[std::filesystem::relative(entry.path(), dir).string()] = ReadFile(entry.path());
+  for (auto entry = std::filesystem::recursive_directory_iterator(dir);
+       entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+    if (entry->path().filename() == ".lumvex") {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (entry->is_regular_file()) {
+      files[std::filesystem::relative(entry->path(), dir).string()] = ReadFile(entry->path());
+    }
   }
   return files;
 }

@@ -18,7 +18,7 @@ TEST(CommandTree, DispatchOutcomes) {
   ProjectDir dir;  // no lumvex.toml here
   const Case cases[] = {
       {{"doctor"}, "", 0},
-      {{"install", "x", "y"}, "", 0},
+      {{"install"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
       {{"sync"}, "", 0},
       {{"update"}, "", 0},
       {{"frobnicate"}, "Unexpected error: unknown command \"frobnicate\" for \"lumvex\"\n", 2},
@@ -66,7 +66,7 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "  doctor\n"
             "  help        Help about any command\n"
             "  init        Initializing a new lumvex project\n"
-            "  install\n"
+            "  install     Install the files lumvex.lock records\n"
             "  scan\n"
             "  search      Search a Modrinth project\n"
             "  sync\n"
@@ -95,6 +95,7 @@ TEST(CommandTree, CommandHelpShowsLongTextUsageExamplesAndFlags) {
       "\n"
       "Flags:\n"
       "  -h, --help             help for search\n"
+      "  -y, --yes              answer every confirmation with its default\n"
       "  -i, --index <value>    result ordering\n"
       "  -o, --offset <value>   offset (default 0)\n"
       "  -l, --limit <value>    limit, <=100 (default 0)\n";

@@ -169,7 +169,8 @@ TEST_F(HandleProjectTest, PublishedPathsAreInstalledByTheirLastElement) {
   const InstallRun installed = run({"N", "U"});
   ASSERT_TRUE(installed.result.has_value()) << installed.result.error().Message();
   EXPECT_EQ(testing::ListTree(dir.Path()),
-            (std::vector<std::string>{"lumvex.lock", "lumvex.toml", "mods", "mods/c.jar", "mods/evil.jar"}));
+            (std::vector<std::string>{".lumvex", ".lumvex/.gitignore", ".lumvex/installed.toml", "lumvex.lock",
+                                      "lumvex.toml", "mods", "mods/c.jar", "mods/evil.jar"}));
   EXPECT_EQ(ReadFile("mods/evil.jar"), "climbing");
   EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "evil.jar"));
 }

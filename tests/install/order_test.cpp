@@ -12,13 +12,13 @@ TEST(OrderRequestedProjects, CountingWalk) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {{"B", "A"}, {{}, {0}}, {"A", "B"}},                  // A requires B
-      {{"A", "B", "C"}, {{}, {}, {0}}, {"B", "C", "A"}},    // C requires A
-      {{"A", "B"}, {{1}, {0}}, {"A", "B"}},                 // a cycle keeps the given order
-      {{"A", "B", "C"}, {{1}, {0}, {}}, {"C", "A", "B"}},   // the cycle waits for the rest
+      {{"B", "A"}, {{}, {0}}, {"A", "B"}},                 // A requires B
+      {{"A", "B", "C"}, {{}, {}, {0}}, {"B", "C", "A"}},   // C requires A
+      {{"A", "B"}, {{1}, {0}}, {"A", "B"}},                // a cycle keeps the given order
+      {{"A", "B", "C"}, {{1}, {0}, {}}, {"C", "A", "B"}},  // the cycle waits for the rest
       {{"A", "B"}, {{}, {}}, {"A", "B"}},
-      {{"A"}, {{0}}, {"A"}},                                 // requires itself
-      {{"A", "B", "C"}, {{}, {2}, {0}}, {"B", "C", "A"}},    // a chain: B needs C needs A
+      {{"A"}, {{0}}, {"A"}},                               // requires itself
+      {{"A", "B", "C"}, {{}, {2}, {0}}, {"B", "C", "A"}},  // a chain: B needs C needs A
   };
   for (const auto& c : cases) {
     EXPECT_EQ(orderByRequirements(c.ids, c.requirements), c.expected);

@@ -22,12 +22,13 @@ struct Asked {
   std::string out;
 };
 
-Asked ask(const std::vector<packagePlan>& plans, const std::string& input, const removalPlan& removals = {}) {
+Asked ask(const std::vector<packagePlan>& plans, const std::string& input, const removalPlan& removals = {},
+          bool dryRun = false) {
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
   prompt::Console console(in, out, err);
-  Result<bool> answer = PrintProjectsPrompt(console, plans, removals);
+  Result<bool> answer = ConfirmPlan(console, plans, removals, dryRun);
   return {std::move(answer), out.str()};
 }
 
@@ -69,7 +70,14 @@ TEST(PlanTable, EmptyPlanAndTheAnswers) {
   const Asked declined = ask({}, "no\n");
   ASSERT_TRUE(declined.answer.has_value());
   EXPECT_FALSE(*declined.answer);
-  EXPECT_EQ(declined.out, "Packages (0)\nTotal download size: 0.00 MiB\nProceed? [Y/n] ");
+  EXPECT_EQ(declined.out, "Packages (0)\nTotal download size: 0.00 MiB\nProceed? [Y/n] Canceled by user\n");
+
+  const Asked dryRun = ask({planOf("Zed", "1", 5000, true)}, "y\n", {}, true);
+  ASSERT_TRUE(dryRun.answer.has_value());
+  EXPECT_FALSE(*dryRun.answer);
+  EXPECT_EQ(dryRun.out,
+            "Packages (1)\n  Zed     1     0.00 MiB  download\nTotal download size: 0.00 MiB\n"
+            "Dry run: nothing was changed.\n");
 
   const Asked invalid = ask({}, "maybe\n");
   ASSERT_FALSE(invalid.answer.has_value());
@@ -81,7 +89,8 @@ TEST(PlanTable, TotalOfHugeSizesDoesNotOverflow) {
   constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
   const Asked asked = ask({planOf("A", "1", kLargest, true), planOf("B", "1", kLargest, true)}, "n\n");
   // 2^64 bytes are 2^44 MiB.
-  EXPECT_TRUE(asked.out.ends_with("Total download size: 17592186044416.00 MiB\nProceed? [Y/n] ")) << asked.out;
+  EXPECT_TRUE(asked.out.ends_with("Total download size: 17592186044416.00 MiB\nProceed? [Y/n] Canceled by user\n"))
+      << asked.out;
 }
 
 }  // namespace

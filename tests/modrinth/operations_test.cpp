@@ -100,6 +100,32 @@ TEST_F(Operations, GetVersion) {
   EXPECT_EQ(version->Dependencies[0].DependencyType, "required");
 }
 
+TEST_F(Operations, BulkLookUpsAskAHundredAtATimeAndLeaveUnknownNamesOut) {
+  Result<std::vector<DetailedProject>> projects = client_.GetProjects({}, {"fabric-api", "unknown", "SODIUM"});
+  ASSERT_TRUE(projects) << projects.error().Message();
+  EXPECT_EQ(onlyTarget(), "/v2/projects?ids=%5B%22fabric-api%22%2C%22unknown%22%2C%22SODIUM%22%5D");
+  ASSERT_EQ(projects->size(), 2u);
+  EXPECT_EQ((*projects)[0].Slug, "sodium");
+  EXPECT_EQ((*projects)[1].ID, "P7dR8mSH");
+
+  modrinth_.ClearRequests();
+  std::vector<std::string> ids(201, "none");
+  ids[0] = "s1";
+  ids[200] = "s2";
+  Result<std::vector<Version>> versions = client_.GetVersionsByID({}, ids);
+  ASSERT_TRUE(versions) << versions.error().Message();
+  ASSERT_EQ(modrinth_.RequestsTo("/v2/versions").size(), 3u);
+  ASSERT_EQ(versions->size(), 2u);
+  EXPECT_EQ((*versions)[0].ID, "s1");
+  EXPECT_EQ((*versions)[1].ID, "s2");
+
+  modrinth_.ClearRequests();
+  Result<std::vector<Version>> none = client_.GetVersionsByID({}, {});
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  EXPECT_TRUE(modrinth_.Requests().empty());
+}
+
 TEST_F(Operations, Search) {
   Result<SearchRes> result = client_.Search({}, {.Query = "fabric api", .Facets = {{"versions:1.20.1"}}, .Limit = 10});
   ASSERT_TRUE(result) << result.error().Message();

@@ -149,6 +149,21 @@ TEST(YesNo, Answers) {
   EXPECT_EQ(YesNo(bad.console, "Proceed?", true).error().Message(), "invalid answer. expected: y(yes) or n(no)");
 }
 
+TEST(Prompts, AnsweringWithDefaultsTakesEachConfirmationsDefaultAndRefusesOtherQuestions) {
+  FakeConsole c("n\n3\n");
+  c.console.AnswerWithDefaults();
+  EXPECT_TRUE(YesNo(c.console, "Proceed?", true).value());
+  EXPECT_FALSE(YesNo(c.console, "Overwrite?", false).value());
+  EXPECT_EQ(c.out.str(), "Proceed? [Y/n] y\nOverwrite? [y/N] n\n");
+  EXPECT_EQ(Uint8(c.console, "Select item: ").error().Message(),
+            R"(the question "Select item:" needs an answer, and --yes only answers confirmations)");
+  EXPECT_EQ(String(c.console, "Enter search query: ").error().Message(),
+            R"(the question "Enter search query:" needs an answer, and --yes only answers confirmations)");
+  // Nothing was read: the input is still there for whoever reads next.
+  EXPECT_FALSE(c.console.In().Exhausted());
+  EXPECT_EQ(c.console.In().ReadLine().value(), "n");
+}
+
 TEST(Prompts, PipedAnswersAreConsumedOneLineEach) {
   FakeConsole c("first\n2\nn\n");
   EXPECT_EQ(String(c.console, "a: ").value(), "first");

@@ -305,6 +305,8 @@ FakeModrinth::Answer FakeModrinth::route(const httplib::Request& req) {
     return Answer{.body = file->second, .contentType = "application/octet-stream"};
   }
   if (path == "/v2/search") return searchAnswer(req);
+  if (path == "/v2/projects") return bulkAnswer(req, true);
+  if (path == "/v2/versions") return bulkAnswer(req, false);
   if (path.starts_with("/v2/version_file/")) return fileByHashAnswer(path.substr(17), req);
   if (path.starts_with("/v2/version/")) return versionAnswer(path.substr(12));
   if (path.starts_with("/v2/project/")) {
@@ -326,6 +328,10 @@ const FakeModrinth::StoredProject* FakeModrinth::findProject(const std::string& 
 }
 
 FakeModrinth::Answer FakeModrinth::projectAnswer(const StoredProject& stored) const {
+  return Answer{.body = json::serialize(projectJSON(stored))};
+}
+
+json::object FakeModrinth::projectJSON(const StoredProject& stored) const {
   const FakeProject& project = stored.project;
   std::vector<std::string> gameVersions, loaders, versionIds;
   for (const FakeVersion& version : stored.versions) {
@@ -371,6 +377,31 @@ FakeModrinth::Answer FakeModrinth::projectAnswer(const StoredProject& stored) co
       {"thread_id", "fakethread"},
       {"monetization_status", "monetized"},
   };
+  return out;
+}
+
+FakeModrinth::Answer FakeModrinth::bulkAnswer(const httplib::Request& req, bool projects) const {
+  const auto ids = listParam(req, "ids");
+  if (!req.has_param("ids") || !ids) {
+    return Answer{.status = 400,
+                  .body = R"({"error":"request_error","description":"Error while parsing query parameters"})"};
+  }
+  // In the service's own order, not the order asked; unknown IDs are left out.
+  const auto asked = [&](const std::string& id, const std::string& slug) {
+    return std::ranges::any_of(*ids, [&](const std::string& wanted) {
+      return wanted == id || (!slug.empty() && lower(wanted) == lower(slug));
+    });
+  };
+  json::array out;
+  for (const StoredProject& stored : projects_) {
+    if (projects) {
+      if (asked(stored.project.id, stored.project.slug)) out.push_back(projectJSON(stored));
+      continue;
+    }
+    for (const FakeVersion& version : stored.versions) {
+      if (asked(version.id, "")) out.push_back(versionJSON(stored.project.id, version));
+    }
+  }
   return Answer{.body = json::serialize(out)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <boost/json/object.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -79,6 +80,9 @@ struct FakeProject {
 //                                  the JSON-list parameters game_versions and loaders (a version
 //                                  passes when it lists any of the given values) and featured
 //   /v2/version/{id}               one version
+//   /v2/projects?ids=[...]         the projects named by ID or slug, in the order added; unknown
+//                                  ones left out
+//   /v2/versions?ids=[...]         the versions with these IDs, likewise
 //   /v2/search                     projects whose slug, title or description contains the query
 //                                  (ignoring case), filtered by facets "versions:", "project_type:"
 //                                  and "categories:" (loaders); offset and limit (default 10)
@@ -159,6 +163,9 @@ class FakeModrinth {
 
   const StoredProject* findProject(const std::string& idOrSlug) const;
   Answer projectAnswer(const StoredProject& stored) const;
+  boost::json::object projectJSON(const StoredProject& stored) const;
+  // GET /v2/projects?ids= (projects) or /v2/versions?ids=.
+  Answer bulkAnswer(const httplib::Request& req, bool projects) const;
   Answer versionsAnswer(const StoredProject& stored, const httplib::Request& req) const;
   Answer versionAnswer(const std::string& id) const;
   Answer searchAnswer(const httplib::Request& req) const;

@@ -1,0 +1,37 @@
+#include "cli/commands.h"
+#include "cli/install_projects.h"
+#include "install/handle_project.h"
+#include "install/locked_install.h"
+
+namespace lumvex::cli {
+namespace {
+
+Result<void> installCmdExecutor(CommandContext& context, const bool& dryRun) {
+  install::loadedProject loaded;
+  LUMVEX_TRY_ASSIGN(loaded.manifest, loadManifest(context));
+  LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
+  LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
+  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
+  // Without a lock there is nothing to reproduce: the manifest is resolved.
+  if (!loaded.lock.text) return install::HandleProject(env, {}, dryRun);
+  return install::InstallLocked(env, loaded, dryRun);
+}
+
+}  // namespace
+
+void RegisterInstallCommand(CommandTree& tree) {
+  auto dryRun = std::make_shared<bool>(false);
+  CLI::App& app = tree.Add({.use = "install",
+                            .shortText = "Install the files lumvex.lock records",
+                            .longText = "Make the project's files match lumvex.lock exactly: download what is missing "
+                                        "or changed, remove what lumvex installed and the lock no longer holds.\n"
+                                        "Without lumvex.lock, resolve lumvex.toml and write the lock.",
+                            .example = "  lumvex install\n  lumvex install --dry-run\n  lumvex install --yes",
+                            .changesProject = true,
+                            .asks = true,
+                            .preRun = requireManifest,
+                            .run = [dryRun](CommandContext& context) { return installCmdExecutor(context, *dryRun); }});
+  app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
+}
+
+}  // namespace lumvex::cli

@@ -1,0 +1,117 @@
+#include "install/locked_install.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/quote.h"
+#include "install/installed_file.h"
+#include "install/plan_table.h"
+#include "install/project_slugs.h"
+
+namespace lumvex::install {
+namespace {
+
+// Local packages are the user's own files: lumvex cannot fetch them, so a
+// missing or changed one stops the run before anything changes.
+Result<void> checkLocalPackages(const project::Lock& lock) {
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "local") continue;
+    LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
+    if (state == FileState::Missing) return Fail(fmt::format("local package {} is missing", quote(package.Path)));
+    if (state != FileState::Intact) {
+      return Fail(fmt::format("local package {} has changed since it was locked", quote(package.Path)));
+    }
+  }
+  return {};
+}
+
+// One plan per "modrinth" package, in title order: reused when its file is
+// intact, else to download (the file to fetch is filled in later).
+Result<std::vector<packagePlan>> plansOf(const project::Lock& lock) {
+  std::vector<packagePlan> plans;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "modrinth") continue;
+    packagePlan plan;
+    plan.Project.Project.ID = package.ProjectID;
+    plan.Project.Project.Title = package.Name;
+    plan.Project.Project.ProjectType = package.Type;
+    plan.Project.Version.ID = package.VersionID;
+    plan.Project.Version.VersionNumber = package.Version;
+    plan.Project.IsDependency = !package.Direct;
+    plan.File.Hashes.Sha512 = package.SHA512;
+    plan.File.Size = package.Size;
+    plan.Path = package.Path;
+    LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
+    plan.Download = state != FileState::Intact;
+    plans.push_back(std::move(plan));
+  }
+  std::ranges::stable_sort(plans, {}, [](const packagePlan& plan) { return plan.Project.Project.Title; });
+  return plans;
+}
+
+// The published file of every plan to download: from the version the lock
+// names, the file with the digest the lock records.
+Result<void> findDownloads(Environment& env, std::vector<packagePlan>& plans) {
+  std::vector<std::string> versionIDs;
+  for (const packagePlan& plan : plans) {
+    if (plan.Download) versionIDs.push_back(plan.Project.Version.ID);
+  }
+  if (versionIDs.empty()) return {};
+  LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, env.client.GetVersionsByID(env.stop, versionIDs));
+  for (packagePlan& plan : plans) {
+    if (!plan.Download) continue;
+    const auto version = std::ranges::find(versions, plan.Project.Version.ID, &modrinth::Version::ID);
+    if (version == versions.end()) {
+      return Fail(fmt::format("version {} of {} ({}) is no longer on Modrinth",
+                              quote(plan.Project.Version.VersionNumber), quote(plan.Project.Project.Title),
+                              plan.Project.Version.ID));
+    }
+    const auto file = std::ranges::find_if(version->Files, [&](const modrinth::VersionFiles& published) {
+      return !published.Hashes.Sha512.empty() && published.Hashes.Sha512 == plan.File.Hashes.Sha512;
+    });
+    if (file == version->Files.end()) {
+      return Fail(fmt::format("version {} of {} has no file with the SHA-512 that lumvex.lock records for {}",
+                              quote(plan.Project.Version.VersionNumber), quote(plan.Project.Project.Title),
+                              quote(plan.Path)));
+    }
+    plan.Project.Version = *version;
+    plan.File = *file;
+  }
+  return {};
+}
+
+void noteEntriesWithoutPackage(Environment& env, const loadedProject& loaded, const slugMap& slugs) {
+  const std::vector<std::string> names = entriesWithoutPackage(loaded.manifest, loaded.lock.lock, slugs);
+  if (names.empty()) return;
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Printable(name);
+  env.console.Err() << fmt::format("Not in lumvex.lock yet: {} (run lumvex sync)\n", list);
+}
+
+}  // namespace
+
+Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool dryRun) {
+  const project::Lock& lock = loaded.lock.lock;
+  LUMVEX_TRY(checkLocalPackages(lock));
+  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, plansOf(lock));
+  const removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans);
+  LUMVEX_TRY_ASSIGN(slugMap slugs, slugsForManifest(env.stop, env.client, loaded.manifest, lock, loaded.record.record));
+  noteEntriesWithoutPackage(env, loaded, slugs);
+
+  const bool downloads = std::ranges::any_of(plans, &packagePlan::Download);
+  if (!downloads && removals.removes.empty()) {
+    env.console.Out() << "Every file matches lumvex.lock; nothing to install.\n";
+    return {};
+  }
+  LUMVEX_TRY(findDownloads(env, plans));
+  // The record written with the files knows every slug.
+  LUMVEX_TRY(lookUpMissingSlugs(env.stop, env.client, lockedProjectIDs(lock), slugs));
+  for (packagePlan& plan : plans) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
+
+  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
+  if (!proceed) return {};
+  return applyLockedPlan(env, plans, removals, loaded.record);
+}
+
+}  // namespace lumvex::install

@@ -1,0 +1,61 @@
+#include "install/project_slugs.h"
+
+#include <algorithm>
+
+#include "install/apply.h"
+
+namespace lumvex::install {
+
+slugMap recordedSlugs(const project::InstallRecord& record, const std::vector<std::string>& projectIDs) {
+  slugMap slugs;
+  for (const std::string& id : projectIDs) {
+    const project::InstalledFile* file = record.FindProject(id);
+    if (file != nullptr && !file->Slug.empty()) slugs[id] = file->Slug;
+  }
+  return slugs;
+}
+
+Result<void> lookUpMissingSlugs(std::stop_token stop, modrinth::Client& client,
+                                const std::vector<std::string>& projectIDs, slugMap& slugs) {
+  std::vector<std::string> unknown;
+  std::ranges::copy_if(projectIDs, std::back_inserter(unknown),
+                       [&](const std::string& id) { return !slugs.contains(id); });
+  if (unknown.empty()) return {};
+  LUMVEX_TRY_ASSIGN(const std::vector<modrinth::DetailedProject> projects, client.GetProjects(stop, unknown));
+  for (const modrinth::DetailedProject& project : projects) slugs[project.ID] = project.Slug;
+  return {};
+}
+
+std::vector<std::string> lockedProjectIDs(const project::Lock& lock) {
+  std::vector<std::string> ids;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source == "modrinth" && !package.ProjectID.empty()) ids.push_back(package.ProjectID);
+  }
+  return ids;
+}
+
+std::vector<std::string> entriesWithoutPackage(const project::Manifest& manifest, const project::Lock& lock,
+                                               const slugMap& slugs) {
+  std::vector<std::string> names;
+  if (!manifest.Dependencies) return names;
+  for (const auto& [name, entry] : *manifest.Dependencies) {
+    if (entry.IsLocal()) continue;
+    const bool held = std::ranges::any_of(lock.Packages, [&](const project::Package& package) {
+      const auto slug = slugs.find(package.ProjectID);
+      return package.Source == "modrinth" &&
+             entryNamesProject(name, entry, package.ProjectID, slug == slugs.end() ? "" : slug->second);
+    });
+    if (!held) names.push_back(name);
+  }
+  return names;
+}
+
+Result<slugMap> slugsForManifest(std::stop_token stop, modrinth::Client& client, const project::Manifest& manifest,
+                                 const project::Lock& lock, const project::InstallRecord& record) {
+  const std::vector<std::string> ids = lockedProjectIDs(lock);
+  slugMap slugs = recordedSlugs(record, ids);
+  if (!entriesWithoutPackage(manifest, lock, slugs).empty()) LUMVEX_TRY(lookUpMissingSlugs(stop, client, ids, slugs));
+  return slugs;
+}
+
+}  // namespace lumvex::install

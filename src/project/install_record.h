@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace lumvex::project {
+
+// One file lumvex put in place on this machine.
+struct InstalledFile {
+  std::string Path;
+  std::string SHA512;
+  std::string ProjectID;
+  std::string Slug;  // empty when it was not known
+  // Title and version number, to name the file when it goes.
+  std::string Name;
+  std::string Version;
+
+  friend bool operator==(const InstalledFile&, const InstalledFile&) = default;
+};
+
+// What lumvex put in place on this machine, written at every install. Unlike
+// the lock, which travels with the project, it stays with the machine: it is
+// how a later run knows that a file the lock no longer names is lumvex's to
+// remove, and it knows the slugs manifest entries are named by.
+struct InstallRecord {
+  std::vector<InstalledFile> Files;  // sorted by path
+
+  const InstalledFile* FindPath(std::string_view path) const;
+  const InstalledFile* FindProject(std::string_view projectID) const;
+
+  friend bool operator==(const InstallRecord&, const InstallRecord&) = default;
+};
+
+// The record lives in a folder of its own whose ignore file keeps the whole
+// folder out of version control.
+inline constexpr std::string_view kRecordDirectory = "./.lumvex";
+inline constexpr std::string_view kRecordPath = "./.lumvex/installed.toml";
+inline constexpr std::string_view kRecordIgnorePath = "./.lumvex/.gitignore";
+inline constexpr std::string_view kRecordIgnoreText =
+    "# Written by lumvex; this folder belongs to this machine only.\n*\n";
+
+// The record as read: the model and its bytes (none when there is no record).
+struct InstallRecordFile {
+  InstallRecord record;
+  std::optional<std::string> text;
+};
+
+// Reads the record; a missing one is empty.
+Result<InstallRecordFile> ReadInstallRecord();
+Result<InstallRecord> DecodeInstallRecord(std::string text, std::string origin);
+// The record's TOML text, files sorted by path.
+Result<std::string> EncodeInstallRecord(InstallRecord record);
+
+}  // namespace lumvex::project
