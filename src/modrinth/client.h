@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -70,6 +71,11 @@ class Client {
   Result<SearchRes> Search(std::stop_token stop, SearchPar params);
   // The version holding the file with this SHA-512 digest (lower-case hex).
   Result<GetFileByHashResp> GetFileByHash(std::stop_token stop, const std::string& sha512);
+  // The same for many digests, kBulkLimit to a request (POST version_files):
+  // the version of each file by its digest; digests the service does not
+  // know are left out.
+  Result<std::map<std::string, GetFileByHashResp>> GetFilesByHash(std::stop_token stop,
+                                                                  const std::vector<std::string>& sha512s);
 
   // Start the requests of Get, GetVersions and GetVersion beside the caller
   // (see sendAhead), so that the call itself finds its answer on the way.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <regex>
+#include <thread>
 
 #include "install/install_fixture.h"
 #include "support/process_usage.h"
@@ -49,18 +50,15 @@ class LoadTest : public InstallTest {
 };
 
 TEST_F(LoadTest, ScanOfManyFilesKeepsNoDescriptorOrMemory) {
-  // Every file is a version of one project. The fake looks digests up by a
-  // walk over all its files, so each one gets its answer as an override
-  // instead, or the fake's own cost would swamp the scan's.
-  addMod("P", "Mod", "file-0.jar", "content 0");
-  httplib::Client http("127.0.0.1", fake.Port());
-  const auto answer = http.Get("/v2/version_file/" + HexSHA512("content 0") + "?algorithm=sha512");
-  ASSERT_TRUE(answer && answer->status == 200);
+  // Every file is a version of one project.
+  std::vector<testing::FakeVersion> versions;
   for (std::size_t i = 0; i < kScanFiles; ++i) {
     const std::string content = "content " + std::to_string(i);
-    fake.Override("/v2/version_file/" + HexSHA512(content), 200, answer->body);
-    testing::WriteFile(fmt::format("mods/file-{}.jar", i), content);
+    const std::string name = fmt::format("file-{}.jar", i);
+    versions.push_back({.id = fmt::format("V{}", i), .versionNumber = "1.0", .files = {fake.AddFile(name, content)}});
+    testing::WriteFile("mods/" + name, content);
   }
+  addProject({.id = "P", .slug = "slug-P", .title = "Mod"}, std::move(versions));
   // The same scan first, so what a first run sets up once for the whole
   // process (libcurl, locale, the fake's request log) is not taken for growth.
   ASSERT_EQ(scan(), 0);
@@ -73,6 +71,10 @@ TEST_F(LoadTest, ScanOfManyFilesKeepsNoDescriptorOrMemory) {
   const double seconds = secondsSince(start);
   EXPECT_EQ(scanLines, kScanFiles);
   fake.ClearRequests();
+  // The fake's end of the closed connection goes on its own thread.
+  for (int i = 0; i < 100 && testing::OpenDescriptors() != descriptors; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(testing::OpenDescriptors(), descriptors);
   const std::size_t heapAfter = testing::LiveHeapBytes();
   EXPECT_LT(heapAfter, heap + kScanFiles * kHeapPerFile) << "grew by " << heapAfter - heap << " bytes";

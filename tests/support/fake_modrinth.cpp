@@ -178,6 +178,7 @@ void FakeModrinth::registerRoutes() {
   // One connection must serve a whole test, as it serves a whole command.
   http_.Server().set_keep_alive_max_count(1'000'000);
   http_.Server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+  http_.Server().Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
 }
 
 std::string FakeModrinth::BaseURL() const { return http_.BaseURL() + "/v2"; }
@@ -308,6 +309,7 @@ FakeModrinth::Answer FakeModrinth::route(const httplib::Request& req) {
   if (path == "/v2/projects") return bulkAnswer(req, true);
   if (path == "/v2/versions") return bulkAnswer(req, false);
   if (path.starts_with("/v2/version_file/")) return fileByHashAnswer(path.substr(17), req);
+  if (path == "/v2/version_files" && req.method == "POST") return filesByHashAnswer(req);
   if (path.starts_with("/v2/version/")) return versionAnswer(path.substr(12));
   if (path.starts_with("/v2/project/")) {
     std::string rest = path.substr(12);
@@ -492,6 +494,34 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
     });
   }
   json::object out{{"hits", std::move(hits)}, {"offset", *offset}, {"limit", *limit}, {"total_hits", matched}};
+  return Answer{.body = json::serialize(out)};
+}
+
+FakeModrinth::Answer FakeModrinth::filesByHashAnswer(const httplib::Request& req) const {
+  static const Answer kBadBody{.status = 400,
+                               .body = R"({"error":"request_error","description":"Error while parsing JSON body"})"};
+  json::error_code error;
+  const json::value body = json::parse(req.body, error);
+  const json::object* fields = body.if_object();
+  if (error || fields == nullptr || !fields->contains("hashes") || !(*fields).at("hashes").is_array()) return kBadBody;
+  const json::value* algorithm = fields->if_contains("algorithm");
+  const bool bySha512 = algorithm != nullptr && algorithm->is_string() && algorithm->get_string() == "sha512";
+  // Every file's digest once, so that a request of many digests costs no
+  // more than one walk over the files.
+  std::map<std::string, json::value> byDigest;
+  for (const StoredProject& stored : projects_) {
+    for (const FakeVersion& version : stored.versions) {
+      for (const FakeFile& file : version.files) {
+        byDigest.try_emplace(lower(bySha512 ? file.sha512 : file.sha1), versionJSON(stored.project.id, version));
+      }
+    }
+  }
+  json::object out;
+  for (const json::value& hash : fields->at("hashes").get_array()) {
+    if (!hash.is_string()) return kBadBody;
+    const std::string asked(hash.get_string());
+    if (auto found = byDigest.find(lower(asked)); found != byDigest.end()) out[asked] = found->second;
+  }
   return Answer{.body = json::serialize(out)};
 }
 

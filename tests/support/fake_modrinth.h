@@ -72,7 +72,7 @@ struct FakeProject {
 //   modrinth.AddVersion("AANobbMI", {"v1", "0.5.0", {"1.20.1"}, {"fabric"}, "", {jar}});
 //   client options: .baseURL = modrinth.BaseURL()
 //
-// It answers, like the live service (only GET):
+// It answers, like the live service (GET, and POST where noted):
 //   /v2/project/{id|slug}          the project ("versions" lists its version IDs; "game_versions"
 //                                  and "loaders" gather those of its versions); slugs match
 //                                  without regard to case
@@ -88,6 +88,9 @@ struct FakeProject {
 //                                  and "categories:" (loaders); offset and limit (default 10)
 //   /v2/version_file/{hash}        the version holding a file with that digest; ?algorithm=sha512
 //                                  or sha1 (the default)
+//   POST /v2/version_files         body {"hashes":[...],"algorithm":"sha512"}: an object from each
+//                                  known digest to the version holding that file; unknown
+//                                  digests are left out
 //   /files/{name}                  the bytes given to AddFile, with Content-Length
 // Unknown projects, versions, digests and files give 404 with an empty body; malformed filter
 // parameters give 400 with a JSON error body. API answers carry x-ratelimit-limit 300,
@@ -170,6 +173,7 @@ class FakeModrinth {
   Answer versionAnswer(const std::string& id) const;
   Answer searchAnswer(const httplib::Request& req) const;
   Answer fileByHashAnswer(const std::string& hash, const httplib::Request& req) const;
+  Answer filesByHashAnswer(const httplib::Request& req) const;
 
   FakeHttpServer http_;
   mutable std::mutex mutex_;
