@@ -7,7 +7,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(Pacer, ABurstOf300ThenOneEvery200Milliseconds) {
+TEST(Pacer, ABurstThenOneEvery200Milliseconds) {
   Pacer pacer;
   const Pacer::Clock::time_point start{};
   for (int i = 0; i < Pacer::kBurst; ++i) ASSERT_EQ(pacer.Reserve(start), milliseconds(0)) << i;

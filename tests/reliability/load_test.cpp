@@ -28,6 +28,19 @@ constexpr std::size_t kPackages = 300;
 // test itself holds: well under the size of any record of a file.
 constexpr std::size_t kHeapPerFile = 64;
 
+// The descriptors open once the fake has closed its end of the connections
+// of a run that ended, which it does on threads of its own.
+std::size_t settledDescriptors() {
+  std::size_t count = testing::OpenDescriptors();
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t now = testing::OpenDescriptors();
+    if (now == count) break;
+    count = now;
+  }
+  return count;
+}
+
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 class LoadTest : public InstallTest {
@@ -64,18 +77,14 @@ TEST_F(LoadTest, ScanOfManyFilesKeepsNoDescriptorOrMemory) {
   ASSERT_EQ(scan(), 0);
   fake.ClearRequests();
 
-  const std::size_t descriptors = testing::OpenDescriptors();
+  const std::size_t descriptors = settledDescriptors();
   const std::size_t heap = testing::LiveHeapBytes();
   const auto start = Clock::now();
   ASSERT_EQ(scan(), 0);
   const double seconds = secondsSince(start);
   EXPECT_EQ(scanLines, kScanFiles);
   fake.ClearRequests();
-  // The fake's end of the closed connection goes on its own thread.
-  for (int i = 0; i < 100 && testing::OpenDescriptors() != descriptors; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+  EXPECT_EQ(settledDescriptors(), descriptors);
   const std::size_t heapAfter = testing::LiveHeapBytes();
   EXPECT_LT(heapAfter, heap + kScanFiles * kHeapPerFile) << "grew by " << heapAfter - heap << " bytes";
   std::cout << fmt::format("scan of {} files: {:.2f} s, heap kept {} bytes\n", kScanFiles, seconds,

@@ -232,6 +232,30 @@ void FakeModrinth::Throttle(const std::string& path, int times, std::chrono::mil
                {{"x-ratelimit-limit", "300"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "60"}});
 }
 
+void FakeModrinth::EnforceRateLimit() {
+  std::lock_guard lock(mutex_);
+  limited_ = true;
+}
+
+std::optional<FakeModrinth::Answer> FakeModrinth::overLimit() {
+  constexpr std::chrono::milliseconds kInterval{200};
+  constexpr int kBurst = 300;
+  if (!limited_) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  const auto full = std::max(allowanceFull_.value_or(now), now);
+  const auto allowedAt = full - (kBurst - 1) * kInterval;
+  if (allowedAt > now) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(allowedAt - now);
+    return Answer{
+        .status = 429,
+        .body = R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after )" +
+                std::to_string(wait.count()) + R"( milliseconds"})",
+        .headers = {{"x-ratelimit-limit", "300"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "60"}}};
+  }
+  allowanceFull_ = full + kInterval;
+  return std::nullopt;
+}
+
 void FakeModrinth::Delay(const std::string& path, std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   misbehaviour_[path].delay = delay;
@@ -269,6 +293,8 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
   Answer answer;
   if (misbehaviour.answer) {
     answer = *misbehaviour.answer;
+  } else if (auto refused = req.path.starts_with("/v2/") ? overLimit() : std::nullopt) {
+    answer = *refused;
   } else {
     answer = route(req);
     if (req.path.starts_with("/v2/")) {

@@ -135,6 +135,11 @@ class FakeModrinth {
   static constexpr int kEveryTime = -1;
   void Truncate(const std::string& path, std::size_t bytes, int times = kEveryTime);
 
+  // Answers API requests as the live service's limiter does: 300 a minute, a burst of 300, one
+  // more allowed every 200 ms; a request over the limit gets 429, the body "rate limit exceeded;
+  // retry after N milliseconds" (N until the next one is allowed) and the x-ratelimit-* headers.
+  void EnforceRateLimit();
+
   std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
   // The recorded requests for one path.
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
@@ -163,6 +168,8 @@ class FakeModrinth {
   void handle(const httplib::Request& req, httplib::Response& res);
   Answer route(const httplib::Request& req);
   Answer apiAnswer(int status, std::string body);
+  // The 429 answer when the limiter refuses a request now; counts it otherwise.
+  std::optional<Answer> overLimit();
 
   const StoredProject* findProject(const std::string& idOrSlug) const;
   Answer projectAnswer(const StoredProject& stored) const;
@@ -183,6 +190,9 @@ class FakeModrinth {
   std::map<std::string, std::string> files_;
   std::map<std::string, Misbehaviour> misbehaviour_;
   int apiAnswers_ = 0;
+  bool limited_ = false;
+  // When the limiter's allowance would be whole again with no further request.
+  std::optional<std::chrono::steady_clock::time_point> allowanceFull_;
 };
 
 }  // namespace lumvex::testing
