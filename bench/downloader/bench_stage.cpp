@@ -14,10 +14,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: bench_stage URL DESTINATION [EXPECTED_SHA512]\n";
     return 2;
   }
-  using lumvex::downloader::HTTPClient;
   const auto started = std::chrono::steady_clock::now();
-  HTTPClient client;
-  auto staged = lumvex::downloader::Stage({}, client, argv[1], argv[2], argc == 4 ? argv[3] : "", std::cerr);
+  auto transport = lumvex::http::Transport::Create();
+  if (!transport) {
+    std::cerr << "bench_stage: " << transport.error().Message() << '\n';
+    return 1;
+  }
+  auto staged = lumvex::downloader::Stage({}, **transport, argv[1], argv[2], argc == 4 ? argv[3] : "", std::cerr);
   if (!staged) {
     std::cerr << "bench_stage: " << staged.error().Message() << '\n';
     return 1;

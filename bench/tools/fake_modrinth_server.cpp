@@ -10,7 +10,10 @@
 //                   file of --file-size bytes, served by the file host
 //   --scan-files M  M more projects with one file each, written into DIR, so a
 //                   scan of DIR knows every file
-//   --latency-ms    every API answer of the fixtures waits this long
+//   --latency-ms    every API answer of the fixtures, and every bulk answer, waits this long
+//
+// The API limits requests as the live service does (300 a minute, a burst
+// of 300): a request over the limit is answered 429.
 //
 // The API listens on 127.0.0.1:P, the file host on a free port of its own, as
 // the live service keeps its files on another host. Once both listen, one
@@ -162,9 +165,8 @@ class FileHost {
                                  return sink.write(bytes.data() + offset, length);
                                });
     });
-    server_.Server().Get("/stats", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(stats(), "text/plain");
-    });
+    server_.Server().Get(
+        "/stats", [this](const httplib::Request&, httplib::Response& res) { res.set_content(stats(), "text/plain"); });
     server_.Server().Get("/reset", [this](const httplib::Request&, httplib::Response&) {
       api_.ClearRequests();
       server_.ClearRequests();
@@ -195,8 +197,8 @@ class FileHost {
   }
 
   std::string stats() const {
-    std::map<std::string, int> kinds{{"project", 0}, {"project_versions", 0}, {"version", 0},
-                                     {"version_file", 0}, {"search", 0}, {"other", 0}};
+    std::map<std::string, int> kinds{{"project", 0},      {"project_versions", 0}, {"version", 0},
+                                     {"version_file", 0}, {"search", 0},           {"other", 0}};
     std::set<std::string> apiConnections, fileConnections;
     const std::vector<RecordedRequest> apiRequests = api_.Requests();
     for (const RecordedRequest& request : apiRequests) {
@@ -269,8 +271,8 @@ std::vector<Fixture> scanFixtures(const Options& options) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) fail("cannot write " + path);
-    fixtures.push_back(makeFixture(fmt::format("SCAN{:05}", i), fmt::format("scan-{:05}", i),
-                                   fmt::format("SV{:06}", i), describeFile(name, bytes, "")));
+    fixtures.push_back(makeFixture(fmt::format("SCAN{:05}", i), fmt::format("scan-{:05}", i), fmt::format("SV{:06}", i),
+                                   describeFile(name, bytes, "")));
   }
   return fixtures;
 }
@@ -292,7 +294,13 @@ void serve(const Options& options) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   FakeModrinth api(options.port);
+  api.EnforceRateLimit();
   FileHost files(api);
+  if (options.latencyMs > 0) {
+    for (const std::string path : {"/v2/projects", "/v2/versions", "/v2/version_files"}) {
+      api.Delay(path, std::chrono::milliseconds(options.latencyMs));
+    }
+  }
   std::vector<Fixture> fixtures = treeFixtures(options, files);
   std::vector<Fixture> scanned = scanFixtures(options);
   fixtures.insert(fixtures.end(), std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));

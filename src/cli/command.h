@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "downloader/http_client.h"
+#include "http/transport.h"
 #include "modrinth/client.h"
 #include "prompt/console.h"
 
@@ -33,14 +33,15 @@ class Services {
 
   // The one API client of the process; its notices go to the console.
   Result<modrinth::Client*> Client();
-  // The client for file downloads, separate from the API client.
-  downloader::HTTPClient& Downloads();
+  // The one HTTP transport of the process: the API client's requests and
+  // the downloads share its connections.
+  Result<http::Transport*> Transport();
 
  private:
   const RunOptions& options_;
   prompt::Console& console_;
   std::optional<modrinth::Client> client_;
-  std::optional<downloader::HTTPClient> downloads_;
+  std::shared_ptr<http::Transport> transport_;
 };
 
 // The exit codes of the program: 0 done (or declined), 1 a check found

@@ -6,7 +6,8 @@ namespace lumvex::cli {
 
 Result<install::Environment> installEnvironment(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
-  return install::Environment{context.stop, context.console, *client, context.services.Downloads()};
+  LUMVEX_TRY_ASSIGN(http::Transport * transport, context.services.Transport());
+  return install::Environment{context.stop, context.console, *client, *transport};
 }
 
 Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {

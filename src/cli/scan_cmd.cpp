@@ -1,9 +1,10 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <optional>
+#include <map>
 
 #include "base/files.h"
 #include "base/quote.h"
@@ -26,40 +27,80 @@ void logLine(std::ostream& err, const std::string& text) {
   err.flush();
 }
 
-// The service answers a digest it does not know with 404.
-constexpr long long kNotFound = 404;
+// One file of the scan and, once known, its digest.
+struct scannedFile {
+  std::string name;
+  std::string path;
+  std::string digest;
+};
 
-// The project of the file at `path`, by its digest; nullopt for a file the
-// service does not know.
-Result<std::optional<modrinth::DetailedProject>> identify(CommandContext& context, modrinth::Client& client,
-                                                          const std::string& path) {
-  LUMVEX_TRY_ASSIGN(std::string digest, downloader::SHA512(path));
-  auto version = client.GetFileByHash(context.stop, digest);
-  if (!version && version.error().HttpStatus() == kNotFound) return std::nullopt;
-  if (!version) return Fail(Error::Wrap(fmt::format("scan {}", path), std::move(version).error()));
-  auto project = client.Get(context.stop, version->ProjectID);
-  if (!project) return Fail(Error::Wrap(fmt::format("scan {}", path), std::move(project).error()));
-  return std::optional(std::move(*project));
+// The lines of a batch of files, in order: each file's project slug, or a
+// line saying that the service does not know it. The versions of all the
+// digests come in one request, their projects in one more; a project the
+// bulk answer leaves out is asked for on its own, so that its error is the
+// one a single look-up gives.
+Result<void> reportBatch(CommandContext& context, modrinth::Client& client, const std::string& directory,
+                         const std::vector<scannedFile>& files) {
+  if (files.empty()) return {};
+  std::vector<std::string> digests;
+  for (const scannedFile& file : files) digests.push_back(file.digest);
+  auto versions = client.GetFilesByHash(context.stop, digests);
+  if (!versions) return Fail(Error::Wrap(fmt::format("scan {}", directory), std::move(versions).error()));
+
+  std::vector<std::string> projectIDs;
+  for (const auto& [digest, version] : *versions) {
+    if (std::ranges::find(projectIDs, version.ProjectID) == projectIDs.end()) projectIDs.push_back(version.ProjectID);
+  }
+  auto projects = client.GetProjects(context.stop, projectIDs);
+  if (!projects) return Fail(Error::Wrap(fmt::format("scan {}", directory), std::move(projects).error()));
+  std::map<std::string, std::string> slugs;
+  for (const modrinth::DetailedProject& project : *projects) slugs[project.ID] = project.Slug;
+
+  for (const scannedFile& file : files) {
+    const auto version = versions->find(file.digest);
+    if (version == versions->end()) {
+      logLine(context.console.Err(), fmt::format("{} is not on Modrinth", Printable(file.name)));
+      continue;
+    }
+    auto slug = slugs.find(version->second.ProjectID);
+    if (slug == slugs.end()) {
+      auto project = client.Get(context.stop, version->second.ProjectID);
+      if (!project) return Fail(Error::Wrap(fmt::format("scan {}", file.path), std::move(project).error()));
+      slug = slugs.emplace(project->ID, project->Slug).first;
+    }
+    logLine(context.console.Err(), Printable(slug->second));
+  }
+  return {};
 }
 
 // Names the Modrinth project of every file in `directory` by its SHA-512
-// digest, one log line per file; a file the service does not know gets a
-// line of its own. lumvex's own temporary files are passed over. Any other
-// failure ends the scan.
+// digest, one log line per file in name order; a file the service does not
+// know gets a line of its own. lumvex's own temporary files are passed
+// over. The files are looked up a batch at a time; a file that cannot be
+// read ends the scan after the lines of the files before it.
 Result<void> scanDir(CommandContext& context, const std::string& directory) {
   LUMVEX_TRY_ASSIGN(std::vector<std::string> names, ListDirectory(directory));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   prompt::StatusScope status(context.console.Status(), "");
+  std::vector<scannedFile> batch;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     if (name.starts_with(kTemporaryPrefix)) continue;
     status.Update(fmt::format("Looking up files: {} of {}", i + 1, names.size()));
-    const std::string path = (std::filesystem::path(directory) / name).string();
-    LUMVEX_TRY_ASSIGN(std::optional<modrinth::DetailedProject> project, identify(context, *client, path));
-    logLine(context.console.Err(),
-            project ? Printable(project->Slug) : fmt::format("{} is not on Modrinth", Printable(name)));
+    scannedFile file{.name = name, .path = (std::filesystem::path(directory) / name).string()};
+    auto digest = downloader::SHA512(file.path);
+    if (!digest) {
+      LUMVEX_TRY(reportBatch(context, *client, directory, batch));
+      return Fail(std::move(digest).error());
+    }
+    file.digest = std::move(*digest);
+    batch.push_back(std::move(file));
+    if (batch.size() == modrinth::Client::kBulkLimit) {
+      LUMVEX_TRY(reportBatch(context, *client, directory, batch));
+      batch.clear();
+    }
   }
-  return {};
+  return reportBatch(context, *client, directory, batch);
 }
 
 Result<void> scanCmdExecutor(CommandContext& context) {

@@ -5,6 +5,8 @@ namespace lumvex::cli {
 Result<modrinth::Client*> Services::Client() {
   if (!client_) {
     modrinth::ClientOptions api = options_.api;
+    LUMVEX_TRY(Transport());
+    api.transport = transport_;
     api.notice = [&console = console_](const std::string& line) {
       console.Out() << line << '\n';
       console.Out().flush();
@@ -15,9 +17,11 @@ Result<modrinth::Client*> Services::Client() {
   return &*client_;
 }
 
-downloader::HTTPClient& Services::Downloads() {
-  if (!downloads_) downloads_.emplace();
-  return *downloads_;
+Result<http::Transport*> Services::Transport() {
+  if (!transport_) {
+    LUMVEX_TRY_ASSIGN(transport_, http::Transport::Create());
+  }
+  return transport_.get();
 }
 
 }  // namespace lumvex::cli

@@ -21,18 +21,20 @@ constexpr int kDownloadAttempts = 3;
 
 // Takes an accepted body: each chunk is counted by the progress line, then
 // written to the temporary file and hashed.
-class StagingReceiver final : public BodyReceiver {
+class StagingReceiver final : public http::Receiver {
  public:
   StagingReceiver(std::filesystem::path dir, std::string fileName, std::int64_t sizeLimit, std::ostream& out)
       : dir_(std::move(dir)), fileName_(std::move(fileName)), sizeLimit_(sizeLimit), out_(out) {}
 
-  Result<void> Begin(const Response& response) override {
+  // Only the body of a successful response is staged.
+  Result<bool> Begin(const http::Response& response) override {
+    if (!response.Succeeded()) return false;
     LUMVEX_TRY(MakeDirectories(dir_));
     LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, kTempPrefix, TempFile::kUserFileMode));
-    progress_.emplace(response.ContentLength, out_);
+    progress_.emplace(response.contentLength, out_);
     progress_->Name(Printable(fileName_));
     renderer_.emplace(*progress_);
-    return {};
+    return true;
   }
 
   Result<void> Write(std::string_view chunk) override {
@@ -73,7 +75,7 @@ class StagingReceiver final : public BodyReceiver {
 };
 
 // One attempt of Stage().
-Result<StagedFile> stageOnce(std::stop_token stop, HTTPClient& client, const std::string& url,
+Result<StagedFile> stageOnce(std::stop_token stop, http::Transport& transport, const std::string& url,
                              const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
                              std::int64_t sizeLimit) {
   const std::filesystem::path destinationPath(destination);
@@ -81,11 +83,11 @@ Result<StagedFile> stageOnce(std::stop_token stop, HTTPClient& client, const std
   StagingReceiver receiver(destinationPath.has_parent_path() ? destinationPath.parent_path() : ".", fileName, sizeLimit,
                            out);
 
-  const Result<Response> response = client.Get(std::move(stop), url, receiver);
+  const Result<http::Response> response = transport.Perform(std::move(stop), http::Request{.url = url}, receiver);
   receiver.FinishProgress();
   if (!response) return Fail(response.error());
-  if (response->StatusCode < 200 || response->StatusCode > 299) {
-    return Fail(Error::Http(response->StatusCode, fmt::format("download failed: {}", response->Status)));
+  if (!response->Succeeded()) {
+    return Fail(Error::Http(response->status, fmt::format("download failed: {}", response->StatusLine())));
   }
 
   // A 2xx response always reached Begin(), so the file exists.
@@ -105,12 +107,12 @@ Result<void> StagedFile::Commit() {
   return file_.CommitOver(Path);
 }
 
-Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
+Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,
                          const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
                          std::int64_t sizeLimit) {
   for (int attempt = 1;; ++attempt) {
-    auto staged = stageOnce(stop, client, url, destination, expectedSHA512, out, sizeLimit);
-    if (staged || attempt == kDownloadAttempts || !IsBrokenTransfer(staged.error())) return staged;
+    auto staged = stageOnce(stop, transport, url, destination, expectedSHA512, out, sizeLimit);
+    if (staged || attempt == kDownloadAttempts || !http::IsBrokenTransfer(staged.error())) return staged;
   }
 }
 

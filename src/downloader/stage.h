@@ -9,7 +9,7 @@
 
 #include "base/error.h"
 #include "base/temp_file.h"
-#include "downloader/http_client.h"
+#include "http/transport.h"
 
 namespace lumvex::downloader {
 
@@ -49,7 +49,7 @@ class StagedFile {
 inline constexpr std::int64_t kNoSizeLimit = -1;
 // Why a run stops when its console output fails (a closed pipe, a full disk).
 inline constexpr std::string_view kOutputFailed = "cannot write to standard output";
-Result<StagedFile> Stage(std::stop_token stop, HTTPClient& client, const std::string& url,
+Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,
                          const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
                          std::int64_t sizeLimit = kNoSizeLimit);
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/interrupt_scope.h"
 #include "install/resolver.h"
 #include "install/transaction.h"
-#include "modrinth/ascii.h"
 #include "project/toml_reader.h"
 
 namespace lumvex::install {
@@ -45,7 +45,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
       // The published size bounds what a server may send; a size of 0
       // is a limit like any other.
       LUMVEX_TRY_ASSIGN(downloader::StagedFile file,
-                        downloader::Stage(cancel, env.downloads, plan.File.URL, plan.Path, plan.File.Hashes.Sha512,
+                        downloader::Stage(cancel, env.transport, plan.File.URL, plan.Path, plan.File.Hashes.Sha512,
                                           env.console.Out(), plan.File.Size));
       transaction.Install(std::move(file));
     }
@@ -127,7 +127,7 @@ Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& pl
 bool entryNamesProject(const std::string& name, const project::Dependency& entry, std::string_view projectID,
                        std::string_view slug) {
   if (entry.IsLocal()) return false;
-  return entry.ProjectID == projectID || name == projectID || (!slug.empty() && modrinth::asciiEqualFold(name, slug));
+  return entry.ProjectID == projectID || name == projectID || (!slug.empty() && AsciiEqualFold(name, slug));
 }
 
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project) {

@@ -47,6 +47,10 @@ Result<std::vector<std::string>> orderRequestedProjects(std::stop_token stop, mo
   for (std::size_t i = 0; i < ids.size(); ++i) position[ids[i]] = i;
 
   const modrinth::GetVersionsReq filter = versionsFilter(manifest);
+  for (const std::string& id : ids) {
+    client.GetAhead(stop, id);
+    client.GetVersionsAhead(stop, id, filter);
+  }
   std::vector<std::vector<std::size_t>> requirements(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
     FullProject fp;

@@ -81,7 +81,26 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   // project finds it chosen.
   const FullProject& stored = resolved[chosen.Project.ID] = std::move(chosen);
   if (onChosen) onChosen(resolved.size());
+  askAhead(stored.Version);
   return followDependencies(stored);
+}
+
+void resolver::askAhead(const modrinth::Version& version) {
+  const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
+  for (const modrinth::VersionDependency& dependency : version.Dependencies) {
+    if (!isRequiredDependency(dependency) || resolved.contains(dependency.ProjectID)) continue;
+    if (dependency.ProjectID.empty()) {
+      // Its project is known once this version is.
+      if (!dependency.VersionID.empty()) client_.GetVersionAhead(stop_, dependency.VersionID);
+      continue;
+    }
+    client_.GetAhead(stop_, dependency.ProjectID);
+    if (dependency.VersionID.empty()) {
+      client_.GetVersionsAhead(stop_, dependency.ProjectID, filter);
+    } else {
+      client_.GetVersionAhead(stop_, dependency.VersionID);
+    }
+  }
 }
 
 Result<modrinth::Version> resolver::pinnedVersion(const modrinth::DetailedProject& project,

@@ -42,6 +42,11 @@ class resolver {
 
  private:
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
+  // Sends the requests the walk will make for the required dependencies of
+  // a chosen version that are not chosen yet, so that their answers are on
+  // the way while the walk goes on; the walk still takes every decision in
+  // its own order.
+  void askAhead(const modrinth::Version& version);
   Result<void> followDependencies(const FullProject& chosen);
 
   std::stop_token stop_;

@@ -9,9 +9,7 @@ namespace lumvex::modrinth {
 
 std::string APIError::Error() const { return fmt::format("modrinth API: {}: {}", Code, Description); }
 
-lumvex::Error APIError::ToError() const {
-  return lumvex::Error::Api({Code, Description, StatusCode}, Error());
-}
+lumvex::Error APIError::ToError() const { return lumvex::Error::Api({Code, Description, StatusCode}, Error()); }
 
 lumvex::Error decodeError(const HttpResponse& response) {
   if (response.body) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -10,6 +11,7 @@
 
 #include "base/error.h"
 #include "base/sleep.h"
+#include "http/transport.h"
 #include "modrinth/http_exchange.h"
 #include "modrinth/params.h"
 #include "modrinth/rate_limiter.h"
@@ -27,14 +29,22 @@ struct ClientOptions {
   std::function<bool(std::stop_token, std::chrono::milliseconds)> wait = SleepFor;
   // Shows a console notice; none when empty.
   std::function<void(const std::string&)> notice;
+  // The run's HTTP transport, shared with the downloads; the client makes
+  // one of its own when none is given.
+  std::shared_ptr<http::Transport> transport;
+  // Keep every GET answer of the client's life by URL (see AnswerMemo): a
+  // client serves one run.
+  bool memo = false;
+  // Keep under the service's rate limit (see Pacer).
+  bool pace = false;
 };
 
 // The options of the program's client: the API address and contact address
-// fixed at build time, and the 15-second time-out.
+// fixed at build time, the 15-second time-out, the memo and the pacing.
 ClientOptions DefaultClientOptions();
 
-// The Modrinth API v2 client. It keeps one connection per host alive across
-// calls and records the rate-limit figures the service reports. Each
+// The Modrinth API v2 client. It keeps its connections alive across calls
+// and records the rate-limit figures the service reports. Each
 // operation is one GET exchange; `stop` aborts it. On failure no record is
 // returned; an error the service reported in a JSON body carries its
 // APIError (Error::FindApiError), and any failing status is available
@@ -61,17 +71,36 @@ class Client {
   Result<SearchRes> Search(std::stop_token stop, SearchPar params);
   // The version holding the file with this SHA-512 digest (lower-case hex).
   Result<GetFileByHashResp> GetFileByHash(std::stop_token stop, const std::string& sha512);
+  // The same for many digests, kBulkLimit to a request (POST version_files):
+  // the version of each file by its digest; digests the service does not
+  // know are left out.
+  Result<std::map<std::string, GetFileByHashResp>> GetFilesByHash(std::stop_token stop,
+                                                                  const std::vector<std::string>& sha512s);
+
+  // Start the requests of Get, GetVersions and GetVersion beside the caller
+  // (see sendAhead), so that the call itself finds its answer on the way.
+  void GetAhead(std::stop_token stop, const std::string& idOrSlug);
+  void GetVersionsAhead(std::stop_token stop, const std::string& idOrSlug,
+                        const std::optional<GetVersionsReq>& filter = std::nullopt);
+  void GetVersionAhead(std::stop_token stop, const std::string& versionID);
 
   const ClientOptions& Options() const;
   const std::string& BaseURL() const;
   const std::string& ContactEmail() const;
   RateLimiter& Limiter();
-  // Connections opened so far; one per host while they stay alive.
+  // Connections its transport opened so far.
   long Connections() const;
 
-  // Sends one HTTP request on the client's connection: the transport step
-  // of Do.
-  Result<HttpResponse> exchange(std::stop_token stop, const HttpRequest& request);
+  // The transport step of Do: a GET asked before is answered from the
+  // memo; otherwise the request waits for its turn under the service's
+  // limit (Pacer), is sent with its body decoded as JSON while it arrives,
+  // and is sent again after a rate limit or a transient fault as
+  // RetrySchedule decides; the last outcome counts. A wait of more than a
+  // second for the rate limit is announced through the notice.
+  Result<HttpResponse> send(std::stop_token stop, const http::Request& request);
+  // Starts a GET beside the caller, so that a later send() of it finds the
+  // answer on its way. Does nothing without the memo.
+  void sendAhead(std::stop_token stop, const http::Request& request);
 
  private:
   friend Result<Client> NewClient(ClientOptions options);

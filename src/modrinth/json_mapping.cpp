@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/ascii.h"
 #include "base/quote.h"
-#include "modrinth/ascii.h"
 
 namespace lumvex::modrinth::mapping {
 namespace {
@@ -112,7 +112,7 @@ std::string indexStep(std::size_t index) { return fmt::format("[{}]", index); }
 const boost::json::value* findMember(const boost::json::object& object, std::string_view key) {
   if (const boost::json::value* exact = object.if_contains(key)) return exact;
   for (const boost::json::key_value_pair& entry : object) {
-    if (asciiEqualFold(entry.key(), key)) return &entry.value();
+    if (AsciiEqualFold(entry.key(), key)) return &entry.value();
   }
   return nullptr;
 }

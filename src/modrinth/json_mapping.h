@@ -4,6 +4,7 @@
 #include <boost/json/value.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ concept MappedRecord = requires {
 
 template <class E>
 bool decodeValue(const boost::json::value& json, std::vector<E>& out, DecodeState& state);
+// An object from text keys to values.
+template <class E>
+bool decodeValue(const boost::json::value& json, std::map<std::string, E>& out, DecodeState& state);
 template <MappedRecord R>
 bool decodeValue(const boost::json::value& json, R& out, DecodeState& state);
 
@@ -115,6 +119,21 @@ bool decodeValue(const boost::json::value& json, std::vector<E>& out, DecodeStat
   for (std::size_t i = 0; i < array->size(); ++i) {
     if (!decodeValue((*array)[i], out[i], state)) {
       state.reversedPath.push_back(indexStep(i));
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class E>
+bool decodeValue(const boost::json::value& json, std::map<std::string, E>& out, DecodeState& state) {
+  if (json.is_null()) return true;
+  const boost::json::object* object = json.if_object();
+  if (object == nullptr) return wrongKind("object", json, state);
+  if (!reserveElements(object->size(), sizeof(E), state)) return false;
+  for (const auto& entry : *object) {
+    if (!decodeValue(entry.value(), out[std::string(entry.key())], state)) {
+      state.reversedPath.emplace_back(entry.key());
       return false;
     }
   }

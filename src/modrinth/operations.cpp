@@ -9,15 +9,23 @@
 namespace lumvex::modrinth {
 namespace {
 
+// `names` in pieces of at most kBulkLimit, in order.
+std::vector<std::vector<std::string>> bulkChunks(const std::vector<std::string>& names) {
+  std::vector<std::vector<std::string>> chunks;
+  for (std::size_t start = 0; start < names.size(); start += Client::kBulkLimit) {
+    const auto end = names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), start + Client::kBulkLimit));
+    chunks.emplace_back(names.begin() + static_cast<std::ptrdiff_t>(start), end);
+  }
+  return chunks;
+}
+
 // One GET of `path` per kBulkLimit names, the names as a JSON list in
 // "ids"; the answers joined.
 template <class Record>
 Result<std::vector<Record>> getInBulk(Client& client, std::stop_token stop, const std::string& path,
                                       const std::vector<std::string>& names) {
   std::vector<Record> records;
-  for (std::size_t start = 0; start < names.size(); start += Client::kBulkLimit) {
-    const auto end = names.begin() + static_cast<std::ptrdiff_t>(std::min(names.size(), start + Client::kBulkLimit));
-    const std::vector<std::string> chunk(names.begin() + static_cast<std::ptrdiff_t>(start), end);
+  for (const std::vector<std::string>& chunk : bulkChunks(names)) {
     Request<std::vector<Record>> request;
     request.path = path;
     request.query = {{"ids", {boost::json::serialize(boost::json::value_from(chunk))}}};
@@ -27,29 +35,55 @@ Result<std::vector<Record>> getInBulk(Client& client, std::stop_token stop, cons
   return records;
 }
 
-}  // namespace
-
-Result<DetailedProject> Client::Get(std::stop_token stop, const std::string& idOrSlug) {
+Request<DetailedProject> projectRequest(const std::string& idOrSlug) {
   Request<DetailedProject> request;
   request.path = "project/{id}";
   request.pathParams = {{"id", idOrSlug}};
-  return Do(*this, std::move(stop), request);
+  return request;
+}
+
+Request<std::vector<Version>> versionsRequest(const std::string& idOrSlug,
+                                              const std::optional<GetVersionsReq>& filter) {
+  Request<std::vector<Version>> request;
+  request.path = "project/{id}/version";
+  request.pathParams = {{"id", idOrSlug}};
+  if (filter) request.queryEncoder = [filter] { return filter->Encode(); };
+  return request;
+}
+
+Request<Version> versionRequest(const std::string& versionID) {
+  Request<Version> request;
+  request.path = "version/{id}";
+  request.pathParams = {{"id", versionID}};
+  return request;
+}
+
+}  // namespace
+
+Result<DetailedProject> Client::Get(std::stop_token stop, const std::string& idOrSlug) {
+  return Do(*this, std::move(stop), projectRequest(idOrSlug));
 }
 
 Result<std::vector<Version>> Client::GetVersions(std::stop_token stop, const std::string& idOrSlug,
                                                  const std::optional<GetVersionsReq>& filter) {
-  Request<std::vector<Version>> request;
-  request.path = "project/{id}/version";
-  request.pathParams = {{"id", idOrSlug}};
-  if (filter) request.queryEncoder = [&filter] { return filter->Encode(); };
-  return Do(*this, std::move(stop), request);
+  return Do(*this, std::move(stop), versionsRequest(idOrSlug, filter));
 }
 
 Result<Version> Client::GetVersion(std::stop_token stop, const std::string& versionID) {
-  Request<Version> request;
-  request.path = "version/{id}";
-  request.pathParams = {{"id", versionID}};
-  return Do(*this, std::move(stop), request);
+  return Do(*this, std::move(stop), versionRequest(versionID));
+}
+
+void Client::GetAhead(std::stop_token stop, const std::string& idOrSlug) {
+  sendRequestAhead(*this, std::move(stop), projectRequest(idOrSlug));
+}
+
+void Client::GetVersionsAhead(std::stop_token stop, const std::string& idOrSlug,
+                              const std::optional<GetVersionsReq>& filter) {
+  sendRequestAhead(*this, std::move(stop), versionsRequest(idOrSlug, filter));
+}
+
+void Client::GetVersionAhead(std::stop_token stop, const std::string& versionID) {
+  sendRequestAhead(*this, std::move(stop), versionRequest(versionID));
 }
 
 Result<std::vector<DetailedProject>> Client::GetProjects(std::stop_token stop,
@@ -74,6 +108,20 @@ Result<GetFileByHashResp> Client::GetFileByHash(std::stop_token stop, const std:
   request.pathParams = {{"hash", sha512}};
   request.query = {{"algorithm", {"sha512"}}};
   return Do(*this, std::move(stop), request);
+}
+
+Result<std::map<std::string, GetFileByHashResp>> Client::GetFilesByHash(std::stop_token stop,
+                                                                        const std::vector<std::string>& sha512s) {
+  std::map<std::string, GetFileByHashResp> versions;
+  for (const std::vector<std::string>& chunk : bulkChunks(sha512s)) {
+    Request<std::map<std::string, GetFileByHashResp>> request;
+    request.method = "POST";
+    request.path = "version_files";
+    request.body = boost::json::object{{"hashes", boost::json::value_from(chunk)}, {"algorithm", "sha512"}};
+    LUMVEX_TRY_ASSIGN(auto answered, Do(*this, stop, request));
+    versions.merge(answered);
+  }
+  return versions;
 }
 
 }  // namespace lumvex::modrinth

@@ -13,15 +13,21 @@
 namespace lumvex::modrinth {
 
 // The product token and contact address every API request identifies with.
-void fillRequestHeaders(const Client& client, HttpRequest& request);
+void fillRequestHeaders(const Client& client, http::Request& request);
 
-// Builds the URL, encodes the body, adds the fixed headers and performs the
-// exchange, again after a rate limit or a transient fault as RetrySchedule
-// decides; the last outcome counts. A wait of more than a second for the
-// rate limit is announced through the client's notice. Fails before
+// The HTTP request of an API call: the URL built, the body encoded, the
+// fixed headers added, the client's time-out, gzip asked for. Fails on a
+// bad template or a failing query encoder.
+Result<http::Request> httpRequestFor(const Client& client, const RequestData& request);
+
+// Builds the HTTP request and sends it with Client::send. Fails before
 // sending on a bad template, a failing query encoder or a method that is
 // not an HTTP token.
 Result<HttpResponse> sendRequest(Client& client, std::stop_token stop, const RequestData& request);
+
+// Starts the request beside the caller (Client::sendAhead); one that cannot
+// be built is left for the caller to send and fail.
+void sendRequestAhead(Client& client, std::stop_token stop, const RequestData& request);
 
 // Runs one API call: sends `request`; a status outside 200..299 becomes
 // decodeError's error; otherwise the rate-limit headers are recorded and

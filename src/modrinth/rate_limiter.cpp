@@ -39,8 +39,8 @@ Result<void> fillRateLimiter(Client& client, const HttpResponse& response) {
     if (value == nullptr || value->empty()) continue;
     Result<std::uint16_t> number = parseUint16(*value);
     if (!number) {
-      return Fail(Error::WithCause(fmt::format("invalid {} header {}: {}", name, quote(*value), number.error().Message()),
-                                   number.error()));
+      return Fail(Error::WithCause(
+          fmt::format("invalid {} header {}: {}", name, quote(*value), number.error().Message()), number.error()));
     }
     *field = *number;
   }

@@ -216,5 +216,7 @@ template Result<std::vector<Version>> decodeJSON<std::vector<Version>>(const boo
 template Result<std::vector<DetailedProject>> decodeJSON<std::vector<DetailedProject>>(const boost::json::value&);
 template Result<SearchRes> decodeJSON<SearchRes>(const boost::json::value&);
 template Result<GetFileByHashResp> decodeJSON<GetFileByHashResp>(const boost::json::value&);
+template Result<std::map<std::string, GetFileByHashResp>> decodeJSON<std::map<std::string, GetFileByHashResp>>(
+    const boost::json::value&);
 
 }  // namespace lumvex::modrinth

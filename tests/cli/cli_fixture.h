@@ -32,7 +32,8 @@ inline const std::string kManifest =
     "side = 'client'\n";
 
 inline cli::RunOptions OptionsFor(const FakeModrinth& modrinth) {
-  return {.api = {.baseURL = modrinth.BaseURL(), .contactEmail = "dev@example.com"}, .webHost = "modrinth.com"};
+  return {.api = {.baseURL = modrinth.BaseURL(), .contactEmail = "dev@example.com", .memo = true, .pace = true},
+          .webHost = "modrinth.com"};
 }
 
 // A mod of the catalogue: the project, and its one version for Fabric

@@ -56,7 +56,7 @@ TEST_F(LiveServiceBinary, ADownloadCutTwiceCompletesAndCutThreeTimesFails) {
   const std::string lock = ReadFile(dir_.Path() / "lumvex.lock");
   const auto thrice = run({"add", "three"}, "y\n");
   EXPECT_EQ(thrice.exitCode, 2);
-  EXPECT_THAT(thrice.out, HasSubstr("Unexpected error: get \"" + modrinth_.Http().BaseURL() + "/files/three.jar\": "));
+  EXPECT_THAT(thrice.out, HasSubstr("Unexpected error: GET \"" + modrinth_.Http().BaseURL() + "/files/three.jar\": "));
   EXPECT_EQ(modrinth_.RequestsTo("/files/three.jar").size(), 3u);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "mods/three.jar"));
   EXPECT_EQ(ReadFile(dir_.Path() / "lumvex.lock"), lock);

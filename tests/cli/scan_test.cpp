@@ -1,8 +1,12 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 #include "cli_fixture.h"
@@ -74,9 +78,29 @@ TEST_F(ScanTest, LogsTheSlugOfEveryFileInByteOrderOfNames) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(loggedTexts(result.err, started, ended),
             (std::vector<std::string>{"cloth-config", "fabric-api", "sodium"}));
-  const std::string bySha512 = "?algorithm=sha512";
-  EXPECT_EQ(TargetsOf("/v2/version_file/" + files_.at(kSodium.versionID).sha512),
-            std::vector<std::string>{"/v2/version_file/" + files_.at(kSodium.versionID).sha512 + bySha512});
+  // All digests in one request, all their projects in one more.
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/version_files", "/v2/projects"}));
+  EXPECT_EQ(modrinth_.Requests().front().method, "POST");
+}
+
+// A batch is a hundred files: 250 files cost three look-ups of digests, and
+// every line comes in name order. The batches share their one project, whose
+// look-up is remembered.
+TEST_F(ScanTest, ManyFilesAreLookedUpAHundredAtATime) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 250; ++i) {
+    const bool known = i % 3 == 0;
+    const std::string name = fmt::format("f{:03}.jar", i);
+    WriteFile("mods/" + name, known ? FileBytes(kSodium) : "unpublished " + name);
+    expected.push_back(known ? "sodium" : name + " is not on Modrinth");
+  }
+  const auto result = Run({"scan"});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(loggedTexts(result.err, std::time(nullptr) - 60, std::time(nullptr)), expected);
+  const auto paths = RequestPaths();
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "/v2/version_files"), 3);
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "/v2/projects"), 1);
+  EXPECT_EQ(paths.size(), 4u);
 }
 
 TEST_F(ScanTest, UnknownNamesInTheManifestComeBeforeTheLogLines) {
@@ -140,35 +164,67 @@ TEST_F(ScanTest, UnknownFilesAreNamedAndTheScanGoesOn) {
             (std::vector<std::string>{"sodium", "b\\x1b[2J.jar is not on Modrinth", "fabric-api"}));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(RequestPaths().size(), 5u);  // nothing asked about the temporary files
+  EXPECT_EQ(RequestPaths().size(), 2u);  // nothing asked about the temporary files
 }
 
-// Any other failure ends the scan, and its error names the file.
-TEST_F(ScanTest, OtherLookupFailuresEndTheScanNamingTheFile) {
+// A look-up that fails ends the scan. A failing bulk look-up names the
+// directory and logs nothing of its batch; a project the bulk answer leaves
+// out is asked for alone, and its failure names the file, after the lines
+// of the files before it.
+TEST_F(ScanTest, LookupFailuresEndTheScan) {
   WriteFile("mods/a.jar", FileBytes(kSodium));
   WriteFile("mods/b.jar", FileBytes(kFabricAPI));
   WriteFile("mods/c.jar", FileBytes(kClothConfigLatest));
   struct Case {
-    std::string path;
-    int status;
-    std::string error;
+    std::string name;
+    std::function<void(FakeModrinth&)> misbehave;
+    std::vector<std::string> lines;
+    std::string error;  // a prefix of the error line
   };
   const Case cases[] = {
-      {"/v2/version_file/" + files_.at(kFabricAPI.versionID).sha512, 500,
-       "scan mods/b.jar: modrinth API returned 500 Internal Server Error"},
-      // The file is known, but its project cannot be fetched.
-      {"/v2/project/" + kFabricAPI.project.id, 404, "scan mods/b.jar: modrinth API returned 404 Not Found"},
+      {"digests refused",
+       [](FakeModrinth& m) { m.Override("/v2/version_files", 500, ""); },
+       {},
+       "scan mods: modrinth API returned 500 Internal Server Error"},
+      {"projects refused",
+       [](FakeModrinth& m) { m.Override("/v2/projects", 503, ""); },
+       {},
+       "scan mods: modrinth API returned 503 Service Unavailable"},
+      {"answer cut off",
+       [](FakeModrinth& m) { m.Truncate("/v2/version_files", 40); },
+       {},
+       "scan mods: POST \"http://127.0.0.1:"},
+      {"project left out and gone",
+       [this](FakeModrinth& m) {
+         m.Override("/v2/projects", 200, "[]");
+         m.Override("/v2/project/" + kFabricAPI.project.id, 404, "");
+       },
+       {"sodium"},
+       "scan mods/b.jar: modrinth API returned 404 Not Found"},
   };
   for (const Case& c : cases) {
     FakeModrinth modrinth;
     AddCatalogue(modrinth, {kSodium, kFabricAPI, kClothConfigLatest});
-    modrinth.Override(c.path, c.status, "");
+    c.misbehave(modrinth);
     const std::time_t started = std::time(nullptr);
     const auto result = RunInProcess({"scan"}, "", OptionsFor(modrinth));
-    EXPECT_EQ(loggedTexts(result.err, started, std::time(nullptr)), std::vector<std::string>{"sodium"}) << c.path;
-    EXPECT_EQ(result.out, "Unexpected error: " + c.error + "\n");
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(loggedTexts(result.err, started, std::time(nullptr)), c.lines) << c.name;
+    EXPECT_TRUE(result.out.starts_with("Unexpected error: " + c.error)) << c.name << ": " << result.out;
+    EXPECT_EQ(result.exitCode, 2) << c.name;
   }
+}
+
+// The service's rate limit in the middle of a scan is waited out: the same
+// lines, one request more.
+TEST_F(ScanTest, ARateLimitInTheMiddleIsWaitedOut) {
+  WriteFile("mods/a.jar", FileBytes(kSodium));
+  WriteFile("mods/b.jar", FileBytes(kFabricAPI));
+  modrinth_.Throttle("/v2/projects", 1, std::chrono::milliseconds(20));
+  const auto result = Run({"scan"});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(loggedTexts(result.err, std::time(nullptr) - 60, std::time(nullptr)),
+            (std::vector<std::string>{"sodium", "fabric-api"}));
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/version_files", "/v2/projects", "/v2/projects"}));
 }
 
 // Only regular files are read (a FIFO would block the scan forever), so a

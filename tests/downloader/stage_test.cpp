@@ -70,12 +70,12 @@ class StageTest : public ::testing::Test {
 
   Result<StagedFile> StageFrom(const std::string& path, const std::string& destination, std::string_view expected,
                                std::stop_token stop = {}) {
-    return Stage(stop, client_, URL(path), destination, expected, out_);
+    return Stage(stop, *transport_, URL(path), destination, expected, out_);
   }
 
   testing::ProjectDir dir_;
   testing::FakeHttpServer server_;
-  HTTPClient client_;
+  std::shared_ptr<http::Transport> transport_ = http::Transport::Create().value();
   std::ostringstream out_;
 };
 
@@ -177,15 +177,15 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
       {URL("/broken.jar"), "download failed: 500 Internal Server Error", false, 500},
       {URL("/wrong.jar"),
        "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + digestOf("not what was expected"), true},
-      {URL("/truncated.jar"), "get \".*/truncated\\.jar\": .+", true},
-      {"file://" + secret.string(), "get \"file://.*\": .+", false},
-      {URL("/to-file.jar"), "get \".*/to-file\\.jar\": .+", false},
-      {"http://[not a url", "get .+", false},
+      {URL("/truncated.jar"), "GET \".*/truncated\\.jar\": .+", true},
+      {"file://" + secret.string(), "GET \"file://.*\": .+", false},
+      {URL("/to-file.jar"), "GET \".*/to-file\\.jar\": .+", false},
+      {"http://[not a url", "GET .+", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     out_.str("");
-    auto staged = Stage({}, client_, c.url, "mods/x.jar", wrongDigest, out_);
+    auto staged = Stage({}, *transport_, c.url, "mods/x.jar", wrongDigest, out_);
     ASSERT_FALSE(staged.has_value());
     EXPECT_TRUE(std::regex_match(staged.error().Message(), std::regex(c.messagePattern))) << staged.error().Message();
     EXPECT_EQ(staged.error().HttpStatus(), c.httpStatus);
@@ -208,12 +208,12 @@ TEST_F(StageTest, ABodyLargerThanTheLimitEndsTheDownload) {
   });
   Serve("/exact.jar", "12345");
 
-  auto endless = Stage({}, client_, URL("/endless.jar"), "mods/endless.jar", "", out_, 10000);
+  auto endless = Stage({}, *transport_, URL("/endless.jar"), "mods/endless.jar", "", out_, 10000);
   ASSERT_FALSE(endless.has_value());
   EXPECT_EQ(endless.error().Message(), "download of endless.jar is larger than its published size of 10000 bytes");
   EXPECT_TRUE(tempFilesIn("mods").empty());
 
-  auto exact = Stage({}, client_, URL("/exact.jar"), "mods/exact.jar", digestOf("12345"), out_, 5);
+  auto exact = Stage({}, *transport_, URL("/exact.jar"), "mods/exact.jar", digestOf("12345"), out_, 5);
   ASSERT_TRUE(exact.has_value()) << exact.error().Message();
 }
 
@@ -221,8 +221,8 @@ TEST_F(StageTest, ABodyLargerThanTheLimitEndsTheDownload) {
 TEST_F(StageTest, APublishedSizeOfZeroIsALimit) {
   Serve("/empty.jar", "");
   Serve("/more.jar", "x");
-  EXPECT_TRUE(Stage({}, client_, URL("/empty.jar"), "mods/empty.jar", "", out_, 0).has_value());
-  const auto more = Stage({}, client_, URL("/more.jar"), "mods/more.jar", "", out_, 0);
+  EXPECT_TRUE(Stage({}, *transport_, URL("/empty.jar"), "mods/empty.jar", "", out_, 0).has_value());
+  const auto more = Stage({}, *transport_, URL("/more.jar"), "mods/more.jar", "", out_, 0);
   ASSERT_FALSE(more.has_value());
   EXPECT_EQ(more.error().Message(), "download of more.jar is larger than its published size of 0 bytes");
 }
@@ -256,7 +256,7 @@ TEST_F(StageTest, ABrokenTransferIsTriedAgainUpToThreeTimes) {
       ASSERT_TRUE(staged->Commit().has_value());
       EXPECT_EQ(ReadFile("mods/cut.jar"), body);
     } else {
-      EXPECT_TRUE(staged.error().Message().starts_with("get \"" + URL(path) + "\": ")) << staged.error().Message();
+      EXPECT_TRUE(staged.error().Message().starts_with("GET \"" + URL(path) + "\": ")) << staged.error().Message();
     }
     EXPECT_TRUE(tempFilesIn("mods").empty());
   }

@@ -85,7 +85,9 @@ testing::FakeDependency Requires(const std::string& projectId, const std::string
 }
 
 InstallTest::InstallTest() {
-  client.emplace(modrinth::NewClient({.baseURL = fake.BaseURL(), .contactEmail = "dev@example.com"}).value());
+  client.emplace(
+      modrinth::NewClient({.baseURL = fake.BaseURL(), .contactEmail = "dev@example.com", .transport = transport})
+          .value());
   writeManifest();
 }
 
@@ -121,7 +123,7 @@ InstallRun InstallTest::run(const std::vector<std::string>& ids, const std::stri
   std::ostringstream out;
   std::ostringstream err;
   prompt::Console console(in, out, err);
-  Environment env{.stop = stop.get_token(), .console = console, .client = *client, .downloads = downloads};
+  Environment env{.stop = stop.get_token(), .console = console, .client = *client, .transport = *transport};
   Result<void> result = HandleProject(env, ids);
   return {std::move(result), out.str()};
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "downloader/http_client.h"
+#include "http/transport.h"
 #include "modrinth/client.h"
 #include "support/fake_http_server.h"
 #include "support/fake_modrinth.h"
@@ -100,7 +100,7 @@ class InstallTest : public ::testing::Test {
   testing::FakeModrinth fake;
   testing::ProjectDir dir;
   std::optional<modrinth::Client> client;
-  downloader::HTTPClient downloads;
+  std::shared_ptr<http::Transport> transport = http::Transport::Create().value();
   std::stop_source stop;
 };
 

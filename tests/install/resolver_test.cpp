@@ -17,13 +17,19 @@ FakeDependency needs(const std::string& projectId, const std::string& versionId 
 }
 
 // A fake service holding mods for fabric on Minecraft 1.21.1, and a resolver
-// for a fabric client project on it.
-class ResolverTest : public ::testing::Test {
+// for a fabric client project on it. Every case runs twice: one request
+// after another, and with the client's memo, through which the resolver
+// asks ahead; decisions and errors must not differ.
+class ResolverTest : public ::testing::TestWithParam<bool> {
  protected:
   ResolverTest() {
     manifest.Project = {.Name = "Pack", .Minecraft = "1.21.1", .Platform = "fabric", .Side = "client"};
-    client.emplace(modrinth::NewClient({.baseURL = fake.BaseURL(), .contactEmail = "dev@example.com"}).value());
+    client.emplace(
+        modrinth::NewClient({.baseURL = fake.BaseURL(), .contactEmail = "dev@example.com", .memo = lookAhead()})
+            .value());
   }
+
+  static bool lookAhead() { return GetParam(); }
 
   void addMod(const std::string& id, std::vector<FakeVersion> versions) {
     fake.AddProject({.id = id, .slug = "slug-" + id, .title = "Title " + id});
@@ -45,7 +51,7 @@ class ResolverTest : public ::testing::Test {
   std::stop_source stop;
 };
 
-TEST_F(ResolverTest, ChoosesTheFirstCompatibleVersionAndFetchesAProjectOnce) {
+TEST_P(ResolverTest, ChoosesTheFirstCompatibleVersionAndFetchesAProjectOnce) {
   addMod("A", {{.id = "A2", .versionNumber = "2.0", .loaders = {"forge"}}, {.id = "A1", .versionNumber = "1.0"}});
   resolver r = make();
   ASSERT_TRUE(r.resolve("A", "", true).has_value());
@@ -59,7 +65,7 @@ TEST_F(ResolverTest, ChoosesTheFirstCompatibleVersionAndFetchesAProjectOnce) {
   EXPECT_TRUE(r.visiting.empty());
 }
 
-TEST_F(ResolverTest, FollowsRequiredDependenciesOnly) {
+TEST_P(ResolverTest, FollowsRequiredDependenciesOnly) {
   addMod("A", {{.id = "A1",
                 .versionNumber = "1.0",
                 .dependencies = {needs("B"), needs("O", "", "optional"), needs("I", "", "incompatible"),
@@ -79,7 +85,7 @@ TEST_F(ResolverTest, FollowsRequiredDependenciesOnly) {
   }
 }
 
-TEST_F(ResolverTest, PromotesToDirectInEitherOrder) {
+TEST_P(ResolverTest, PromotesToDirectInEitherOrder) {
   addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B")}}});
   addMod("B", {{.id = "B1", .versionNumber = "1.0"}});
   resolver depFirst = make();
@@ -93,7 +99,7 @@ TEST_F(ResolverTest, PromotesToDirectInEitherOrder) {
   EXPECT_FALSE(directFirst.resolved.at("B").IsDependency);
 }
 
-TEST_F(ResolverTest, PinConflictDependsOnOrder) {
+TEST_P(ResolverTest, PinConflictDependsOnOrder) {
   addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B", "B2")}}});
   addMod("B", {{.id = "B1", .versionNumber = "1.0"}, {.id = "B2", .versionNumber = "2.0"}});
 
@@ -110,7 +116,7 @@ TEST_F(ResolverTest, PinConflictDependsOnOrder) {
   EXPECT_EQ(aFirst.resolved.at("B").Version.ID, "B2");
 }
 
-TEST_F(ResolverTest, CyclesResolveWithoutError) {
+TEST_P(ResolverTest, CyclesResolveWithoutError) {
   addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B")}}});
   addMod("B", {{.id = "B1", .versionNumber = "1.0", .dependencies = {needs("A")}}});
   resolver r = make();
@@ -119,7 +125,7 @@ TEST_F(ResolverTest, CyclesResolveWithoutError) {
   EXPECT_EQ(apiRequests(), 4u);
 }
 
-TEST_F(ResolverTest, AReferenceMetAgainWhileInProgressIsACycle) {
+TEST_P(ResolverTest, AReferenceMetAgainWhileInProgressIsACycle) {
   // "slug-A" is recorded under "A", so meeting the slug again is a cycle.
   addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B")}}});
   addMod("B", {{.id = "B1", .versionNumber = "1.0", .dependencies = {needs("slug-A")}}});
@@ -131,25 +137,42 @@ TEST_F(ResolverTest, AReferenceMetAgainWhileInProgressIsACycle) {
   EXPECT_TRUE(r.visiting.empty());
 }
 
-TEST_F(ResolverTest, VersionOnlyDependenciesAreLookedUpByVersion) {
+TEST_P(ResolverTest, VersionOnlyDependenciesAreLookedUpByVersion) {
   addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("", "D1")}}});
   addMod("D", {{.id = "D2", .versionNumber = "2.0"}, {.id = "D1", .versionNumber = "1.0"}});
   resolver r = make();
   ASSERT_TRUE(r.resolve("A", "", true).has_value());
   EXPECT_EQ(r.resolved.at("D").Version.ID, "D1");
-  // A: Get, GetVersions; D1's project: GetVersion; D: Get, GetVersion (pinned).
-  EXPECT_EQ(apiRequests(), 5u);
-  EXPECT_EQ(fake.RequestsTo("/v2/version/D1").size(), 2u);
+  // A: Get, GetVersions; D1's project: GetVersion; D: Get, GetVersion
+  // (pinned), which the memo answers.
+  EXPECT_EQ(apiRequests(), lookAhead() ? 4u : 5u);
+  EXPECT_EQ(fake.RequestsTo("/v2/version/D1").size(), lookAhead() ? 1u : 2u);
 }
 
-TEST_F(ResolverTest, DependencyWithoutIdentityFails) {
+TEST_P(ResolverTest, AFailingDependencyInTheMiddleOfALevelGivesTheWalksError) {
+  // B, C and D are asked for together once A is chosen; C fails first in
+  // the walk's order even though D fails too.
+  addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("B"), needs("C"), needs("D")}}});
+  addMod("B", {{.id = "B1", .versionNumber = "1.0", .dependencies = {needs("E")}}});
+  addMod("C", {{.id = "C1", .versionNumber = "1.0", .loaders = {"forge"}}});
+  addMod("E", {{.id = "E1", .versionNumber = "1.0"}});
+  fake.Delay("/v2/project/B", std::chrono::milliseconds(50));
+  resolver r = make();
+  const auto result = r.resolve("A", "", true);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().Message(), R"(resolve dependency of "Title A": mod "Title C" has no fabric version)");
+  EXPECT_TRUE(r.resolved.contains("E"));
+  EXPECT_FALSE(r.resolved.contains("D"));
+}
+
+TEST_P(ResolverTest, DependencyWithoutIdentityFails) {
   addMod("A", {{.id = "A1", .versionNumber = "1.0", .dependencies = {needs("", "")}}});
   resolver r = make();
   EXPECT_EQ(r.resolve("A", "", true).error().Message(),
             R"(project "Title A" contains a required dependency without a project identity)");
 }
 
-TEST_F(ResolverTest, PinnedVersionChecks) {
+TEST_P(ResolverTest, PinnedVersionChecks) {
   addMod("A",
          {{.id = "A1", .versionNumber = "1.0"}, {.id = "AOLD", .versionNumber = "0.9", .gameVersions = {"1.20.1"}}});
   addMod("B", {{.id = "B1", .versionNumber = "1.0"}});
@@ -174,7 +197,7 @@ TEST_F(ResolverTest, PinnedVersionChecks) {
   EXPECT_EQ(r.resolved.at("A").Version.VersionNumber, "1.1");
 }
 
-TEST_F(ResolverTest, ManifestConstraints) {
+TEST_P(ResolverTest, ManifestConstraints) {
   addMod("A", {{.id = "A3", .versionNumber = "1.2"},
                {.id = "A2", .versionNumber = "1.2"},
                {.id = "A1", .versionNumber = "1.1"}});
@@ -205,6 +228,9 @@ TEST_F(ResolverTest, ManifestConstraints) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Walks, ResolverTest, ::testing::Values(false, true),
+                         [](const auto& instance) { return instance.param ? "MemoAndLookAhead" : "OneAfterAnother"; });
 
 FullProject chosen(const std::string& project, const std::string& version) {
   FullProject fp;

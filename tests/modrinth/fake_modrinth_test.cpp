@@ -1,6 +1,9 @@
 // The fake server's own promises that other tests build on.
 #include "support/fake_modrinth.h"
 
+#include "modrinth/client.h"
+#include "modrinth/pacer.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -53,3 +56,44 @@ TEST(FakeModrinth, MisbehavesOnDemand) {
 
 }  // namespace
 }  // namespace lumvex::testing
+
+namespace lumvex::modrinth {
+namespace {
+
+// The fake limits like the live service, and a paced client stays under it.
+TEST(FakeModrinthRateLimit, RefusesTheRequestAfterABurstAndAPacedClientNeverMeetsIt) {
+  testing::FakeModrinth fake;
+  fake.AddProject({"AANobbMI", "sodium", "Sodium"});
+  fake.EnforceRateLimit();
+  httplib::Client http("127.0.0.1", fake.Port());
+  // The burst passes; time gives a request back every 200 ms while it is sent.
+  int passed = 0;
+  std::optional<httplib::Response> refused;
+  while (passed < 2 * Pacer::kServiceBurst) {
+    auto answer = http.Get("/v2/project/AANobbMI");
+    ASSERT_TRUE(answer);
+    if (answer->status != 200) {
+      refused = *answer;
+      break;
+    }
+    ++passed;
+  }
+  EXPECT_GE(passed, Pacer::kServiceBurst);
+  ASSERT_TRUE(refused);
+  ASSERT_EQ(refused->status, 429);
+  EXPECT_EQ(refused->get_header_value("x-ratelimit-remaining"), "0");
+  EXPECT_TRUE(
+      refused->body.starts_with(R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after )"))
+      << refused->body;
+
+  testing::FakeModrinth limited;
+  limited.AddProject({"AANobbMI", "sodium", "Sodium"});
+  limited.EnforceRateLimit();
+  Client paced = NewClient({.baseURL = limited.BaseURL(), .contactEmail = "dev@example.com", .pace = true}).value();
+  for (int i = 0; i < Pacer::kServiceBurst + 5; ++i) ASSERT_TRUE(paced.Get({}, "AANobbMI")) << i;
+  for (const auto& request : limited.Requests()) EXPECT_EQ(request.path, "/v2/project/AANobbMI");
+  EXPECT_EQ(limited.Requests().size(), Pacer::kServiceBurst + 5u);  // no 429, so nothing sent twice
+}
+
+}  // namespace
+}  // namespace lumvex::modrinth

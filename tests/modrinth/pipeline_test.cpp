@@ -11,10 +11,10 @@
 namespace lumvex::modrinth {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using lumvex::testing::FakeHttpServer;
 using lumvex::testing::FakeModrinth;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 constexpr char kContact[] = "dev@example.com";
 
@@ -24,9 +24,7 @@ Client newClient(const std::string& baseURL, std::chrono::milliseconds timeout =
   return std::move(*client);
 }
 
-std::string messageOf(const Result<Version>& result) {
-  return result ? "ok: " + result->ID : result.error().Message();
-}
+std::string messageOf(const Result<Version>& result) { return result ? "ok: " + result->ID : result.error().Message(); }
 
 TEST(Do, StatusClasses) {
   struct Case {
@@ -66,13 +64,6 @@ TEST(Do, StatusesWithoutBody) {
   EXPECT_EQ(client.Limiter().Limit, 7);
 }
 
-TEST(HttpResponse, StatusLineUsesTheStandardPhraseWhenNoneWasSent) {
-  // HTTP/2 status lines carry no reason phrase.
-  EXPECT_EQ((HttpResponse{.status = 404}).StatusLine(), "404 Not Found");
-  EXPECT_EQ((HttpResponse{.status = 503, .reason = "Down For Maintenance"}).StatusLine(), "503 Down For Maintenance");
-  EXPECT_EQ((HttpResponse{.status = 599}).StatusLine(), "599");
-}
-
 TEST(Do, InterimStatusIsNotASuccess) {
   // A 1xx status line is not a final answer; the exchange must not end in success.
   FakeHttpServer server;
@@ -95,12 +86,18 @@ TEST(Do, ErrorBodies) {
     bool apiError;
   };
   const std::vector<Case> cases = {
-      {404, R"({"error":"not_found","description":"the requested project was not found"})", {},
-       "modrinth API: not_found: the requested project was not found", true},
+      {404,
+       R"({"error":"not_found","description":"the requested project was not found"})",
+       {},
+       "modrinth API: not_found: the requested project was not found",
+       true},
       {404, "{}", {}, "modrinth API: : ", true},
       {404, "", {}, "modrinth API returned 404 Not Found", false},
-      {503, "<html><body>down</body></html>", {{"Content-Type", "text/html"}},
-       "modrinth API returned 503 Service Unavailable", false},
+      {503,
+       "<html><body>down</body></html>",
+       {{"Content-Type", "text/html"}},
+       "modrinth API returned 503 Service Unavailable",
+       false},
       {400, "[1,2]", {}, "modrinth API returned 400 Bad Request", false},
       {429, R"({"error":7})", {}, "modrinth API returned 429 Too Many Requests", false},
   };
@@ -183,7 +180,8 @@ TEST(Do, DecodesOneValueFromTheBody) {
     std::string body;
     std::string want;
   };
-  std::string deepButAllowed = R"({"id":"deep","requested_status":)" + std::string(500, '[') + std::string(500, ']') + "}";
+  std::string deepButAllowed =
+      R"({"id":"deep","requested_status":)" + std::string(500, '[') + std::string(500, ']') + "}";
   std::string tooDeep = R"({"id":"deep","requested_status":)" + std::string(600, '[') + std::string(600, ']') + "}";
   const std::vector<Case> cases = {
       {R"({"id":"v"} trailing {garbage)", "ok: v"},
@@ -210,12 +208,13 @@ TEST(Do, RefusesAnOversizedBody) {
   constexpr std::size_t kChunk = 1 << 20;
   server.Server().Get("/v2/version/v", [&](const httplib::Request&, httplib::Response& res) {
     // An endless JSON string, sent without Content-Length.
-    res.set_chunked_content_provider("application/json", [sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
-      static const std::string filler(kChunk, 'x');
-      if (sent == 0) sink.write("\"", 1);
-      sent += kChunk;
-      return sent <= (std::size_t{80} << 20) && sink.write(filler.data(), filler.size());
-    });
+    res.set_chunked_content_provider(
+        "application/json", [sent = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+          static const std::string filler(kChunk, 'x');
+          if (sent == 0) sink.write("\"", 1);
+          sent += kChunk;
+          return sent <= (std::size_t{80} << 20) && sink.write(filler.data(), filler.size());
+        });
   });
   Client client = newClient(server.BaseURL() + "/v2");
   Result<Version> version = client.GetVersion({}, "v");

@@ -15,7 +15,8 @@ Client newClient() {
 }
 
 HttpResponse responseWith(std::vector<std::pair<std::string, std::string>> headers) {
-  HttpResponse response{.status = 200};
+  HttpResponse response;
+  response.status = 200;
   for (const auto& [name, value] : headers) response.headers.Add(name, value);
   return response;
 }
@@ -76,9 +77,8 @@ TEST(RateLimiter, StopsAtTheFirstBadHeader) {
 
 TEST(RateLimiter, NamesIgnoreCaseAndTheFirstValueCounts) {
   Client client = newClient();
-  ASSERT_TRUE(fillRateLimiter(client, responseWith({{"x-ratelimit-limit", "10"},
-                                                    {"X-RATELIMIT-LIMIT", "bad"},
-                                                    {"x-RateLimit-Reset", "42"}})));
+  ASSERT_TRUE(fillRateLimiter(
+      client, responseWith({{"x-ratelimit-limit", "10"}, {"X-RATELIMIT-LIMIT", "bad"}, {"x-RateLimit-Reset", "42"}})));
   EXPECT_EQ(client.Limiter().Limit, 10);
   EXPECT_EQ(client.Limiter().Reset, 42);
 }

@@ -32,9 +32,6 @@ class HostileServerTest : public InstallTest {
     testing::WriteFile("lumvex.lock", std::string(kStaleLock));
     before = snapshot();
   }
-  // The download client lets go of its kept-alive connection first, so the
-  // file server need not wait for it to time out.
-  ~HostileServerTest() override { downloads = downloader::HTTPClient(); }
 
   // Alpha, whose one version lists `file`.
   void alphaWith(const FakeFile& file) {
@@ -125,8 +122,8 @@ TEST_P(DownloadUrlTest, IsRefused) {
 }
 
 const UrlCase kUrls[] = {
-    {"File", [](auto&) { return "file:///etc/hostname"; }, StartsWith(R"(get "file:///etc/hostname": )")},
-    {"Ftp", [](auto&) { return "ftp://127.0.0.1/x.jar"; }, StartsWith(R"(get "ftp://127.0.0.1/x.jar": )")},
+    {"File", [](auto&) { return "file:///etc/hostname"; }, StartsWith(R"(GET "file:///etc/hostname": )")},
+    {"Ftp", [](auto&) { return "ftp://127.0.0.1/x.jar"; }, StartsWith(R"(GET "ftp://127.0.0.1/x.jar": )")},
     {"RedirectToFile", [](auto& s) { return s.BaseURL() + "/to-file"; }, HasSubstr("Protocol \"file\" not supported")},
     {"RedirectToFtp", [](auto& s) { return s.BaseURL() + "/to-ftp"; }, HasSubstr("Protocol \"ftp\" not supported")},
     {"RedirectLoop", [](auto& s) { return s.BaseURL() + "/loop"; }, HasSubstr("Maximum (10) redirects followed")},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <regex>
+#include <thread>
 
 #include "install/install_fixture.h"
 #include "support/process_usage.h"
@@ -26,6 +27,19 @@ constexpr std::size_t kPackages = 300;
 // Heap a run may keep for good, for each file it handled, beyond what the
 // test itself holds: well under the size of any record of a file.
 constexpr std::size_t kHeapPerFile = 64;
+
+// The descriptors open once the fake has closed its end of the connections
+// of a run that ended, which it does on threads of its own.
+std::size_t settledDescriptors() {
+  std::size_t count = testing::OpenDescriptors();
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t now = testing::OpenDescriptors();
+    if (now == count) break;
+    count = now;
+  }
+  return count;
+}
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -49,31 +63,28 @@ class LoadTest : public InstallTest {
 };
 
 TEST_F(LoadTest, ScanOfManyFilesKeepsNoDescriptorOrMemory) {
-  // Every file is a version of one project. The fake looks digests up by a
-  // walk over all its files, so each one gets its answer as an override
-  // instead, or the fake's own cost would swamp the scan's.
-  addMod("P", "Mod", "file-0.jar", "content 0");
-  httplib::Client http("127.0.0.1", fake.Port());
-  const auto answer = http.Get("/v2/version_file/" + HexSHA512("content 0") + "?algorithm=sha512");
-  ASSERT_TRUE(answer && answer->status == 200);
+  // Every file is a version of one project.
+  std::vector<testing::FakeVersion> versions;
   for (std::size_t i = 0; i < kScanFiles; ++i) {
     const std::string content = "content " + std::to_string(i);
-    fake.Override("/v2/version_file/" + HexSHA512(content), 200, answer->body);
-    testing::WriteFile(fmt::format("mods/file-{}.jar", i), content);
+    const std::string name = fmt::format("file-{}.jar", i);
+    versions.push_back({.id = fmt::format("V{}", i), .versionNumber = "1.0", .files = {fake.AddFile(name, content)}});
+    testing::WriteFile("mods/" + name, content);
   }
+  addProject({.id = "P", .slug = "slug-P", .title = "Mod"}, std::move(versions));
   // The same scan first, so what a first run sets up once for the whole
   // process (libcurl, locale, the fake's request log) is not taken for growth.
   ASSERT_EQ(scan(), 0);
   fake.ClearRequests();
 
-  const std::size_t descriptors = testing::OpenDescriptors();
+  const std::size_t descriptors = settledDescriptors();
   const std::size_t heap = testing::LiveHeapBytes();
   const auto start = Clock::now();
   ASSERT_EQ(scan(), 0);
   const double seconds = secondsSince(start);
   EXPECT_EQ(scanLines, kScanFiles);
   fake.ClearRequests();
-  EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+  EXPECT_EQ(settledDescriptors(), descriptors);
   const std::size_t heapAfter = testing::LiveHeapBytes();
   EXPECT_LT(heapAfter, heap + kScanFiles * kHeapPerFile) << "grew by " << heapAfter - heap << " bytes";
   std::cout << fmt::format("scan of {} files: {:.2f} s, heap kept {} bytes\n", kScanFiles, seconds,

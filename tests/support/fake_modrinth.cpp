@@ -178,6 +178,7 @@ void FakeModrinth::registerRoutes() {
   // One connection must serve a whole test, as it serves a whole command.
   http_.Server().set_keep_alive_max_count(1'000'000);
   http_.Server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+  http_.Server().Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
 }
 
 std::string FakeModrinth::BaseURL() const { return http_.BaseURL() + "/v2"; }
@@ -231,6 +232,30 @@ void FakeModrinth::Throttle(const std::string& path, int times, std::chrono::mil
                {{"x-ratelimit-limit", "300"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "60"}});
 }
 
+void FakeModrinth::EnforceRateLimit() {
+  std::lock_guard lock(mutex_);
+  limited_ = true;
+}
+
+std::optional<FakeModrinth::Answer> FakeModrinth::overLimit() {
+  constexpr std::chrono::milliseconds kInterval{200};
+  constexpr int kBurst = 300;
+  if (!limited_) return std::nullopt;
+  const auto now = std::chrono::steady_clock::now();
+  const auto full = std::max(allowanceFull_.value_or(now), now);
+  const auto allowedAt = full - (kBurst - 1) * kInterval;
+  if (allowedAt > now) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(allowedAt - now);
+    return Answer{
+        .status = 429,
+        .body = R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after )" +
+                std::to_string(wait.count()) + R"( milliseconds"})",
+        .headers = {{"x-ratelimit-limit", "300"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "60"}}};
+  }
+  allowanceFull_ = full + kInterval;
+  return std::nullopt;
+}
+
 void FakeModrinth::Delay(const std::string& path, std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   misbehaviour_[path].delay = delay;
@@ -268,6 +293,8 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
   Answer answer;
   if (misbehaviour.answer) {
     answer = *misbehaviour.answer;
+  } else if (auto refused = req.path.starts_with("/v2/") ? overLimit() : std::nullopt) {
+    answer = *refused;
   } else {
     answer = route(req);
     if (req.path.starts_with("/v2/")) {
@@ -308,6 +335,7 @@ FakeModrinth::Answer FakeModrinth::route(const httplib::Request& req) {
   if (path == "/v2/projects") return bulkAnswer(req, true);
   if (path == "/v2/versions") return bulkAnswer(req, false);
   if (path.starts_with("/v2/version_file/")) return fileByHashAnswer(path.substr(17), req);
+  if (path == "/v2/version_files" && req.method == "POST") return filesByHashAnswer(req);
   if (path.starts_with("/v2/version/")) return versionAnswer(path.substr(12));
   if (path.starts_with("/v2/project/")) {
     std::string rest = path.substr(12);
@@ -492,6 +520,34 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
     });
   }
   json::object out{{"hits", std::move(hits)}, {"offset", *offset}, {"limit", *limit}, {"total_hits", matched}};
+  return Answer{.body = json::serialize(out)};
+}
+
+FakeModrinth::Answer FakeModrinth::filesByHashAnswer(const httplib::Request& req) const {
+  static const Answer kBadBody{.status = 400,
+                               .body = R"({"error":"request_error","description":"Error while parsing JSON body"})"};
+  json::error_code error;
+  const json::value body = json::parse(req.body, error);
+  const json::object* fields = body.if_object();
+  if (error || fields == nullptr || !fields->contains("hashes") || !(*fields).at("hashes").is_array()) return kBadBody;
+  const json::value* algorithm = fields->if_contains("algorithm");
+  const bool bySha512 = algorithm != nullptr && algorithm->is_string() && algorithm->get_string() == "sha512";
+  // Every file's digest once, so that a request of many digests costs no
+  // more than one walk over the files.
+  std::map<std::string, json::value> byDigest;
+  for (const StoredProject& stored : projects_) {
+    for (const FakeVersion& version : stored.versions) {
+      for (const FakeFile& file : version.files) {
+        byDigest.try_emplace(lower(bySha512 ? file.sha512 : file.sha1), versionJSON(stored.project.id, version));
+      }
+    }
+  }
+  json::object out;
+  for (const json::value& hash : fields->at("hashes").get_array()) {
+    if (!hash.is_string()) return kBadBody;
+    const std::string asked(hash.get_string());
+    if (auto found = byDigest.find(lower(asked)); found != byDigest.end()) out[asked] = found->second;
+  }
   return Answer{.body = json::serialize(out)};
 }
 

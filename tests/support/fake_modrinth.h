@@ -72,7 +72,7 @@ struct FakeProject {
 //   modrinth.AddVersion("AANobbMI", {"v1", "0.5.0", {"1.20.1"}, {"fabric"}, "", {jar}});
 //   client options: .baseURL = modrinth.BaseURL()
 //
-// It answers, like the live service (only GET):
+// It answers, like the live service (GET, and POST where noted):
 //   /v2/project/{id|slug}          the project ("versions" lists its version IDs; "game_versions"
 //                                  and "loaders" gather those of its versions); slugs match
 //                                  without regard to case
@@ -88,6 +88,9 @@ struct FakeProject {
 //                                  and "categories:" (loaders); offset and limit (default 10)
 //   /v2/version_file/{hash}        the version holding a file with that digest; ?algorithm=sha512
 //                                  or sha1 (the default)
+//   POST /v2/version_files         body {"hashes":[...],"algorithm":"sha512"}: an object from each
+//                                  known digest to the version holding that file; unknown
+//                                  digests are left out
 //   /files/{name}                  the bytes given to AddFile, with Content-Length
 // Unknown projects, versions, digests and files give 404 with an empty body; malformed filter
 // parameters give 400 with a JSON error body. API answers carry x-ratelimit-limit 300,
@@ -132,6 +135,11 @@ class FakeModrinth {
   static constexpr int kEveryTime = -1;
   void Truncate(const std::string& path, std::size_t bytes, int times = kEveryTime);
 
+  // Answers API requests as the live service's limiter does: 300 a minute, a burst of 300, one
+  // more allowed every 200 ms; a request over the limit gets 429, the body "rate limit exceeded;
+  // retry after N milliseconds" (N until the next one is allowed) and the x-ratelimit-* headers.
+  void EnforceRateLimit();
+
   std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
   // The recorded requests for one path.
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
@@ -160,6 +168,8 @@ class FakeModrinth {
   void handle(const httplib::Request& req, httplib::Response& res);
   Answer route(const httplib::Request& req);
   Answer apiAnswer(int status, std::string body);
+  // The 429 answer when the limiter refuses a request now; counts it otherwise.
+  std::optional<Answer> overLimit();
 
   const StoredProject* findProject(const std::string& idOrSlug) const;
   Answer projectAnswer(const StoredProject& stored) const;
@@ -170,6 +180,7 @@ class FakeModrinth {
   Answer versionAnswer(const std::string& id) const;
   Answer searchAnswer(const httplib::Request& req) const;
   Answer fileByHashAnswer(const std::string& hash, const httplib::Request& req) const;
+  Answer filesByHashAnswer(const httplib::Request& req) const;
 
   FakeHttpServer http_;
   mutable std::mutex mutex_;
@@ -179,6 +190,9 @@ class FakeModrinth {
   std::map<std::string, std::string> files_;
   std::map<std::string, Misbehaviour> misbehaviour_;
   int apiAnswers_ = 0;
+  bool limited_ = false;
+  // When the limiter's allowance would be whole again with no further request.
+  std::optional<std::chrono::steady_clock::time_point> allowanceFull_;
 };
 
 }  // namespace lumvex::testing

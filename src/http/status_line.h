@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace lumvex::downloader::detail {
+namespace lumvex::http {
 
 // The reason phrase of a status line such as "HTTP/1.1 404 Not Found";
 // empty for lines of another shape or a reason phrase with bytes the
@@ -14,4 +14,4 @@ std::string ReasonPhrase(std::string_view statusLine);
 // standard phrase where the server sent none (as HTTP/2 never does).
 std::string StatusText(long statusCode, std::string_view reasonPhrase);
 
-}  // namespace lumvex::downloader::detail
+}  // namespace lumvex::http

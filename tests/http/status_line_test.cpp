@@ -1,8 +1,10 @@
-#include "downloader/status_text.h"
+#include "http/status_line.h"
+
+#include "http/response.h"
 
 #include <gtest/gtest.h>
 
-namespace lumvex::downloader::detail {
+namespace lumvex::http {
 namespace {
 
 TEST(StatusText, FromStatusLine) {
@@ -23,5 +25,12 @@ TEST(StatusText, FromStatusLine) {
   }
 }
 
+TEST(Response, StatusLineUsesTheStandardPhraseWhenNoneWasSent) {
+  // HTTP/2 status lines carry no reason phrase.
+  EXPECT_EQ((Response{.status = 404}).StatusLine(), "404 Not Found");
+  EXPECT_EQ((Response{.status = 503, .reason = "Down For Maintenance"}).StatusLine(), "503 Down For Maintenance");
+  EXPECT_EQ((Response{.status = 599}).StatusLine(), "599");
+}
+
 }  // namespace
-}  // namespace lumvex::downloader::detail
+}  // namespace lumvex::http

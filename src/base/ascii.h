@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
-namespace lumvex::modrinth {
+namespace lumvex {
 
 // Equality ignoring the case of ASCII letters, as JSON member and HTTP
 // header names are compared.
-inline bool asciiEqualFold(std::string_view a, std::string_view b) {
+inline bool AsciiEqualFold(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-}  // namespace lumvex::modrinth
+}  // namespace lumvex

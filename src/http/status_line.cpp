@@ -1,4 +1,4 @@
-#include "downloader/status_text.h"
+#include "http/status_line.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace lumvex::downloader::detail {
+namespace lumvex::http {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string StatusText(long statusCode, std::string_view reasonPhrase) {
   return fmt::format("{} {}", statusCode, reasonPhrase);
 }
 
-}  // namespace lumvex::downloader::detail
+}  // namespace lumvex::http

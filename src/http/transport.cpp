@@ -1,0 +1,394 @@
+#include "http/transport.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "base/exception_error.h"
+#include "base/quote.h"
+#include "http/status_line.h"
+
+namespace lumvex::http {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+constexpr long kChunkSize = 32 * 1024;
+constexpr const char* kAllowedProtocols = "http,https";
+// How long the loop sleeps when nothing happens; a submission, a stop
+// request or the transport's end wakes it early.
+constexpr int kIdlePollMs = 1000;
+
+// How a transfer that broke off is marked in its error.
+constexpr std::errc kBrokenTransfer = std::errc::connection_reset;
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
+
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderListPtr = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
+
+Result<void> globalInit() {
+  static std::once_flag once;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return Fail(fmt::format("initialise libcurl: {}", curl_easy_strerror(code)));
+  return {};
+}
+
+bool brokeOff(CURLcode code) {
+  switch (code) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Methods are HTTP tokens; anything else could smuggle text into the request line.
+bool isValidMethod(std::string_view method) {
+  constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
+  return !method.empty() && std::ranges::all_of(method, [&](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           kTokenPunctuation.find(c) != std::string_view::npos;
+  });
+}
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+Error canceled(const Request& request) {
+  return Error::System(Describe(request), std::make_error_code(std::errc::operation_canceled));
+}
+
+}  // namespace
+
+std::string Describe(const Request& request) { return fmt::format("{} {}", request.method, quote(request.url)); }
+
+bool IsBrokenTransfer(const Error& error) { return error.Is(kBrokenTransfer); }
+
+// One request while libcurl runs it; shared with libcurl's callbacks.
+class Exchange {
+ public:
+  Exchange(std::stop_token stop, Request request, Receiver& receiver)
+      : stop_(std::move(stop)), request_(std::move(request)), receiver_(receiver) {}
+
+  Result<void> Configure() {
+    easy_.reset(curl_easy_init());
+    if (!easy_) return Fail(fmt::format("{}: curl_easy_init failed", Describe(request_)));
+    for (const auto& [name, value] : request_.headers) {
+      // On success the list head stays the same, or is created on the first call.
+      curl_slist* head = curl_slist_append(headerList_.get(), fmt::format("{}: {}", name, value).c_str());
+      if (head == nullptr) return Fail(fmt::format("{}: cannot build request headers", Describe(request_)));
+      if (!headerList_) headerList_.reset(head);
+    }
+    CURL* easy = easy_.get();
+    const CURLcode codes[] = {
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this),
+        curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str()),
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_),
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols),
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kChunkSize),
+        // Over https, wait for a connection that may carry HTTP/2 streams
+        // (TLS tells) rather than open another one beside it; plain http
+        // speaks HTTP/1.1 and would only wait for the first answer.
+        curl_easy_setopt(easy, CURLOPT_PIPEWAIT, request_.url.starts_with("https:") ? 1L : 0L),
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_.get()),
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.timeout.count())),
+        // gzip, as HTTP clients ask by default: servers compress small
+        // answers with it far more cheaply than with brotli.
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, request_.compressed ? "gzip" : nullptr),
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request_.method == "GET" ? nullptr : request_.method.c_str()),
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader),
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this),
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody),
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this),
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress),
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this),
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L),
+    };
+    for (CURLcode code : codes) {
+      if (code != CURLE_OK) return Fail(fmt::format("{}: {}", Describe(request_), curl_easy_strerror(code)));
+    }
+    if (request_.body) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body->size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request_.body->data());
+    }
+    return {};
+  }
+
+  CURL* Easy() const { return easy_.get(); }
+  std::future<Result<Response>> Answer() { return answer_.get_future(); }
+  bool StopRequested() const { return stop_.stop_requested(); }
+  const std::stop_token& Stop() const { return stop_; }
+
+  // Ends the exchange with what libcurl made of it; `code` is CURLE_OK for
+  // a complete one. Returns the connections it opened.
+  long Finish(CURLcode code) {
+    long connections = 0;
+    curl_easy_getinfo(easy_.get(), CURLINFO_NUM_CONNECTS, &connections);
+    answer_.set_value(outcome(code));
+    return connections;
+  }
+
+  void Cancel() { answer_.set_value(Fail(canceled(request_))); }
+
+ private:
+  Result<Response> outcome(CURLcode code) {
+    // An empty or broken-off body of an accepted response still gets its Begin().
+    if (!begun_ && !receiverError_ && head().Succeeded()) begin();
+    if (receiverError_) return Fail(*std::move(receiverError_));
+    if (code == CURLE_OK || skippedBody_) return head();
+    if (stop_.stop_requested() || code == CURLE_ABORTED_BY_CALLBACK) return Fail(canceled(request_));
+    const std::string_view detail = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
+    std::string message = fmt::format("{}: {}", Describe(request_), detail);
+    if (code == CURLE_COULDNT_CONNECT) {
+      return Fail(Error::WithCode(std::move(message), std::make_error_code(std::errc::connection_refused)));
+    }
+    if (brokeOff(code)) return Fail(Error::WithCode(std::move(message), std::make_error_code(kBrokenTransfer)));
+    return Fail(std::move(message));
+  }
+
+  Response head() const {
+    Response response = head_;
+    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &response.status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    response.contentLength = length;
+    return response;
+  }
+
+  // Hands the head to the receiver; false when the body is not to be read.
+  bool begin() {
+    begun_ = true;
+    const Result<bool> wanted = receiver_.Begin(head());
+    if (!wanted) {
+      receiverError_ = wanted.error();
+      return false;
+    }
+    skippedBody_ = !*wanted;
+    return *wanted;
+  }
+
+  void headerLine(std::string_view line) {
+    if (line.starts_with("HTTP/")) {
+      // Every response of the request (redirects, 1xx) starts with its own
+      // status line; only the final response's fields count.
+      head_.headers.Clear();
+      head_.reason = ReasonPhrase(line);
+    } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+      head_.headers.Add(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+  }
+
+  std::size_t body(std::string_view chunk) {
+    if (stop_.stop_requested()) return CURL_WRITEFUNC_ERROR;
+    if (!begun_ && !begin()) return CURL_WRITEFUNC_ERROR;
+    if (auto written = receiver_.Write(chunk); !written) {
+      receiverError_ = std::move(written).error();
+      return CURL_WRITEFUNC_ERROR;
+    }
+    return chunk.size();
+  }
+
+  // libcurl's callbacks let no exception out: one is kept as the receiver's
+  // error and the transfer aborted.
+  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept {
+    auto& exchange = *static_cast<Exchange*>(self);
+    return CatchIntoError(exchange.receiverError_, std::size_t{0}, [&] {
+      exchange.headerLine(std::string_view(data, size * count));
+      return size * count;
+    });
+  }
+
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) noexcept {
+    auto& exchange = *static_cast<Exchange*>(self);
+    return CatchIntoError(exchange.receiverError_, std::size_t{CURL_WRITEFUNC_ERROR},
+                          [&] { return exchange.body(std::string_view(data, size * count)); });
+  }
+
+  static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    return static_cast<Exchange*>(self)->stop_.stop_requested() ? 1 : 0;
+  }
+
+  std::stop_token stop_;
+  Request request_;
+  Receiver& receiver_;
+  EasyPtr easy_;
+  HeaderListPtr headerList_;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};
+  Response head_;
+  bool begun_ = false;
+  bool skippedBody_ = false;
+  std::optional<Error> receiverError_;
+  std::promise<Result<Response>> answer_;
+};
+
+// The multi handle and the thread that drives it. Callers hand exchanges
+// over through `submitted`; only the loop thread touches the multi handle,
+// apart from curl_multi_wakeup.
+struct Transport::Loop {
+  // Wakes the loop when an exchange's stop is requested, so it is dropped
+  // at once even while no byte moves.
+  struct Waker {
+    CURLM* multi;
+    void operator()() const noexcept { curl_multi_wakeup(multi); }
+  };
+  struct Entry {
+    Entry(std::unique_ptr<Exchange> running, CURLM* multi)
+        : exchange(std::move(running)), wake(exchange->Stop(), Waker{multi}) {}
+    std::unique_ptr<Exchange> exchange;
+    std::stop_callback<Waker> wake;
+  };
+
+  MultiPtr multi;
+  std::mutex mutex;
+  std::vector<std::unique_ptr<Exchange>> submitted;  // guarded by mutex
+  std::atomic<bool> ending{false};
+  std::atomic<long> connections{0};
+  std::vector<std::unique_ptr<Entry>> running;  // loop thread only
+  std::jthread thread;
+
+  void Submit(std::unique_ptr<Exchange> exchange) {
+    {
+      std::lock_guard lock(mutex);
+      submitted.push_back(std::move(exchange));
+    }
+    curl_multi_wakeup(multi.get());
+  }
+
+  void Run() {
+    while (!ending.load()) {
+      admit();
+      dropCanceled();
+      int active = 0;
+      curl_multi_perform(multi.get(), &active);
+      collectFinished();
+      curl_multi_poll(multi.get(), nullptr, 0, kIdlePollMs, nullptr);
+    }
+    admit();
+    for (auto& entry : running) {
+      curl_multi_remove_handle(multi.get(), entry->exchange->Easy());
+      entry->exchange->Cancel();
+    }
+    running.clear();
+  }
+
+ private:
+  void admit() {
+    std::vector<std::unique_ptr<Exchange>> taken;
+    {
+      std::lock_guard lock(mutex);
+      taken.swap(submitted);
+    }
+    for (auto& exchange : taken) {
+      if (curl_multi_add_handle(multi.get(), exchange->Easy()) != CURLM_OK) {
+        exchange->Finish(CURLE_OUT_OF_MEMORY);
+        continue;
+      }
+      running.push_back(std::make_unique<Entry>(std::move(exchange), multi.get()));
+    }
+  }
+
+  void dropCanceled() {
+    std::erase_if(running, [&](const std::unique_ptr<Entry>& entry) {
+      if (!entry->exchange->StopRequested()) return false;
+      curl_multi_remove_handle(multi.get(), entry->exchange->Easy());
+      entry->exchange->Cancel();
+      return true;
+    });
+  }
+
+  void collectFinished() {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      CURL* easy = message->easy_handle;
+      const CURLcode code = message->data.result;
+      const auto found = std::ranges::find(running, easy, [](const auto& entry) { return entry->exchange->Easy(); });
+      curl_multi_remove_handle(multi.get(), easy);
+      if (found == running.end()) continue;
+      connections += (*found)->exchange->Finish(code);
+      running.erase(found);
+    }
+  }
+};
+
+Transport::Transport(std::unique_ptr<Loop> loop) : loop_(std::move(loop)) {}
+
+Transport::~Transport() {
+  loop_->ending.store(true);
+  curl_multi_wakeup(loop_->multi.get());
+  loop_->thread = {};  // joins
+}
+
+Result<std::shared_ptr<Transport>> Transport::Create() {
+  LUMVEX_TRY(globalInit());
+  auto loop = std::make_unique<Loop>();
+  loop->multi.reset(curl_multi_init());
+  if (!loop->multi) return Fail("create HTTP client: curl_multi_init failed");
+  const CURLMcode codes[] = {
+      curl_multi_setopt(loop->multi.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX),
+      curl_multi_setopt(loop->multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections),
+  };
+  for (CURLMcode code : codes) {
+    if (code != CURLM_OK) return Fail(fmt::format("create HTTP client: {}", curl_multi_strerror(code)));
+  }
+  Loop* running = loop.get();
+  loop->thread = std::jthread([running] { running->Run(); });
+  return std::shared_ptr<Transport>(new Transport(std::move(loop)));
+}
+
+std::future<Result<Response>> Transport::Start(std::stop_token stop, Request request, Receiver& receiver) {
+  std::promise<Result<Response>> refused;
+  if (!isValidMethod(request.method)) {
+    refused.set_value(Fail(fmt::format("invalid method {}", quote(request.method))));
+    return refused.get_future();
+  }
+  auto exchange = std::make_unique<Exchange>(std::move(stop), std::move(request), receiver);
+  std::future<Result<Response>> answer = exchange->Answer();
+  if (exchange->StopRequested()) {
+    exchange->Cancel();
+    return answer;
+  }
+  if (auto configured = exchange->Configure(); !configured) {
+    refused.set_value(Fail(std::move(configured).error()));
+    return refused.get_future();
+  }
+  loop_->Submit(std::move(exchange));
+  return answer;
+}
+
+Result<Response> Transport::Perform(std::stop_token stop, Request request, Receiver& receiver) {
+  return Start(std::move(stop), std::move(request), receiver).get();
+}
+
+long Transport::Connections() const { return loop_->connections.load(); }
+
+}  // namespace lumvex::http

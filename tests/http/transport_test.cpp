@@ -1,0 +1,142 @@
+#include "http/transport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "support/fake_http_server.h"
+
+namespace lumvex::http {
+namespace {
+
+using ::testing::Le;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+class CollectingReceiver final : public Receiver {
+ public:
+  Result<bool> Begin(const Response&) override { return true; }
+  Result<void> Write(std::string_view chunk) override {
+    body += chunk;
+    return {};
+  }
+  std::string body;
+};
+
+std::shared_ptr<Transport> newTransport() { return Transport::Create().value(); }
+
+// Answers every request after `hold`, counting how many are answered at once
+// and from how many client ports they come.
+struct SlowServer {
+  explicit SlowServer(std::chrono::milliseconds hold) {
+    http.Server().Get("/slow", [this, hold](const httplib::Request& req, httplib::Response& res) {
+      const int now = ++inFlight;
+      int seen = mostAtOnce.load();
+      while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(hold);
+      {
+        std::lock_guard lock(mutex);
+        ports.insert(req.remote_port);
+      }
+      --inFlight;
+      res.set_content("ok", "text/plain");
+    });
+  }
+  testing::FakeHttpServer http;
+  std::atomic<int> inFlight{0};
+  std::atomic<int> mostAtOnce{0};
+  std::mutex mutex;
+  std::set<int> ports;
+};
+
+TEST(Transport, RequestsRunSideBySideOnAtMostSixConnectionsPerHost) {
+  SlowServer server(std::chrono::milliseconds(150));
+  auto transport = newTransport();
+  constexpr int kRequests = 14;
+  std::vector<CollectingReceiver> receivers(kRequests);
+  std::vector<std::future<Result<Response>>> answers;
+  for (auto& receiver : receivers) {
+    answers.push_back(transport->Start({}, Request{.url = server.http.BaseURL() + "/slow"}, receiver));
+  }
+  for (auto& answer : answers) {
+    const Result<Response> response = answer.get();
+    ASSERT_TRUE(response) << response.error().Message();
+    EXPECT_EQ(response->status, 200);
+  }
+  for (const auto& receiver : receivers) EXPECT_EQ(receiver.body, "ok");
+  EXPECT_GT(server.mostAtOnce.load(), 1);
+  EXPECT_LE(server.mostAtOnce.load(), Transport::kMaxHostConnections);
+  EXPECT_THAT(server.ports, SizeIs(Le(Transport::kMaxHostConnections)));
+  EXPECT_LE(transport->Connections(), Transport::kMaxHostConnections);
+}
+
+TEST(Transport, StopCancelsEveryRequestInFlight) {
+  testing::FakeHttpServer server;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  std::atomic<int> arrived{0};
+  server.Server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+    ++arrived;
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return release; });
+    res.set_content("late", "text/plain");
+  });
+  auto transport = newTransport();
+  std::stop_source stop;
+  std::vector<CollectingReceiver> receivers(3);
+  std::vector<std::future<Result<Response>>> answers;
+  for (auto& receiver : receivers) {
+    answers.push_back(transport->Start(stop.get_token(), Request{.url = server.BaseURL() + "/held"}, receiver));
+  }
+  while (arrived.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  stop.request_stop();
+  for (auto& answer : answers) {
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const Result<Response> response = answer.get();
+    ASSERT_FALSE(response);
+    EXPECT_TRUE(response.error().Is(std::errc::operation_canceled)) << response.error().Message();
+  }
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+}
+
+TEST(Transport, OnlyTheRequestsOwnHeadersAndTimeOut) {
+  testing::FakeHttpServer server;
+  server.Server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    res.set_content("ok", "text/plain");
+  });
+  server.Server().Get("/plain",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+  auto transport = newTransport();
+  CollectingReceiver withHeaders;
+  const Request timed{.url = server.BaseURL() + "/slow",
+                      .headers = {{"User-Agent", "agent"}},
+                      .timeout = std::chrono::milliseconds(50)};
+  const Result<Response> late = transport->Perform({}, timed, withHeaders);
+  ASSERT_FALSE(late);
+  EXPECT_THAT(late.error().Message(), StartsWith("GET \"" + server.BaseURL() + "/slow\": "));
+
+  CollectingReceiver plain;
+  ASSERT_TRUE(transport->Perform({}, Request{.url = server.BaseURL() + "/plain"}, plain));
+  const auto requests = server.Requests();
+  ASSERT_THAT(requests, SizeIs(2));
+  EXPECT_EQ(requests[0].headers.find("User-Agent")->second, "agent");
+  EXPECT_EQ(requests[1].headers.count("User-Agent"), 0u);
+  EXPECT_EQ(requests[1].headers.count("Accept-Encoding"), 0u);
+}
+
+}  // namespace
+}  // namespace lumvex::http
