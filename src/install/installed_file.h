@@ -15,8 +15,9 @@ enum class FileState {
   NotAFile,  // a directory, a link or anything else that is no regular file
 };
 
-// Looks at `path` without following a symbolic link there. An empty
-// `sha512` matches no file.
+// Looks at `path` without following a symbolic link there. With an empty
+// `sha512` (a hand-written local package records none) any regular file
+// is intact.
 Result<FileState> InspectInstalledFile(const std::string& path, std::string_view sha512);
 
 }  // namespace lumvex::install
