@@ -19,14 +19,6 @@ struct DoctorFlags {
   bool json = false;
 };
 
-Result<install::loadedProject> loadProject(CommandContext& context) {
-  install::loadedProject loaded;
-  LUMVEX_TRY_ASSIGN(loaded.manifest, loadManifest(context));
-  LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
-  LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
-  return loaded;
-}
-
 std::string plural(std::size_t count, std::string_view word) {
   return fmt::format("{} {}{}", count, word, count == 1 ? "" : "s");
 }

@@ -7,10 +7,7 @@ namespace lumvex::cli {
 namespace {
 
 Result<void> installCmdExecutor(CommandContext& context, const bool& dryRun) {
-  install::loadedProject loaded;
-  LUMVEX_TRY_ASSIGN(loaded.manifest, loadManifest(context));
-  LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
-  LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
+  LUMVEX_TRY_ASSIGN(const install::loadedProject loaded, loadProject(context));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   // Without a lock there is nothing to reproduce: the manifest is resolved.
   if (!loaded.lock.text) return install::HandleProject(env, {}, dryRun);

@@ -13,13 +13,13 @@
 #include "install/journal.h"
 #include "install/project_slugs.h"
 #include "install/recovery.h"
+#include "install/transaction.h"
 #include "project/paths.h"
 
 namespace lumvex::install {
 namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".lumvex-";
-constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
 
 std::string describe(const project::Package& package) {
   return fmt::format("{} {}", Printable(package.Name), Printable(package.Version));
@@ -122,7 +122,7 @@ Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findi
   return {};
 }
 
-Result<void> checkRuns(const loadedProject& loaded, std::vector<Finding>& findings) {
+Result<void> checkRuns(std::vector<Finding>& findings) {
   LUMVEX_TRY_ASSIGN(const bool unfinished, PathExists(kJournalPath));
   if (unfinished) {
     findings.push_back(
@@ -136,9 +136,7 @@ Result<void> checkRuns(const loadedProject& loaded, std::vector<Finding>& findin
   }
   // A backup outside an unfinished run is one a failed run could not put
   // back: it may hold the user's only copy, so it stays for them to look at.
-  std::set<std::string> dirs{"."};
-  for (const std::string& dir : loaded.manifest.GetPath().Directories()) dirs.insert(dir);
-  for (const std::string& dir : dirs) {
+  for (const std::string& dir : TemporaryFileDirectories()) {
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
@@ -183,7 +181,7 @@ Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& clien
   const project::Lock& lock = loaded.lock.lock;
   examination.packages = lock.Packages.size();
   std::vector<Finding>& findings = examination.findings;
-  LUMVEX_TRY(checkRuns(loaded, findings));
+  LUMVEX_TRY(checkRuns(findings));
   LUMVEX_TRY(checkFiles(lock, findings));
   LUMVEX_TRY_ASSIGN(const slugMap slugs, slugsForManifest(stop, client, loaded.manifest, lock, loaded.record.record));
   checkEntries(loaded, slugs, findings);

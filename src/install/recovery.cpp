@@ -60,10 +60,9 @@ void backward(const Journal& journal, std::ostream& notices) {
   }
 }
 
-// The directories where runs put temporary files: the project directory,
-// the install record's folder and the install directories the manifest
-// names.
-std::set<std::string> temporaryFileDirectories() {
+}  // namespace
+
+std::set<std::string> TemporaryFileDirectories() {
   std::set<std::string> dirs{".", std::string(project::kRecordDirectory)};
   if (auto manifest = project::LoadManifest()) {
     for (const std::string& dir : manifest->GetPath().Directories()) dirs.insert(dir);
@@ -71,11 +70,9 @@ std::set<std::string> temporaryFileDirectories() {
   return dirs;
 }
 
-}  // namespace
-
 std::vector<std::string> FindLeftoverFiles() {
   std::vector<std::string> leftovers;
-  for (const std::string& dir : temporaryFileDirectories()) {
+  for (const std::string& dir : TemporaryFileDirectories()) {
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {

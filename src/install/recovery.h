@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace lumvex::install {
 // project files that killed runs left in the project directory and its
 // install directories. Call it holding the run lock.
 Result<void> RecoverInterruptedRun(std::ostream& notices);
+
+// The directories where runs put temporary files and backups: the project
+// directory, the install record's folder and the install directories the
+// manifest names.
+std::set<std::string> TemporaryFileDirectories();
 
 // The temporary files that killed runs left in the project directory, the
 // install record's folder and the install directories. Backups are not

@@ -11,7 +11,6 @@ namespace {
 
 using Kind = JournalStep::Kind;
 
-constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
 constexpr std::string_view kMetadataPrefix = ".lumvex-metadata-";
 constexpr unsigned kProjectFileMode = 0644;
 
