@@ -11,10 +11,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "install/install_fixture.h"
@@ -105,9 +108,11 @@ class KilledRunTest : public ::testing::Test {
 
   // Every file in place, the old one gone, both project files naming the
   // three projects.
+  // Also polled while a run moves files, so a file may go between any two
+  // looks at it.
   bool isInstalled(const fs::path& project) const {
     for (const auto& [path, bytes] : installedFiles) {
-      if (!fs::is_regular_file(project / path) || testing::ReadFile(project / path) != bytes) return false;
+      if (readIfPresent(project / path) != bytes) return false;
     }
     if (fs::exists(project / "mods/old.jar")) return false;
     const std::string manifest = testing::ReadFile(project / "lumvex.toml");
@@ -117,6 +122,14 @@ class KilledRunTest : public ::testing::Test {
       if (lock.find(fmt::format("project_id = '{}'", id)) == std::string::npos) return false;
     }
     return true;
+  }
+
+  static std::optional<std::string> readIfPresent(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
   }
 
   State stateOf(const fs::path& project, const TreeSnapshot& before) const {
@@ -202,7 +215,16 @@ class KilledRunTest : public ::testing::Test {
     const fs::path project = newProject("timing");
     auto lumvex = confirmedRun(project);
     const auto start = Clock::now();
-    EXPECT_TRUE(testing::WaitUntil([&] { return isInstalled(project) && TemporaryLeftovers(project).empty(); }, 30s));
+    EXPECT_TRUE(testing::WaitUntil(
+        [&] {
+          // The run may remove a directory while it is listed; look again.
+          try {
+            return isInstalled(project) && TemporaryLeftovers(project).empty();
+          } catch (const fs::filesystem_error&) {
+            return false;
+          }
+        },
+        30s));
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     const testing::ProcessResult result = lumvex->Wait(30s);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
