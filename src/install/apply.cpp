@@ -92,8 +92,8 @@ Result<void> requireOpenOutput(Environment& env) {
 }
 
 // Everything of a run after its plan is confirmed: downloads staged, the
-// removals, what `writeProjectFiles` adds (given the plan's lock packages),
-// the install record, and the commit.
+// removals, the install record, what `writeProjectFiles` adds (given the
+// plan's lock packages), and the commit.
 using ProjectFilesWriter = std::function<Result<void>(Transaction&, std::vector<project::Package>)>;
 
 Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
@@ -115,8 +115,10 @@ Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& pl
   LUMVEX_TRY(requireOpenOutput(env));
 
   for (const plannedRemoval& removal : removals.removes) transaction.Remove(removal.path);
-  LUMVEX_TRY(writeProjectFiles(transaction, std::move(*packages)));
+  // The record goes before the project files, so the lock stays the last
+  // file a run replaces: a run whose lock is in place has done everything.
   LUMVEX_TRY(writeRecord(transaction, plans, record));
+  LUMVEX_TRY(writeProjectFiles(transaction, std::move(*packages)));
   // From here on the run completes or undoes itself; a signal no longer
   // stops it halfway.
   return transaction.Commit();

@@ -322,8 +322,8 @@ TEST_F(KilledRunTest, InterruptedInstallIsBeforeOrComplete) {
 // Every rename and every removal of a run in turn, through strace's fault
 // injection: made to fail, the run undoes itself at once; killed there,
 // the next command finishes it. The renames are the journal's, the moves
-// aside, the moves in and the two project files; the removals delete the
-// backups and the journal.
+// aside, the moves in, the install record's two files and the two project
+// files; the removals delete the backups and the journal.
 TEST_F(KilledRunTest, EachRenameAndRemovalFailingOrKilled) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << kStrace << " is missing (scripts/setup installs it)";
   struct Fault {
@@ -370,7 +370,7 @@ TEST_F(KilledRunTest, EachRenameAndRemovalFailingOrKilled) {
     }
     std::cout << fmt::format("{} {}: {} calls; the next command recovered {} backward and {} forward\n", fault.calls,
                              fault.action, steps, recoveries[Recovery::Backward], recoveries[Recovery::Forward]);
-    EXPECT_GE(steps, fault.calls.starts_with("rename") ? 8 : 5);
+    EXPECT_GE(steps, fault.calls.starts_with("rename") ? 10 : 5);
   }
 }
 
@@ -381,9 +381,10 @@ TEST_F(KilledRunTest, ALockThatCannotBeSavedAndAManifestThatCannotBeRestored) {
   if (!fs::exists(kStrace)) GTEST_SKIP() << kStrace << " is missing (scripts/setup installs it)";
   const fs::path project = newProject("double-failure");
   // Renames: the journal, alpha aside and in, beta, gamma, old aside, the
-  // manifest, then the lock (8) and, undoing, the manifest's restore (9).
+  // install record's ignore file and the record, the manifest, then the lock
+  // (10) and, undoing, the manifest's restore (11).
   const testing::ProcessResult run =
-      runWithFault(project, "rename,renameat,renameat2", "error=EIO:when=8..9", "/dev/null");
+      runWithFault(project, "rename,renameat,renameat2", "error=EIO:when=10..11", "/dev/null");
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_THAT(run.out, ::testing::MatchesRegex(
                            "(.|\n)*Could not restore \\./lumvex\\.toml: rename \\./\\.lumvex-backup-[a-z0-9]+ to "
