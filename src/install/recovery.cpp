@@ -88,7 +88,11 @@ std::vector<std::string> FindLeftoverFiles() {
 Result<void> RecoverInterruptedRun(std::ostream& notices) {
   auto text = ReadWholeFile(kJournalPath);
   if (!text && !text.error().IsNotExist()) return Fail(std::move(text).error());
-  if (text) {
+  // A journal is flushed before anything it names moves, so an empty one
+  // is a run cut off by a power loss before that flush: nothing moved.
+  if (text && text->empty()) {
+    LUMVEX_TRY(RemoveFile(kJournalPath));
+  } else if (text) {
     auto journal = DecodeJournal(*text);
     if (!journal) {
       return Fail(Error::Wrap(fmt::format("read {}", kJournalPath), std::move(journal).error()));

@@ -97,6 +97,17 @@ TEST_F(RecoveryTest, WithoutAJournalOnlyTemporaryFilesGo) {
   EXPECT_EQ(TemporaryLeftovers("."), (std::vector<std::string>{".lumvex-backup-m", "mods/.lumvex-backup-a"}));
 }
 
+TEST_F(RecoveryTest, AnEmptyJournalIsARunThatMovedNothing) {
+  WriteFile(kJournalPath, "");
+  std::ostringstream notices;
+  ASSERT_TRUE(RecoverInterruptedRun(notices).has_value());
+  EXPECT_EQ(notices.str(), "");
+  EXPECT_FALSE(fs::exists(kJournalPath));
+  EXPECT_FALSE(fs::exists("mods/.lumvex-download-b"));
+  // Backups are only ever deleted through a journal that names them.
+  EXPECT_TRUE(fs::exists("mods/.lumvex-backup-a"));
+}
+
 TEST_F(RecoveryTest, AnUnreadableJournalStopsTheCommand) {
   WriteFile(kJournalPath, "something else\n");
   std::ostringstream notices;
