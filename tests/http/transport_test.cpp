@@ -7,7 +7,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -136,6 +138,39 @@ TEST(Transport, OnlyTheRequestsOwnHeadersAndTimeOut) {
   EXPECT_EQ(requests[0].headers.find("User-Agent")->second, "agent");
   EXPECT_EQ(requests[1].headers.count("User-Agent"), 0u);
   EXPECT_EQ(requests[1].headers.count("Accept-Encoding"), 0u);
+}
+
+// A receiver that throws where it takes the answer.
+class ThrowingReceiver final : public Receiver {
+ public:
+  explicit ThrowingReceiver(bool inBegin) : inBegin_(inBegin) {}
+  Result<bool> Begin(const Response&) override {
+    if (inBegin_) throw std::bad_alloc();
+    return true;
+  }
+  Result<void> Write(std::string_view) override { throw std::runtime_error("receiver broke"); }
+
+ private:
+  bool inBegin_;
+};
+
+// An exception may not cross libcurl's callbacks: it ends its own request
+// as that request's error, and the transport goes on serving others.
+TEST(Transport, AnExceptionInAReceiverIsThatRequestsError) {
+  testing::FakeHttpServer server;
+  server.Server().Get("/body", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(100 * 1024, 'x'), "application/octet-stream");
+  });
+  auto transport = newTransport();
+  for (const auto& [inBegin, message] : {std::pair{true, "out of memory"}, std::pair{false, "receiver broke"}}) {
+    ThrowingReceiver throwing(inBegin);
+    const Result<Response> failed = transport->Perform({}, Request{.url = server.BaseURL() + "/body"}, throwing);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().Message(), message);
+  }
+  CollectingReceiver collecting;
+  ASSERT_TRUE(transport->Perform({}, Request{.url = server.BaseURL() + "/body"}, collecting));
+  EXPECT_EQ(collecting.body.size(), 100u * 1024);
 }
 
 }  // namespace
