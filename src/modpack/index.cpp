@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/quote.h"
 
 namespace lumvex::modpack {
@@ -16,12 +17,6 @@ constexpr std::size_t kSHA1Digits = 40;
 constexpr std::size_t kSHA512Digits = 128;
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return out;
-}
 
 // Reads the members of one JSON object, each failure naming where it is.
 class Reader {
@@ -72,7 +67,7 @@ class Reader {
     if (text.size() != digits || !std::ranges::all_of(text, isHex)) {
       return Fail(fmt::format("{}: {} is not {} hexadecimal digits", where_, quote(key), digits));
     }
-    return lower(text);
+    return AsciiLower(text);
   }
 
   const std::string& where() const { return where_; }
