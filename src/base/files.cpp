@@ -87,6 +87,17 @@ Result<std::size_t> ReadSome(const FileDescriptor& file, std::span<char> buffer,
   }
 }
 
+Result<void> SeekTo(const FileDescriptor& file, std::int64_t offset, const std::filesystem::path& path) {
+  if (::lseek(file.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) return Fail(lastError("seek", path));
+  return {};
+}
+
+Result<std::int64_t> SizeOf(const FileDescriptor& file, const std::filesystem::path& path) {
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) return Fail(lastError("stat", path));
+  return static_cast<std::int64_t>(status.st_size);
+}
+
 Result<void> WriteAll(const FileDescriptor& file, std::string_view bytes, const std::filesystem::path& path) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(file.Get(), bytes.data(), bytes.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -35,6 +36,10 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 Result<FileDescriptor> OpenRegularFile(const std::filesystem::path& path);
 // Reads up to `buffer.size()` bytes; 0 at the end of the file.
 Result<std::size_t> ReadSome(const FileDescriptor& file, std::span<char> buffer, const std::filesystem::path& path);
+// Moves the read position to `offset` from the start of the file.
+Result<void> SeekTo(const FileDescriptor& file, std::int64_t offset, const std::filesystem::path& path);
+// The size of an open file in bytes.
+Result<std::int64_t> SizeOf(const FileDescriptor& file, const std::filesystem::path& path);
 // Writes all of `bytes`.
 Result<void> WriteAll(const FileDescriptor& file, std::string_view bytes, const std::filesystem::path& path);
 

@@ -12,6 +12,8 @@ void RegisterSearchCommand(CommandTree& tree);
 void RegisterDoctorCommand(CommandTree& tree);
 void RegisterInstallCommand(CommandTree& tree);
 void RegisterListCommand(CommandTree& tree);
+void RegisterExportCommand(CommandTree& tree);
+void RegisterImportCommand(CommandTree& tree);
 void RegisterSyncCommand(CommandTree& tree);
 void RegisterUpdateCommand(CommandTree& tree);
 void RegisterScanCommand(CommandTree& tree);

@@ -1,6 +1,5 @@
 #include "cli/project_reference.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,60 +9,10 @@
 
 #include "base/quote.h"
 #include "base/utf8.h"
+#include "http/url.h"
 
 namespace lumvex::cli {
 namespace {
-
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlStringDeleter {
-  void operator()(char* text) const { curl_free(text); }
-};
-
-// The host (without port) and the percent-decoded path of a URL, read with
-// libcurl's URL parser. Any scheme is accepted.
-struct ParsedUrl {
-  std::string host;
-  std::string path;
-};
-
-bool hasValidEscapes(std::string_view text) {
-  for (std::size_t percent = text.find('%'); percent != std::string_view::npos; percent = text.find('%', percent + 1)) {
-    if (percent + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[percent + 1])) ||
-        !std::isxdigit(static_cast<unsigned char>(text[percent + 2]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-Result<ParsedUrl> parseUrl(const std::string& text) {
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url) return Fail("out of memory");
-  if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME); rc != CURLUE_OK) {
-    return Fail(curl_url_strerror(rc));
-  }
-  const auto part = [&](CURLUPart which, unsigned flags) -> Result<std::string> {
-    char* raw = nullptr;
-    if (CURLUcode rc = curl_url_get(url.get(), which, &raw, flags); rc != CURLUE_OK) {
-      // A URL without a host (file:///x) has an empty one.
-      if (rc == CURLUE_NO_HOST) return std::string();
-      return Fail(curl_url_strerror(rc));
-    }
-    std::unique_ptr<char, CurlStringDeleter> owned(raw);
-    return std::string(raw);
-  };
-  ParsedUrl parsed;
-  LUMVEX_TRY_ASSIGN(parsed.host, part(CURLUPART_HOST, 0));
-  // libcurl decodes "%ZZ" and a lone "%" as they stand, but refuses an
-  // escaped NUL byte; every escape that is not "%" and two hexadecimal
-  // digits is refused the same way.
-  LUMVEX_TRY_ASSIGN(const std::string rawPath, part(CURLUPART_PATH, 0));
-  if (!hasValidEscapes(rawPath)) return Fail(curl_url_strerror(CURLUE_URLDECODE));
-  LUMVEX_TRY_ASSIGN(parsed.path, part(CURLUPART_PATH, CURLU_URLDECODE));
-  return parsed;
-}
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -96,7 +45,7 @@ Result<NormalizedReference> normalizeModrinthReference(std::string_view referenc
   if (text.starts_with(bare) || text.starts_with(www)) text = "https://" + text;
   if (text.find("://") == std::string::npos) return NormalizedReference{std::move(text), false};
 
-  auto url = parseUrl(text);
+  auto url = http::ParseURL(text);
   if (!url) return Fail(Error::Wrap(fmt::format("invalid project URL {}", quote(text)), std::move(url).error()));
   // IPv6 hosts come back in brackets, like a typed one; no web host is one.
   const std::string host = lower(url->host);

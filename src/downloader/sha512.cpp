@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -19,28 +20,29 @@ char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
-struct SHA512Hasher::Context {
+struct Hasher::Context {
   struct Free {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
   };
   std::unique_ptr<EVP_MD_CTX, Free> ctx;
 };
 
-SHA512Hasher::SHA512Hasher() : context_(std::make_unique<Context>()) {
+Hasher::Hasher(Algorithm algorithm) : context_(std::make_unique<Context>()) {
   context_->ctx.reset(EVP_MD_CTX_new());
-  // Only allocation can fail here; SHA-512 is always present in libcrypto.
-  if (!context_->ctx || EVP_DigestInit_ex(context_->ctx.get(), EVP_sha512(), nullptr) != 1) {
+  const EVP_MD* digest = algorithm == Algorithm::SHA1 ? EVP_sha1() : EVP_sha512();
+  // Only allocation can fail here; both digests are always present in libcrypto.
+  if (!context_->ctx || EVP_DigestInit_ex(context_->ctx.get(), digest, nullptr) != 1) {
     throw std::bad_alloc();
   }
 }
 
-SHA512Hasher::~SHA512Hasher() = default;
-SHA512Hasher::SHA512Hasher(SHA512Hasher&&) noexcept = default;
-SHA512Hasher& SHA512Hasher::operator=(SHA512Hasher&&) noexcept = default;
+Hasher::~Hasher() = default;
+Hasher::Hasher(Hasher&&) noexcept = default;
+Hasher& Hasher::operator=(Hasher&&) noexcept = default;
 
-void SHA512Hasher::Update(std::string_view bytes) { EVP_DigestUpdate(context_->ctx.get(), bytes.data(), bytes.size()); }
+void Hasher::Update(std::string_view bytes) { EVP_DigestUpdate(context_->ctx.get(), bytes.data(), bytes.size()); }
 
-std::string SHA512Hasher::HexDigest() {
+std::string Hasher::HexDigest() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(context_->ctx.get(), digest, &length);
@@ -54,19 +56,35 @@ std::string SHA512Hasher::HexDigest() {
   return hex;
 }
 
-Result<std::string> SHA512(const std::string& path) {
+namespace {
+
+// Feeds a file's whole content to every hasher.
+Result<void> hashFile(const std::string& path, std::initializer_list<Hasher*> hashers) {
   // Only a regular file has a digest: a FIFO would block the read forever
   // and opening a device node can act on the device.
   LUMVEX_TRY_ASSIGN(FileDescriptor file, OpenRegularFile(path));
-  SHA512Hasher hasher;
   std::vector<char> buffer(kReadBufferSize);
   for (;;) {
     LUMVEX_TRY_ASSIGN(const std::size_t n, ReadSome(file, buffer, path));
     if (n == 0) break;
-    hasher.Update(std::string_view(buffer.data(), n));
+    for (Hasher* hasher : hashers) hasher->Update(std::string_view(buffer.data(), n));
   }
-  LUMVEX_TRY(file.Close(path));
+  return file.Close(path);
+}
+
+}  // namespace
+
+Result<std::string> SHA512(const std::string& path) {
+  SHA512Hasher hasher;
+  LUMVEX_TRY(hashFile(path, {&hasher}));
   return hasher.HexDigest();
+}
+
+Result<FileDigests> SHA1AndSHA512(const std::string& path) {
+  SHA1Hasher sha1;
+  SHA512Hasher sha512;
+  LUMVEX_TRY(hashFile(path, {&sha1, &sha512}));
+  return FileDigests{.sha1 = sha1.HexDigest(), .sha512 = sha512.HexDigest()};
 }
 
 Result<bool> MatchesSHA512(const std::string& path, std::string_view expected) {

@@ -8,18 +8,19 @@
 
 namespace lumvex::downloader {
 
-// An incremental SHA-512 over bytes fed in pieces, so no content has to be
+// An incremental digest over bytes fed in pieces, so no content has to be
 // held whole in memory.
-class SHA512Hasher {
+class Hasher {
  public:
-  SHA512Hasher();
-  ~SHA512Hasher();
-  SHA512Hasher(SHA512Hasher&&) noexcept;
-  SHA512Hasher& operator=(SHA512Hasher&&) noexcept;
+  enum class Algorithm { SHA1, SHA512 };
+  explicit Hasher(Algorithm algorithm);
+  ~Hasher();
+  Hasher(Hasher&&) noexcept;
+  Hasher& operator=(Hasher&&) noexcept;
 
   void Update(std::string_view bytes);
-  // The 128 lower-case hexadecimal digits of everything fed so far. Ends
-  // the hasher: feed nothing after it.
+  // The lower-case hexadecimal digits of everything fed so far. Ends the
+  // hasher: feed nothing after it.
   std::string HexDigest();
 
  private:
@@ -27,9 +28,28 @@ class SHA512Hasher {
   std::unique_ptr<Context> context_;
 };
 
+// SHA-512, the digest every file lumvex installs is checked by.
+class SHA512Hasher : public Hasher {
+ public:
+  SHA512Hasher() : Hasher(Algorithm::SHA512) {}
+};
+
+// SHA-1, which pack indexes list beside SHA-512.
+class SHA1Hasher : public Hasher {
+ public:
+  SHA1Hasher() : Hasher(Algorithm::SHA1) {}
+};
+
 // The lower-case hexadecimal SHA-512 of a file's whole content. A missing
 // file gives an error that answers IsNotExist().
 Result<std::string> SHA512(const std::string& path);
+
+// Both digests of a file's whole content, read once.
+struct FileDigests {
+  std::string sha1;
+  std::string sha512;
+};
+Result<FileDigests> SHA1AndSHA512(const std::string& path);
 
 // Whether the file's digest equals `expected`, ignoring letter case. An
 // empty `expected` never matches. Errors of SHA512() are returned unchanged,

@@ -54,11 +54,14 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   return packages;
 }
 
-// The record of this machine after the run: the files of the plan.
+// The record of this machine after the run: the files of the plan's
+// Modrinth projects (a file from elsewhere is the user's, as a "local"
+// package is).
 project::InstallRecord recordOf(const std::vector<packagePlan>& plans) {
   project::InstallRecord record;
   for (const packagePlan& plan : plans) {
     const FullProject& fp = plan.Project;
+    if (fp.Project.ID.empty()) continue;
     record.Files.push_back({.Path = plan.Path,
                             .SHA512 = plan.File.Hashes.Sha512,
                             .ProjectID = fp.Project.ID,
@@ -180,6 +183,13 @@ Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& p
                              const project::InstallRecordFile& record) {
   return runTransaction(env, plans, removals, record,
                         [](Transaction&, std::vector<project::Package>) -> Result<void> { return {}; });
+}
+
+Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
+                             const NewProjectWriter& writeProject) {
+  return runTransaction(env, plans, {}, {}, [&](Transaction& transaction, std::vector<project::Package>) {
+    return writeProject(transaction);
+  });
 }
 
 }  // namespace lumvex::install

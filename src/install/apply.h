@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,8 @@
 #include "project/manifest.h"
 
 namespace lumvex::install {
+
+class Transaction;
 
 // The project files as loaded at the start of a run: the models the run
 // changes, and the bytes put back if it is undone (the manifest keeps its
@@ -38,6 +41,14 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
 // change.
 Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                              const project::InstallRecordFile& record);
+
+// Creates a project where there is none as applyPlan does: the plan's
+// downloads staged and verified, then whatever `writeProject` adds (the
+// project's other files, the new manifest and lock), the install record of
+// the plan's Modrinth files, and the commit.
+using NewProjectWriter = std::function<Result<void>(Transaction&)>;
+Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
+                             const NewProjectWriter& writeProject);
 
 // Whether the manifest entry `name` is remote and names the project with
 // this ID and slug: by project_id, by ID or by slug (the service finds a

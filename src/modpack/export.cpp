@@ -1,0 +1,168 @@
+#include "modpack/export.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "base/files.h"
+#include "base/quote.h"
+#include "base/temp_file.h"
+#include "downloader/sha512.h"
+#include "modpack/index.h"
+#include "modpack/loaders.h"
+#include "modpack/pack_path.h"
+#include "modpack/zip_writer.h"
+
+namespace lumvex::modpack {
+namespace {
+
+constexpr std::string_view kOverridesFolder = "overrides/";
+
+// A path of the project as the pack writes it; a path outside the project
+// (an absolute install directory, "..") cannot be carried.
+Result<std::string> packPathOf(std::string_view path) {
+  auto checked = CheckPackPath(path);
+  if (!checked) return Fail(Error::Wrap(fmt::format("cannot export {}", quote(path)), std::move(checked).error()));
+  return checked;
+}
+
+Result<std::map<std::string, std::string>> dependenciesOf(const project::Project& project) {
+  if (project.Minecraft.empty())
+    return Fail("the project's Minecraft version is empty; the pack's \"minecraft\" needs one");
+  std::map<std::string, std::string> dependencies{{"minecraft", project.Minecraft}};
+  LUMVEX_TRY_ASSIGN(const std::optional<std::string> loader, LoaderKeyOfPlatform(project.Platform));
+  if (loader) {
+    if (project.PlatformVersion.empty()) {
+      return Fail(fmt::format("the project's platform version is empty; the pack's {} needs one", quote(*loader)));
+    }
+    dependencies[*loader] = project.PlatformVersion;
+  }
+  return dependencies;
+}
+
+// The index entry of a "modrinth" package: digests of the file on disk,
+// which must be the file the lock records, and the download and sides of
+// its version.
+Result<PackFile> indexFileOf(const project::Package& package,
+                             const std::map<std::string, modrinth::Version>& versions) {
+  LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
+  auto digests = downloader::SHA1AndSHA512(package.Path);
+  if (!digests) return Fail(Error::Wrap(fmt::format("export {}", quote(package.Path)), std::move(digests).error()));
+  if (!downloader::SameDigest(digests->sha512, package.SHA512)) {
+    return Fail(fmt::format("{} has changed since it was installed; run lumvex install first", quote(package.Path)));
+  }
+  const auto version = versions.find(package.VersionID);
+  if (version == versions.end()) {
+    return Fail(fmt::format("version {} of {} ({}) is no longer on Modrinth", quote(package.Version),
+                            quote(package.Name), package.VersionID));
+  }
+  const auto published = std::ranges::find_if(version->second.Files, [&](const modrinth::VersionFiles& file) {
+    return downloader::SameDigest(file.Hashes.Sha512, package.SHA512);
+  });
+  if (published == version->second.Files.end()) {
+    return Fail(fmt::format("version {} of {} has no file with the SHA-512 that lumvex.lock records for {}",
+                            quote(package.Version), quote(package.Name), quote(package.Path)));
+  }
+  return PackFile{.path = std::move(path),
+                  .sha1 = std::move(digests->sha1),
+                  .sha512 = std::move(digests->sha512),
+                  .env = EnvOfEnvironment(version->second.Environment),
+                  .downloads = {published->URL},
+                  .fileSize = package.Size};
+}
+
+// Adds a file, or a folder with everything below it, to `overrides`;
+// lumvex's own files and the files of the index are left out.
+Result<void> include(const std::string& path, const std::set<std::string>& indexed, std::set<std::string>& overrides) {
+  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(path));
+  switch (kind) {
+    case EntryKind::RegularFile:
+      if (!indexed.contains(path)) overrides.insert(path);
+      return {};
+    case EntryKind::Directory: {
+      LUMVEX_TRY_ASSIGN(const std::vector<std::string> names, ListDirectory(path));
+      for (const std::string& name : names) {
+        if (name.starts_with(".lumvex") || (path == "." && (name == "lumvex.toml" || name == "lumvex.lock"))) continue;
+        LUMVEX_TRY(include(project::CleanPath(path + "/" + name), indexed, overrides));
+      }
+      return {};
+    }
+    case EntryKind::Missing:
+      return Fail(fmt::format("cannot include {}: it does not exist", quote(path)));
+    case EntryKind::SymbolicLink:
+      return Fail(fmt::format("cannot include {}: it is a symbolic link", quote(path)));
+    case EntryKind::Other:
+      break;
+  }
+  return Fail(fmt::format("cannot include {}: it is no regular file or folder", quote(path)));
+}
+
+Result<void> writePack(const std::string& output, const PackIndex& index, const std::set<std::string>& overrides) {
+  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(DirectoryOf(output), ".lumvex-metadata-", TempFile::kUserFileMode));
+  ZipWriter zip(file);
+  LUMVEX_TRY(zip.Add(kIndexName, EncodeIndex(index)));
+  for (const std::string& path : overrides) LUMVEX_TRY(zip.AddFile(std::string(kOverridesFolder) + path, path));
+  LUMVEX_TRY(zip.Finish());
+  LUMVEX_TRY(file.Sync());
+  return file.CommitOver(output);
+}
+
+}  // namespace
+
+std::string PackFileName(std::string_view name, std::string_view version) {
+  std::string fileName = fmt::format("{}-{}", name, version);
+  std::ranges::replace_if(
+      fileName,
+      [](char c) {
+        return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                 c == '-');
+      },
+      '-');
+  // A leading dot would hide the file.
+  if (fileName.starts_with('.')) fileName.front() = '-';
+  return fileName + ".mrpack";
+}
+
+Result<ExportSummary> ExportPack(std::stop_token stop, modrinth::Client& client, const project::Manifest& manifest,
+                                 const project::Lock& lock, const ExportOptions& options) {
+  PackIndex index{.versionId = options.packVersion, .name = manifest.Project.Name};
+  LUMVEX_TRY_ASSIGN(index.dependencies, dependenciesOf(manifest.Project));
+
+  std::vector<std::string> versionIDs;
+  std::set<std::string> indexed;
+  std::set<std::string> overrides;
+  for (const project::Package& package : lock.Packages) {
+    LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
+    if (package.Source == "modrinth") {
+      versionIDs.push_back(package.VersionID);
+      indexed.insert(path);
+    } else {
+      overrides.insert(path);
+    }
+  }
+  for (const std::string& includePath : options.includes) {
+    auto path = CheckPackPath(includePath);
+    if (!path) return Fail(Error::Wrap(fmt::format("cannot include {}", quote(includePath)), std::move(path).error()));
+    LUMVEX_TRY(include(*path, indexed, overrides));
+  }
+
+  std::map<std::string, modrinth::Version> versions;
+  if (!versionIDs.empty()) {
+    LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> found, client.GetVersionsByID(stop, versionIDs));
+    for (modrinth::Version& version : found) versions[version.ID] = std::move(version);
+  }
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "modrinth") continue;
+    LUMVEX_TRY_ASSIGN(PackFile file, indexFileOf(package, versions));
+    index.files.push_back(std::move(file));
+  }
+  std::ranges::sort(index.files, {}, &PackFile::path);
+
+  const std::string output = options.output.empty() ? PackFileName(index.name, index.versionId) : options.output;
+  LUMVEX_TRY(writePack(output, index, overrides));
+  return ExportSummary{.output = output, .downloads = index.files.size(), .overrides = overrides.size()};
+}
+
+}  // namespace lumvex::modpack

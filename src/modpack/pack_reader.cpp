@@ -1,0 +1,121 @@
+#include "modpack/pack_reader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+#include "base/quote.h"
+#include "modpack/download_hosts.h"
+#include "modpack/pack_path.h"
+
+namespace lumvex::modpack {
+namespace {
+
+constexpr std::string_view kCommonOverrides = "overrides/";
+constexpr std::array<std::string_view, 2> kSideOverrides{"client-overrides/", "server-overrides/"};
+
+// The override folder an entry lies in; empty when it lies in none.
+std::string_view overrideFolder(std::string_view entry) {
+  if (entry.starts_with(kCommonOverrides)) return kCommonOverrides;
+  for (std::string_view folder : kSideOverrides) {
+    if (entry.starts_with(folder)) return folder;
+  }
+  return {};
+}
+
+Result<void> checkIndexFiles(PackIndex& index) {
+  std::set<std::string> seen;
+  for (PackFile& file : index.files) {
+    LUMVEX_TRY_ASSIGN(file.path, CheckPackPath(file.path));
+    if (!seen.insert(file.path).second) return Fail(fmt::format("the pack lists {} twice", quote(file.path)));
+    for (const std::string& url : file.downloads) LUMVEX_TRY(CheckDownloadURL(url));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem::path& name, std::string_view side,
+                              const PackLimits& limits) {
+  LUMVEX_TRY_ASSIGN(ZipReader reader, ZipReader::Open(file, name));
+  const std::string sideFolder = fmt::format("{}-overrides/", side);
+  std::optional<std::string> indexText;
+  std::map<std::string, OverrideFile> common;
+  std::map<std::string, OverrideFile> sided;
+  std::set<std::string> entryNames;  // folder and cleaned path
+  std::int64_t unpacked = 0;
+  std::size_t entries = 0;
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(const std::optional<ZipEntry> entry, reader.Next());
+    if (!entry) break;
+    if (++entries > limits.entries) {
+      return Fail(fmt::format("{} holds more than {} entries", name.string(), limits.entries));
+    }
+    if (entry->kind == ZipEntry::Kind::Directory) continue;
+    if (!entry->size)
+      return Fail(fmt::format("{} does not say what its entry {} unpacks to", name.string(), quote(entry->name)));
+    unpacked += *entry->size;
+    if (unpacked > limits.unpackedBytes) {
+      return Fail(fmt::format("{} unpacks to more than {} bytes", name.string(), limits.unpackedBytes));
+    }
+    if (entry->name == kIndexName) {
+      if (indexText) return Fail(fmt::format("{} holds two {}", name.string(), kIndexName));
+      if (*entry->size > limits.indexBytes) {
+        return Fail(fmt::format("the index of {} is over {} bytes", name.string(), limits.indexBytes));
+      }
+      std::string text;
+      LUMVEX_TRY(reader.Read(limits.indexBytes, [&](std::string_view bytes) -> Result<void> {
+        text.append(bytes);
+        return {};
+      }));
+      indexText = std::move(text);
+      continue;
+    }
+    const std::string_view folder = overrideFolder(entry->name);
+    if (folder.empty()) continue;
+    LUMVEX_TRY_ASSIGN(std::string path, CheckPackPath(std::string_view(entry->name).substr(folder.size())));
+    if (entry->kind != ZipEntry::Kind::File) {
+      return Fail(fmt::format("unsafe entry {} in the pack: it is no regular file", quote(entry->name)));
+    }
+    if (!entryNames.insert(std::string(folder) + path).second) {
+      return Fail(fmt::format("the pack holds {} twice", quote(entry->name)));
+    }
+    OverrideFile override{.entry = entry->name, .path = path, .size = *entry->size};
+    if (folder == kCommonOverrides) {
+      common[path] = std::move(override);
+    } else if (folder == sideFolder) {
+      sided[path] = std::move(override);
+    }
+  }
+  if (!indexText) return Fail(fmt::format("{} is not a Modrinth pack: it has no {}", name.string(), kIndexName));
+
+  PackContents contents;
+  LUMVEX_TRY_ASSIGN(contents.index, DecodeIndex(*indexText, kIndexName));
+  LUMVEX_TRY(checkIndexFiles(contents.index));
+  for (auto& [path, override] : sided) common[path] = std::move(override);
+  for (auto& [path, override] : common) contents.overrides.push_back(std::move(override));
+  return contents;
+}
+
+Result<void> UnpackOverrides(const FileDescriptor& file, const std::filesystem::path& name,
+                             const std::vector<OverrideFile>& overrides, const OverrideUnpacker& unpack) {
+  std::map<std::string_view, const OverrideFile*> byEntry;
+  for (const OverrideFile& override : overrides) byEntry[override.entry] = &override;
+  LUMVEX_TRY_ASSIGN(ZipReader reader, ZipReader::Open(file, name));
+  std::size_t unpacked = 0;
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(const std::optional<ZipEntry> entry, reader.Next());
+    if (!entry) break;
+    const auto found = byEntry.find(entry->name);
+    if (found == byEntry.end()) continue;
+    LUMVEX_TRY(unpack(*found->second, reader));
+    ++unpacked;
+  }
+  if (unpacked != overrides.size()) return Fail(fmt::format("{} changed while it was read", name.string()));
+  return {};
+}
+
+}  // namespace lumvex::modpack

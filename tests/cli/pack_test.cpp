@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "cli_fixture.h"
+#include "downloader/sha512.h"
+#include "project/lock.h"
+#include "support/mrpack.h"
+
+namespace lumvex::cli {
+namespace {
+
+using namespace lumvex::testing;
+namespace json = boost::json;
+
+// A client-only mod, so that the sides of a pack differ.
+const CatalogueMod kZoom{{.id = "Zm00mPrj", .slug = "zoom", .title = "Zoom"}, "Zm10Vid1", "1.0", 4096};
+
+const std::string kExtraHUD = "extra hud bytes";
+const std::string kOptions = "{\"quality\": \"fancy\"}";
+
+std::string digest(downloader::Hasher hasher, const std::string& bytes) {
+  hasher.Update(bytes);
+  return hasher.HexDigest();
+}
+std::string sha1(const std::string& bytes) { return digest(downloader::SHA1Hasher(), bytes); }
+std::string sha512(const std::string& bytes) { return digest(downloader::SHA512Hasher(), bytes); }
+
+std::vector<std::string> keysOf(const json::object& object) {
+  std::vector<std::string> keys;
+  for (const auto& member : object) keys.emplace_back(member.key());
+  return keys;
+}
+
+project::Lock lockIn(const std::filesystem::path& dir) {
+  auto lock = project::DecodeLock(ReadFile(dir / "lumvex.lock"), "lumvex.lock");
+  if (!lock) throw std::runtime_error(lock.error().Message());
+  lock->Normalize();
+  return *lock;
+}
+
+// The SHA-512 of every file in the folders a pack fills, by path.
+std::map<std::string, std::string> projectFiles(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& [path, bytes] : Snapshot(dir)) {
+    if (path.starts_with("mods/") || path.starts_with("config/") || path.starts_with("resourcepacks/")) {
+      files[path] = sha512(bytes);
+    }
+  }
+  return files;
+}
+
+class PackTest : public CommandTest {
+ protected:
+  PackTest() : CommandTest({kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD}) {
+    modrinth_.AddProject(kZoom.project);
+    files_[kZoom.versionID] = modrinth_.AddFile(FileName(kZoom), FileBytes(kZoom));
+    modrinth_.AddVersion(
+        kZoom.project.id,
+        {kZoom.versionID, kZoom.versionNumber, {"1.21.1"}, {"fabric"}, "client_only", {files_[kZoom.versionID]}});
+  }
+
+  // A project with Modrinth packages (two of them dependencies, one for the
+  // client only), a local package and a configuration file.
+  void makeProject() {
+    ASSERT_EQ(Run({"add", "skyhud", "sodium", "zoom", "-y"}).exitCode, 0);
+    WriteFile("mods/extra-hud.jar", kExtraHUD);
+    WriteFile("config/sodium-options.json", kOptions);
+    WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "extra-hud = { path = \"mods/extra-hud.jar\" }\n");
+    WriteFile("lumvex.lock", ReadFile("lumvex.lock") +
+                                 "\n[[package]]\nname = 'extra-hud.jar'\nsource = 'local'\nversion = ''\n"
+                                 "type = 'mod'\npath = 'mods/extra-hud.jar'\nsize = 15\nsha512 = '" +
+                                 sha512(kExtraHUD) + "'\ndirect = true\n");
+  }
+
+  CommandResult importInto(const std::string& dir, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args{"import", "pack.mrpack", "--dir", dir, "-y"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  }
+};
+
+TEST_F(PackTest, ExportWritesTheDocumentedIndexAndTheOverrides) {
+  makeProject();
+  const auto exported = Run({"export", "-o", "pack.mrpack", "--pack-version", "2.0.0", "--include", "config"});
+  ASSERT_EQ(exported.exitCode, 0) << exported.out;
+  EXPECT_EQ(exported.out, "Wrote pack.mrpack: 5 files to download, 2 files in overrides.\n");
+
+  const auto entries = ReadZip("pack.mrpack");
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : entries) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"modrinth.index.json", "overrides/config/sodium-options.json",
+                                             "overrides/mods/extra-hud.jar"}));
+  EXPECT_EQ(entries.at("overrides/config/sodium-options.json"), kOptions);
+  EXPECT_EQ(entries.at("overrides/mods/extra-hud.jar"), kExtraHUD);
+
+  const json::object index = json::parse(entries.at("modrinth.index.json")).as_object();
+  EXPECT_EQ(keysOf(index),
+            (std::vector<std::string>{"formatVersion", "game", "versionId", "name", "files", "dependencies"}));
+  EXPECT_EQ(index.at("formatVersion"), 1);
+  EXPECT_EQ(index.at("game"), "minecraft");
+  EXPECT_EQ(index.at("versionId"), "2.0.0");
+  EXPECT_EQ(index.at("name"), "Pack");
+  EXPECT_EQ(index.at("dependencies"), (json::object{{"fabric-loader", "0.16.9"}, {"minecraft", "1.21.1"}}));
+
+  struct Expected {
+    CatalogueMod mod;
+    json::object env;
+  };
+  const json::object both{{"client", "required"}, {"server", "required"}};
+  // By path: cloth-config, fabric-api, skyhud, sodium, zoom.
+  const std::vector<Expected> expected{{kClothConfigLatest, both},
+                                       {kFabricAPI, both},
+                                       {kSkyHUD, both},
+                                       {kSodium, both},
+                                       {kZoom, {{"client", "required"}, {"server", "unsupported"}}}};
+  const json::array& files = index.at("files").as_array();
+  ASSERT_EQ(files.size(), expected.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const json::object& file = files[i].as_object();
+    const CatalogueMod& mod = expected[i].mod;
+    SCOPED_TRACE(mod.project.slug);
+    EXPECT_EQ(keysOf(file), (std::vector<std::string>{"path", "hashes", "env", "downloads", "fileSize"}));
+    EXPECT_EQ(file.at("path"), json::value("mods/" + FileName(mod)));
+    EXPECT_EQ(file.at("hashes"), (json::object{{"sha1", sha1(FileBytes(mod))}, {"sha512", sha512(FileBytes(mod))}}));
+    EXPECT_EQ(file.at("env"), expected[i].env);
+    EXPECT_EQ(file.at("downloads"), json::array{json::value(files_.at(mod.versionID).url)});
+    EXPECT_EQ(file.at("fileSize"), static_cast<std::int64_t>(mod.size));
+  }
+
+  // Two exports of one state are the same bytes.
+  ASSERT_EQ(Run({"export", "-o", "again.mrpack", "--pack-version", "2.0.0", "--include", "config"}).exitCode, 0);
+  EXPECT_EQ(ReadFile("again.mrpack"), ReadFile("pack.mrpack"));
+  // Without -o the name comes from the project.
+  ASSERT_EQ(Run({"export"}).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists("Pack-1.0.0.mrpack"));
+}
+
+TEST_F(PackTest, ExportThenImportGivesTheSameProject) {
+  makeProject();
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack", "--include", "config"}).exitCode, 0);
+  modrinth_.ClearRequests();
+  const auto imported = importInto("copy");
+  ASSERT_EQ(imported.exitCode, 0) << imported.out;
+  // Every file named by its digest in one request.
+  EXPECT_EQ(TargetsOf("/v2/version_files").size(), 1U);
+
+  EXPECT_EQ(lockIn("copy"), lockIn("."));
+  EXPECT_EQ(projectFiles("copy"), projectFiles("."));
+  EXPECT_EQ(ReadFile("copy/lumvex.toml"), kManifest +
+                                              "\n[dependencies]\n"
+                                              "extra-hud = { path = \"mods/extra-hud.jar\" }\n"
+                                              "skyhud = \"Pz5Nd9Ce\"\n"
+                                              "sodium = \"Sd060Vid\"\n"
+                                              "zoom = \"Zm10Vid1\"\n");
+
+  // The new project is one the other commands take as it is.
+  CurrentDirGuard inCopy("copy");
+  EXPECT_EQ(Run({"install"}).out, "Every file matches lumvex.lock; nothing to install.\n");
+  const auto doctor = Run({"doctor"});
+  EXPECT_EQ(doctor.exitCode, 0) << doctor.out;
+}
+
+TEST_F(PackTest, AServerImportLeavesOutClientOnlyFiles) {
+  makeProject();
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack"}).exitCode, 0);
+  ASSERT_EQ(importInto("server", {"--side", "server"}).exitCode, 0);
+  std::vector<std::string> paths;
+  for (const project::Package& package : lockIn("server").Packages) paths.push_back(package.Path);
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"mods/extra-hud.jar", "mods/sodium-0.6.0.jar", "mods/cloth-config-15.0.141.jar",
+                                      "mods/fabric-api-0.100.1+1.21.jar", "mods/skyhud-2.3.0.jar"}));
+  EXPECT_FALSE(std::filesystem::exists("server/" + std::string("mods/") + FileName(kZoom)));
+  EXPECT_NE(ReadFile("server/lumvex.toml").find("side = 'server'"), std::string::npos);
+}
+
+// A pack written by hand as the format's documentation lays one out: a file
+// the service knows (its digest in capitals), one it does not, one only a
+// server needs, and overrides for both sides.
+TEST_F(PackTest, AHandMadePackIsImported) {
+  const FakeFile& sodium = files_.at(kSodium.versionID);
+  std::string upperSodium = sodium.sha512;
+  for (char& c : upperSodium) c = static_cast<char>(std::toupper(c));
+  const std::string customBytes = "a jar from elsewhere";
+  const FakeFile custom = modrinth_.AddFile("custom.jar", customBytes);
+  const FakeFile serverOnly = modrinth_.AddFile("server-tool.jar", "server tool");
+  const auto fileEntry = [](const std::string& path, const std::string& sha1Hex, const std::string& sha512Hex,
+                            const std::string& env, const std::string& url, std::int64_t size) {
+    return R"({"path": ")" + path + R"(", "hashes": {"sha1": ")" + sha1Hex + R"(", "sha512": ")" + sha512Hex +
+           R"("}, )" + env + R"("downloads": [")" + url + R"("], "fileSize": )" + std::to_string(size) + "}";
+  };
+  const std::string index =
+      R"({"formatVersion": 1, "game": "minecraft", "versionId": "1.2.0", "name": "Handmade",
+          "summary": "Made by hand", "files": [)" +
+      fileEntry("mods/sodium.jar", sodium.sha1, upperSodium, R"("env": {"client": "required", "server": "required"}, )",
+                sodium.url, sodium.size) +
+      ", " + fileEntry("mods/custom.jar", custom.sha1, custom.sha512, "", custom.url, custom.size) + ", " +
+      fileEntry("mods/server-tool.jar", serverOnly.sha1, serverOnly.sha512,
+                R"("env": {"client": "unsupported", "server": "required"}, )", serverOnly.url, serverOnly.size) +
+      R"(], "dependencies": {"minecraft": "1.21.1", "fabric-loader": "0.16.9"}})";
+  WriteZip("pack.mrpack", {{"modrinth.index.json", index},
+                           {"overrides/config/a.txt", "common"},
+                           {"client-overrides/config/a.txt", "client"},
+                           {"server-overrides/config/a.txt", "server"},
+                           {"overrides/resourcepacks/faithful.zip", "pixels"}});
+
+  const auto imported = Run({"import", "pack.mrpack", "--dir", "made"}, "\n");
+  ASSERT_EQ(imported.exitCode, 0) << imported.out;
+  EXPECT_EQ(StableProgress(imported.out),
+            "Not found on Modrinth, installed as a local package: mods/custom.jar\n"
+            "The pack's overrides add 2 files.\n"
+            "Packages (2)\n"
+            "  Sodium         0.6.0     0.75 MiB  download\n"
+            "  custom.jar               0.00 MiB  download\n"
+            "Total download size: 0.75 MiB\n"
+            "Proceed? [Y/n] " +
+                ProgressLine("sodium.jar", "0.75") + ProgressLine("custom.jar", "0.00"));
+  EXPECT_EQ(projectFiles("made"),
+            (std::map<std::string, std::string>{{"config/a.txt", sha512("client")},
+                                                {"mods/custom.jar", sha512(customBytes)},
+                                                {"mods/sodium.jar", sodium.sha512},
+                                                {"resourcepacks/faithful.zip", sha512("pixels")}}));
+  EXPECT_EQ(ReadFile("made/lumvex.toml"),
+            "version = 1\n\n[project]\nname = 'Handmade'\nminecraft = '1.21.1'\n"
+            "platform = 'fabric'\nplatform_version = '0.16.9'\nside = 'client'\n\n"
+            "[dependencies]\n"
+            "custom = { path = \"mods/custom.jar\" }\n"
+            "faithful = { path = \"resourcepacks/faithful.zip\" }\n"
+            "sodium = \"Sd060Vid\"\n");
+  const project::Lock lock = lockIn("made");
+  ASSERT_EQ(lock.Packages.size(), 3U);
+  EXPECT_EQ(lock.Packages[0], (project::Package{.Name = "custom.jar",
+                                                .Source = "local",
+                                                .Type = "mod",
+                                                .Path = "mods/custom.jar",
+                                                .Size = custom.size,
+                                                .SHA512 = custom.sha512,
+                                                .Direct = true}));
+  EXPECT_EQ(lock.Packages[1], (project::Package{.Name = "faithful.zip",
+                                                .Source = "local",
+                                                .Type = "resourcepack",
+                                                .Path = "resourcepacks/faithful.zip",
+                                                .Size = 6,
+                                                .SHA512 = sha512("pixels"),
+                                                .Direct = true}));
+  EXPECT_EQ(lock.Packages[2].ProjectID, kSodium.project.id);
+  EXPECT_EQ(lock.Packages[2].VersionID, kSodium.versionID);
+  EXPECT_EQ(lock.Packages[2].Path, "mods/sodium.jar");
+  EXPECT_EQ(lock.Packages[2].SHA512, sodium.sha512);
+}
+
+TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
+  const FakeFile& sodium = files_.at(kSodium.versionID);
+  const auto packWith = [&](const std::string& path, const std::string& url, const std::string& dependencies) {
+    return R"({"formatVersion":1,"game":"minecraft","versionId":"1","name":"P","files":[{"path":")" + path +
+           R"(","hashes":{"sha1":")" + sodium.sha1 + R"(","sha512":")" + sodium.sha512 + R"("},"downloads":[")" + url +
+           R"("],"fileSize":)" + std::to_string(sodium.size) + R"(}],"dependencies":)" + dependencies + "}";
+  };
+  const std::string fabric = R"({"minecraft":"1.21.1","fabric-loader":"0.16.9"})";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{{"modrinth.index.json", packWith("../../escape.jar", sodium.url, fabric)}},
+       "unsafe path \"../../escape.jar\" in the pack: it holds \"..\""},
+      {{{"modrinth.index.json", packWith("mods/sodium.jar", sodium.url, fabric)}, {"overrides//etc/x", "x"}},
+       "unsafe path \"/etc/x\" in the pack: it starts with a separator"},
+      {{{"modrinth.index.json", packWith("mods/sodium.jar", "https://example.com/sodium.jar", fabric)}},
+       "download \"https://example.com/sodium.jar\" in the pack is not https on cdn.modrinth.com, github.com, "
+       "raw.githubusercontent.com or gitlab.com"},
+      {{{"modrinth.index.json",
+         packWith("mods/sodium.jar", sodium.url, R"({"minecraft":"1.21.1","quilt-loader":"0.26.0"})")}},
+       "the pack needs the loader \"quilt-loader\", which lumvex does not support"},
+      {{{"modrinth.index.json", packWith("mods/sodium.jar", sodium.url, R"({"fabric-loader":"0.16.9"})")}},
+       "the pack names no Minecraft version"},
+      {{{"overrides/config/a.txt", "a"}}, "pack.mrpack is not a Modrinth pack: it has no modrinth.index.json"},
+  };
+  for (const Case& c : cases) {
+    WriteZip("pack.mrpack", c.entries);
+    const auto before = Snapshot(dir_.Path());
+    const auto result = importInto("target");
+    EXPECT_EQ(result.out, "Unexpected error: " + c.error + "\n");
+    EXPECT_EQ(result.exitCode, kExitFailure);
+    EXPECT_EQ(Snapshot(dir_.Path()), before);
+    EXPECT_FALSE(std::filesystem::exists("target")) << c.error;
+  }
+  EXPECT_TRUE(modrinth_.Requests().empty());
+
+  // A zip cut short.
+  WriteZip("pack.mrpack", {{"modrinth.index.json", packWith("mods/sodium.jar", sodium.url, fabric)}});
+  const std::string whole = ReadFile("pack.mrpack");
+  WriteFile("pack.mrpack", whole.substr(0, whole.size() / 2));
+  EXPECT_EQ(importInto("target").exitCode, kExitFailure);
+  EXPECT_FALSE(std::filesystem::exists("target"));
+}
+
+TEST_F(PackTest, ImportNeverReplacesAProject) {
+  makeProject();
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack"}).exitCode, 0);
+  const auto before = Snapshot(dir_.Path());
+  const auto result = importInto(".");
+  EXPECT_EQ(result.out, "Unexpected error: ./lumvex.toml already exists; import creates a new project\n");
+  EXPECT_EQ(result.exitCode, kExitFailure);
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+}
+
+TEST_F(PackTest, ADeclinedOrFailedImportLeavesNoFolder) {
+  makeProject();
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack", "--include", "config"}).exitCode, 0);
+  const auto declined = Run({"import", "pack.mrpack", "--dir", "new/copy"}, "n\n");
+  EXPECT_EQ(declined.exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists("new"));
+
+  // A download that fails verification undoes the whole run.
+  modrinth_.Truncate("/files/" + FileName(kSodium), 10);
+  const auto failed = importInto("new/copy");
+  EXPECT_EQ(failed.exitCode, kExitFailure);
+  EXPECT_FALSE(std::filesystem::exists("new"));
+}
+
+TEST_F(PackTest, ProjectsAPackCannotHoldAreNotExported) {
+  const auto exportWith = [&](const std::string& platform, const std::string& version) {
+    WriteFile("lumvex.toml", "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = '" + platform +
+                                 "'\nplatform_version = '" + version + "'\nside = 'server'\n");
+    return Run({"export"});
+  };
+  EXPECT_EQ(exportWith("paper", "1.21.1-100").out,
+            "Unexpected error: a project for \"paper\" cannot be exported: Modrinth packs hold mods for Fabric, "
+            "Forge, NeoForge or vanilla Minecraft, not plugins\n");
+  EXPECT_EQ(exportWith("neo_forge", "").out,
+            "Unexpected error: the project's platform version is empty; the pack's \"neoforge\" needs one\n");
+  EXPECT_EQ(exportWith("vanilla", "").exitCode, 0);
+  EXPECT_EQ(ReadZip("P-1.0.0.mrpack").at("modrinth.index.json"),
+            R"({"formatVersion":1,"game":"minecraft","versionId":"1.0.0","name":"P","files":[],)"
+            R"("dependencies":{"minecraft":"1.21.1"}})");
+}
+
+TEST_F(PackTest, ExportRefusesFilesThatChangedAndIncludesOutsideTheProject) {
+  makeProject();
+  WriteFile("mods/" + FileName(kSodium), "changed");
+  EXPECT_EQ(Run({"export"}).out,
+            "Unexpected error: \"mods/sodium-0.6.0.jar\" has changed since it was installed; "
+            "run lumvex install first\n");
+  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  EXPECT_EQ(Run({"export", "--include", "../secrets"}).out,
+            "Unexpected error: cannot include \"../secrets\": unsafe path \"../secrets\" in the pack: it holds "
+            "\"..\"\n");
+  EXPECT_EQ(Run({"export", "--include", "missing"}).out,
+            "Unexpected error: cannot include \"missing\": it does not exist\n");
+  EXPECT_FALSE(std::filesystem::exists("Pack-1.0.0.mrpack"));
+}
+
+}  // namespace
+}  // namespace lumvex::cli
