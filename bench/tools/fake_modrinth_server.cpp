@@ -183,13 +183,13 @@ class FileHost {
       server_.ClearRequests();
     });
     server_.Server().Get("/latency", [this](const httplib::Request& req, httplib::Response& res) {
-      const int api = millisecondsParam(req, "api"), files = millisecondsParam(req, "files");
-      if (api < 0 || files < 0) {
+      const int apiMs = millisecondsParam(req, "api"), filesMs = millisecondsParam(req, "files");
+      if (apiMs < 0 || filesMs < 0) {
         res.status = 400;
         return;
       }
-      api_.DelayEveryAnswer(std::chrono::milliseconds(api));
-      fileLatencyMs_ = files;
+      api_.DelayEveryAnswer(std::chrono::milliseconds(apiMs));
+      fileLatencyMs_ = filesMs;
     });
   }
 
