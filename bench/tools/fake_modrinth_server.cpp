@@ -1,7 +1,7 @@
 // The fake Modrinth service of the tests as a process of its own, for timing
 // whole commands of the built binary:
 //
-//   fake_modrinth_server --port P [--file-size BYTES] [--latency-ms MS]
+//   fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]
 //                        [--projects N] [--scan-files M --mods-dir DIR]
 //
 //   --projects N    a project with the slug "bench-root" whose version requires,
@@ -10,7 +10,8 @@
 //                   file of --file-size bytes, served by the file host
 //   --scan-files M  M more projects with one file each, written into DIR, so a
 //                   scan of DIR knows every file
-//   --latency-ms    every API answer of the fixtures, and every bulk answer, waits this long
+//   --file-url BASE the versions of --projects list their files as BASE/NAME instead
+//                   of on the file host (another server holding the same bytes)
 //
 // The API limits requests as the live service does (300 a minute, a burst
 // of 300): a request over the limit is answered 429.
@@ -18,12 +19,19 @@
 // The API listens on 127.0.0.1:P, the file host on a free port of its own, as
 // the live service keeps its files on another host. Once both listen, one
 // line "ready FILE_HOST_URL" goes to standard output. The file host also
-// answers GET /stats, the counts since the last GET /reset as "name value"
-// lines. SIGINT or SIGTERM ends the process.
+// answers:
+//   GET /stats                  the counts since the last GET /reset, as "name value" lines
+//   GET /reset                  forgets the requests and refills the API's limiter, so that
+//                               every timed run starts as after a quiet minute
+//   GET /latency?api=MS&files=MS  from now on every API answer, and every file, waits this
+//                               long (a distant service); a value left out is 0
+// SIGINT or SIGTERM ends the process.
 #include <openssl/evp.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +42,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -60,12 +69,12 @@ struct Options {
   int scanFiles = 0;
   std::string modsDir;
   std::size_t fileSize = 2 * 1024 * 1024;
-  int latencyMs = 0;
+  std::string fileURL;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "fake_modrinth_server: " << problem << "\n"
-            << "usage: fake_modrinth_server --port P [--file-size BYTES] [--latency-ms MS]\n"
+            << "usage: fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]\n"
             << "                            [--projects N] [--scan-files M --mods-dir DIR]\n";
   std::exit(2);
 }
@@ -103,8 +112,8 @@ Options parseOptions(int argc, char** argv) {
       options.modsDir = value;
     } else if (flag == "--file-size") {
       options.fileSize = static_cast<std::size_t>(number(flag, value));
-    } else if (flag == "--latency-ms") {
-      options.latencyMs = static_cast<int>(number(flag, value));
+    } else if (flag == "--file-url") {
+      options.fileURL = value;
     } else {
       usage("unknown option " + flag);
     }
@@ -154,6 +163,7 @@ class FileHost {
   explicit FileHost(FakeModrinth& api) : api_(api) {
     server_.Server().set_keep_alive_max_count(1'000'000);
     server_.Server().Get("/files/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(fileLatencyMs_.load()));
       auto file = files_.find(req.matches[1]);
       if (file == files_.end()) {
         res.status = 404;
@@ -169,7 +179,17 @@ class FileHost {
         "/stats", [this](const httplib::Request&, httplib::Response& res) { res.set_content(stats(), "text/plain"); });
     server_.Server().Get("/reset", [this](const httplib::Request&, httplib::Response&) {
       api_.ClearRequests();
+      api_.RefillLimiter();
       server_.ClearRequests();
+    });
+    server_.Server().Get("/latency", [this](const httplib::Request& req, httplib::Response& res) {
+      const int apiMs = millisecondsParam(req, "api"), filesMs = millisecondsParam(req, "files");
+      if (apiMs < 0 || filesMs < 0) {
+        res.status = 400;
+        return;
+      }
+      api_.DelayEveryAnswer(std::chrono::milliseconds(apiMs));
+      fileLatencyMs_ = filesMs;
     });
   }
 
@@ -179,8 +199,20 @@ class FileHost {
   void Store(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
 
  private:
+  // A count of milliseconds, 0 when the parameter is not given, -1 when it is not a count.
+  static int millisecondsParam(const httplib::Request& req, const char* name) {
+    if (!req.has_param(name)) return 0;
+    const std::string text = req.get_param_value(name);
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
+  }
+
   static std::string apiKind(const std::string& path) {
     if (path == "/v2/search") return "search";
+    if (path == "/v2/projects") return "projects";
+    if (path == "/v2/versions") return "versions";
+    if (path == "/v2/version_files") return "version_files";
     if (path.starts_with("/v2/version_file/")) return "version_file";
     if (path.starts_with("/v2/version/")) return "version";
     if (path.starts_with("/v2/project/")) return path.ends_with("/version") ? "project_versions" : "project";
@@ -198,7 +230,8 @@ class FileHost {
 
   std::string stats() const {
     std::map<std::string, int> kinds{{"project", 0},      {"project_versions", 0}, {"version", 0},
-                                     {"version_file", 0}, {"search", 0},           {"other", 0}};
+                                     {"version_file", 0}, {"search", 0},           {"projects", 0},
+                                     {"versions", 0},     {"version_files", 0},    {"other", 0}};
     std::set<std::string> apiConnections, fileConnections;
     const std::vector<RecordedRequest> apiRequests = api_.Requests();
     for (const RecordedRequest& request : apiRequests) {
@@ -211,7 +244,8 @@ class FileHost {
       ++fileRequests;
       fileConnections.insert(connectionOf(request));
     }
-    std::string out = fmt::format("api_requests {}\napi_connections {}\n", apiRequests.size(), apiConnections.size());
+    std::string out = fmt::format("api_requests {}\napi_connections {}\napi_refused {}\n", apiRequests.size(),
+                                  apiConnections.size(), api_.LimiterRefusals());
     for (const auto& [kind, count] : kinds) out += fmt::format("api_{} {}\n", kind, count);
     out += fmt::format("file_requests {}\nfile_connections {}\n", fileRequests, fileConnections.size());
     return out;
@@ -220,6 +254,7 @@ class FileHost {
   FakeModrinth& api_;
   FakeHttpServer server_;
   std::map<std::string, std::string> files_;
+  std::atomic<int> fileLatencyMs_ = 0;
 };
 
 struct Fixture {
@@ -246,7 +281,7 @@ std::vector<Fixture> treeFixtures(const Options& options, FileHost& files) {
     const std::string slug = i == 0 ? "bench-root" : fmt::format("bench-dep-{:03}", i);
     const std::string name = slug + ".jar";
     std::string bytes = fileBytes(static_cast<std::uint64_t>(i) + 1, options.fileSize);
-    FakeFile file = describeFile(name, bytes, files.URL(name));
+    FakeFile file = describeFile(name, bytes, options.fileURL.empty() ? files.URL(name) : options.fileURL + "/" + name);
     files.Store(name, std::move(bytes));
     fixtures.push_back(makeFixture(fmt::format("TREE{:04}", i), slug, fmt::format("TV{:06}", i), std::move(file)));
     for (int child = kChildrenPerProject * i + 1; child <= kChildrenPerProject * i + kChildrenPerProject; ++child) {
@@ -277,13 +312,6 @@ std::vector<Fixture> scanFixtures(const Options& options) {
   return fixtures;
 }
 
-// Every API path a command asks about these fixtures.
-std::vector<std::string> apiPaths(const Fixture& fixture) {
-  return {"/v2/project/" + fixture.project.id, "/v2/project/" + fixture.project.slug,
-          "/v2/project/" + fixture.project.id + "/version", "/v2/version/" + fixture.version.id,
-          "/v2/version_file/" + fixture.version.files.front().sha512};
-}
-
 // Serves until SIGINT or SIGTERM.
 void serve(const Options& options) {
   // The server threads inherit the mask, so the signals reach sigwait below.
@@ -296,18 +324,10 @@ void serve(const Options& options) {
   FakeModrinth api(options.port);
   api.EnforceRateLimit();
   FileHost files(api);
-  if (options.latencyMs > 0) {
-    for (const std::string path : {"/v2/projects", "/v2/versions", "/v2/version_files"}) {
-      api.Delay(path, std::chrono::milliseconds(options.latencyMs));
-    }
-  }
   std::vector<Fixture> fixtures = treeFixtures(options, files);
   std::vector<Fixture> scanned = scanFixtures(options);
   fixtures.insert(fixtures.end(), std::make_move_iterator(scanned.begin()), std::make_move_iterator(scanned.end()));
   for (Fixture& fixture : fixtures) {
-    if (options.latencyMs > 0) {
-      for (const std::string& path : apiPaths(fixture)) api.Delay(path, std::chrono::milliseconds(options.latencyMs));
-    }
     const std::string id = fixture.project.id;
     api.AddProject(std::move(fixture.project));
     api.AddVersion(id, std::move(fixture.version));

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace lumvex::testing {
 namespace {
 
@@ -54,6 +58,32 @@ TEST(FakeModrinth, MisbehavesOnDemand) {
   EXPECT_EQ(modrinth.RequestsTo("/v2/project/x").size(), 1u);
 }
 
+// The added round trip holds back API answers only, and each by itself: answers
+// on parallel connections wait together.
+TEST(FakeModrinth, DelaysEveryAPIAnswerButNotTheFiles) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  FakeModrinth modrinth;
+  modrinth.AddFile("a.jar", "bytes");
+  modrinth.DelayEveryAnswer(milliseconds(300));
+  auto timeOf = [&](const std::function<void()>& requests) {
+    const auto start = steady_clock::now();
+    requests();
+    return steady_clock::now() - start;
+  };
+  auto get = [&](const char* path) { return httplib::Client("127.0.0.1", modrinth.Port()).Get(path)->status; };
+
+  EXPECT_LT(timeOf([&] { EXPECT_EQ(get("/files/a.jar"), 200); }), milliseconds(300));
+  EXPECT_GE(timeOf([&] { EXPECT_EQ(get("/v2/project/nothing"), 404); }), milliseconds(300));
+  const auto parallel = timeOf([&] {
+    std::thread other([&] { EXPECT_EQ(get("/v2/project/a"), 404); });
+    EXPECT_EQ(get("/v2/project/b"), 404);
+    other.join();
+  });
+  EXPECT_GE(parallel, milliseconds(300));
+  EXPECT_LT(parallel, milliseconds(600));
+}
+
 }  // namespace
 }  // namespace lumvex::testing
 
@@ -85,6 +115,11 @@ TEST(FakeModrinthRateLimit, RefusesTheRequestAfterABurstAndAPacedClientNeverMeet
   EXPECT_TRUE(
       refused->body.starts_with(R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after )"))
       << refused->body;
+  EXPECT_EQ(fake.LimiterRefusals(), 1);
+  fake.RefillLimiter();
+  EXPECT_EQ(fake.LimiterRefusals(), 0);
+  for (int i = 0; i < Pacer::kServiceBurst; ++i) ASSERT_EQ(http.Get("/v2/project/AANobbMI")->status, 200) << i;
+  EXPECT_EQ(fake.LimiterRefusals(), 0);
 
   testing::FakeModrinth limited;
   limited.AddProject({"AANobbMI", "sodium", "Sodium"});

@@ -237,6 +237,22 @@ void FakeModrinth::EnforceRateLimit() {
   limited_ = true;
 }
 
+void FakeModrinth::RefillLimiter() {
+  std::lock_guard lock(mutex_);
+  allowanceFull_.reset();
+  refusals_ = 0;
+}
+
+int FakeModrinth::LimiterRefusals() const {
+  std::lock_guard lock(mutex_);
+  return refusals_;
+}
+
+void FakeModrinth::DelayEveryAnswer(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  answerDelay_ = delay;
+}
+
 std::optional<FakeModrinth::Answer> FakeModrinth::overLimit() {
   constexpr std::chrono::milliseconds kInterval{200};
   constexpr int kBurst = 300;
@@ -246,6 +262,7 @@ std::optional<FakeModrinth::Answer> FakeModrinth::overLimit() {
   const auto allowedAt = full - (kBurst - 1) * kInterval;
   if (allowedAt > now) {
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(allowedAt - now);
+    ++refusals_;
     return Answer{
         .status = 429,
         .body = R"({"error":"ratelimit_error","description":"rate limit exceeded; retry after )" +
@@ -287,8 +304,9 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
     }
     if (found->second.truncations > 0 && --found->second.truncations == 0) found->second.truncateAt.reset();
   }
-  if (misbehaviour.delay.count() > 0) {
-    stopping_.wait_for(lock, misbehaviour.delay, [this] { return stopped_; });
+  const auto delay = misbehaviour.delay + (req.path.starts_with("/v2/") ? answerDelay_ : std::chrono::milliseconds(0));
+  if (delay.count() > 0) {
+    stopping_.wait_for(lock, delay, [this] { return stopped_; });
   }
   Answer answer;
   if (misbehaviour.answer) {

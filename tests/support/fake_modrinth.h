@@ -139,6 +139,13 @@ class FakeModrinth {
   // more allowed every 200 ms; a request over the limit gets 429, the body "rate limit exceeded;
   // retry after N milliseconds" (N until the next one is allowed) and the x-ratelimit-* headers.
   void EnforceRateLimit();
+  // Gives the limiter its whole burst back, as a quiet minute would, and forgets its refusals.
+  void RefillLimiter();
+  // How many requests the limiter refused since it was enforced or last refilled.
+  int LimiterRefusals() const;
+  // Waits this long before answering every API request, on top of any Delay of its path: the
+  // round trip to a distant service.
+  void DelayEveryAnswer(std::chrono::milliseconds delay);
 
   std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
   // The recorded requests for one path.
@@ -191,6 +198,8 @@ class FakeModrinth {
   std::map<std::string, Misbehaviour> misbehaviour_;
   int apiAnswers_ = 0;
   bool limited_ = false;
+  int refusals_ = 0;
+  std::chrono::milliseconds answerDelay_{0};
   // When the limiter's allowance would be whole again with no further request.
   std::optional<std::chrono::steady_clock::time_point> allowanceFull_;
 };
