@@ -137,9 +137,9 @@ void ProgressBoard::End(Progress& progress) {
   const auto line = std::ranges::find(running_, &progress, [](const Line& l) { return l.progress.get(); });
   if (line == running_.end()) return;
   if (onTerminal_) {
-    ended_.push_back(progress.Line(terminal::ColumnsOf(out_)));
+    std::string ended = progress.Line(terminal::ColumnsOf(out_));
     running_.erase(line);
-    drawLocked(false);
+    drawLocked(std::move(ended), false);
     return;
   }
   finished_[line->position].text += "\r" + progress.Line(std::nullopt) + "\n";
@@ -162,7 +162,7 @@ void ProgressBoard::run(std::stop_token stop) {
     // Returns at the tick or as soon as a stop is requested.
     wake_.wait_until(lock, stop, nextTick, [] { return false; });
     if (stop.stop_requested()) return;
-    drawLocked(true);
+    drawLocked(std::nullopt, true);
     // Like a ticker, skip the ticks a slow redraw missed instead of bunching them.
     const auto now = Progress::Clock::now();
     nextTick += kRedrawInterval;
@@ -170,10 +170,10 @@ void ProgressBoard::run(std::stop_token stop) {
   }
 }
 
-void ProgressBoard::drawLocked(bool addNew) {
+void ProgressBoard::drawLocked(std::optional<std::string> ended, bool addNew) {
   const std::optional<std::size_t> columns = terminal::ColumnsOf(out_);
-  std::vector<std::string> rows = std::move(ended_);
-  ended_.clear();
+  std::vector<std::string> rows;
+  if (ended) rows.push_back(*std::move(ended));
   const std::size_t endedRows = rows.size();
   for (Line& line : running_) {
     if (addNew) line.onScreen = true;

@@ -92,9 +92,9 @@ class ProgressBoard {
 
   void run(std::stop_token stop);
   // Under mu_. Draws, from the top of the running lines on the screen, the
-  // ended lines not drawn yet and below them the running lines on the
-  // screen; with `addNew`, the running lines not on it yet too.
-  void drawLocked(bool addNew);
+  // final line of one that `ended` when given, and below it the running
+  // lines on the screen; with `addNew`, those not on it yet too.
+  void drawLocked(std::optional<std::string> ended, bool addNew);
   // Under mu_. Writes the final lines of each position whose turn has come.
   void writeFinishedLocked();
   void writeLocked(std::string_view text);
@@ -105,9 +105,8 @@ class ProgressBoard {
   std::mutex mu_;
   std::condition_variable_any wake_;
   std::vector<Line> running_;  // in the order they began
-  // On a terminal: ended lines not drawn yet, and the widths of the rows of
-  // running lines on the screen, whose last row holds the cursor.
-  std::vector<std::string> ended_;
+  // On a terminal: the widths of the rows of running lines on the screen,
+  // whose last row holds the cursor.
   std::vector<std::size_t> rowWidths_;
   // Elsewhere: the final lines by position, the next position to write,
   // and whether a failed position has been written.

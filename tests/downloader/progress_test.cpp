@@ -92,71 +92,45 @@ TEST(Progress, RenderFormats) {
 // Elsewhere than on a terminal: each position's final lines once, in
 // position order, and none after a failed position.
 TEST(ProgressBoard, ElsewhereWritesFinalLinesInPositionOrder) {
-  struct Event {
-    enum { Begin, End, Over, Fail } kind;
-    std::size_t position;
-  };
   struct Case {
     std::string description;
-    std::vector<Event> events;
-    std::string want;  // the positions whose lines are written, one letter each
+    // What happens to the downloads at positions 0, 1 and 2, in turn: a
+    // line Begins, Ends, the download is Over or Failed.
+    std::string events;
+    std::string want;  // the positions whose lines are written, in turn
   };
   const std::vector<Case> cases = {
-      {"in order",
-       {{Event::Begin, 0}, {Event::End, 0}, {Event::Over, 0}, {Event::Begin, 1}, {Event::End, 1}, {Event::Over, 1}},
-       "ab"},
-      {"ending in reverse",
-       {{Event::Begin, 0},
-        {Event::Begin, 1},
-        {Event::Begin, 2},
-        {Event::End, 2},
-        {Event::Over, 2},
-        {Event::End, 1},
-        {Event::Over, 1},
-        {Event::End, 0},
-        {Event::Over, 0}},
-       "abc"},
-      {"the first still running", {{Event::Begin, 0}, {Event::Begin, 1}, {Event::End, 1}, {Event::Over, 1}}, ""},
-      {"two attempts",
-       {{Event::Begin, 0}, {Event::End, 0}, {Event::Begin, 0}, {Event::End, 0}, {Event::Over, 0}},
-       "aa"},
-      {"a failure without a line", {{Event::Fail, 0}, {Event::Begin, 1}, {Event::End, 1}, {Event::Over, 1}}, ""},
-      {"a later one ends after a failure",
-       {{Event::Begin, 0},
-        {Event::Begin, 1},
-        {Event::Begin, 2},
-        {Event::End, 2},
-        {Event::Over, 2},
-        {Event::End, 1},
-        {Event::Fail, 1},
-        {Event::End, 0},
-        {Event::Over, 0}},
-       "ab"},
+      {"in order", "B0 E0 O0 B1 E1 O1", "01"},
+      {"ending in reverse", "B0 B1 B2 E2 O2 E1 O1 E0 O0", "012"},
+      {"the first still running", "B0 B1 E1 O1", ""},
+      {"two attempts", "B0 E0 B0 E0 O0", "00"},
+      {"a failure without a line", "F0 B1 E1 O1", ""},
+      {"a later one ends after a failure", "B0 B1 B2 E2 O2 E1 F1 E0 O0", "01"},
   };
   for (const Case& c : cases) {
     FixedClock clock;
     std::ostringstream out;
     ProgressBoard board(out, clock.Function());
     std::map<std::size_t, Progress*> lines;
-    for (const Event& event : c.events) {
-      const std::string name(1, static_cast<char>('a' + event.position));
-      switch (event.kind) {
-        case Event::Begin:
-          lines[event.position] = &board.Begin(event.position, 4, name + ".jar");
-          lines[event.position]->Write("abcd");
+    std::istringstream events(c.events);
+    for (std::string event; events >> event;) {
+      const auto position = static_cast<std::size_t>(event[1] - '0');
+      switch (event[0]) {
+        case 'B':
+          lines[position] = &board.Begin(position, 4, event.substr(1) + ".jar");
+          lines[position]->Write("abcd");
           break;
-        case Event::End:
-          board.End(*lines[event.position]);
+        case 'E':
+          board.End(*lines[position]);
           break;
-        case Event::Over:
-        case Event::Fail:
-          board.Over(event.position, event.kind == Event::Fail);
+        default:
+          board.Over(position, event[0] == 'F');
           break;
       }
     }
     std::string want;
-    for (const char name : c.want) {
-      want += "\r" + std::string(1, name) + ".jar [" + bar(30) + "] 100.00%  0.00 / 0.00 MiB  0.00 MiB/s\n";
+    for (const char position : c.want) {
+      want += "\r" + std::string(1, position) + ".jar [" + bar(30) + "] 100.00%  0.00 / 0.00 MiB  0.00 MiB/s\n";
     }
     EXPECT_EQ(out.str(), want) << c.description;
   }
