@@ -21,36 +21,31 @@ BENCHMARK(BM_SHA512Update)->Arg(32 * 1024)->Arg(1024 * 1024);
 
 // The cost Write adds to every chunk: one locked addition.
 void BM_ProgressWrite(benchmark::State& state) {
-  std::ostringstream out;
-  Progress progress(-1, out);
+  Progress progress(-1, "a.jar");
   const std::string chunk(32 * 1024, 'x');
   for (auto _ : state) progress.Write(chunk);
 }
 BENCHMARK(BM_ProgressWrite);
 
-// The same while the renderer redraws beside it, as during a download.
-void BM_ProgressWriteWhileRendering(benchmark::State& state) {
+// The same through the board that draws the line, as during a download.
+void BM_ProgressWriteOnTheBoard(benchmark::State& state) {
   std::ostringstream out;
-  Progress progress(-1, out);
-  ProgressRenderer renderer(progress);
+  ProgressBoard board(out);
+  Progress& progress = board.Begin(0, -1, "a.jar");
   const std::string chunk(32 * 1024, 'x');
   for (auto _ : state) progress.Write(chunk);
-  renderer.Finish();
+  board.End(progress);
 }
-BENCHMARK(BM_ProgressWriteWhileRendering);
+BENCHMARK(BM_ProgressWriteOnTheBoard);
 
-// One line drawn: what each 100 ms tick costs.
-void BM_ProgressRender(benchmark::State& state) {
-  std::ostringstream out;
-  Progress progress(64 * 1024 * 1024, out);
-  progress.Name("fabric-api-0.92.2+1.20.1.jar");
+// One line made for an 80-column terminal: what each line of a 100 ms
+// redraw costs.
+void BM_ProgressLine(benchmark::State& state) {
+  Progress progress(64 * 1024 * 1024, "fabric-api-0.92.2+1.20.1.jar");
   progress.Write(std::string(1024 * 1024, 'x'));
-  for (auto _ : state) {
-    progress.Render();
-    out.str("");
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(progress.Line(80));
 }
-BENCHMARK(BM_ProgressRender);
+BENCHMARK(BM_ProgressLine);
 
 }  // namespace
 }  // namespace lumvex::downloader

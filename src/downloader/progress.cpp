@@ -1,5 +1,6 @@
 #include "downloader/progress.h"
 
+#include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
@@ -87,15 +88,15 @@ std::string unknownSizeLine(const std::string& amount, const std::string& speed,
 
 }  // namespace
 
-Progress::Progress(std::int64_t total, std::ostream& out, NowFunction now)
-    : out_(out), now_(std::move(now)), startedAt_(now_()), total_(total) {}
+Progress::Progress(std::int64_t total, std::string name, NowFunction now)
+    : now_(std::move(now)), startedAt_(now_()), name_(std::move(name)), total_(total) {}
 
 void Progress::Write(std::string_view bytes) {
   std::lock_guard lock(mu_);
   downloaded_ += static_cast<std::int64_t>(bytes.size());
 }
 
-void Progress::Render() {
+std::string Progress::Line(std::optional<std::size_t> columns) {
   std::int64_t downloaded = 0;
   std::int64_t total = 0;
   {
@@ -103,23 +104,13 @@ void Progress::Render() {
     downloaded = downloaded_;
     total = total_;
   }
-  if (!(out_ << line(downloaded, total, terminal::ColumnsOf(out_)) << std::flush)) outputFailed_.store(true);
-}
-
-bool Progress::Redraws() { return terminal::WritesToTerminal(out_); }
-
-void Progress::EndLine() {
-  if (!(out_ << '\n' << std::flush)) outputFailed_.store(true);
-}
-
-std::string Progress::line(std::int64_t downloaded, std::int64_t total, std::optional<std::size_t> columns) const {
   const double elapsed = std::chrono::duration<double>(now_() - startedAt_).count();
   // With no measurable time behind it the speed is unknown; show 0 rather
   // than inf or nan.
   const double speed = elapsed > 0 ? static_cast<double>(downloaded) / elapsed * kMiB : 0.0;
   const double downloadedMiB = static_cast<double>(downloaded) * kMiB;
   const std::string speedText = fmt::sprintf("%.2f MiB/s", speed);
-  if (total < 1) return "\r" + unknownSizeLine(fmt::sprintf("%.2f MiB", downloadedMiB), speedText, columns);
+  if (total < 1) return unknownSizeLine(fmt::sprintf("%.2f MiB", downloadedMiB), speedText, columns);
 
   KnownSizeLine parts;
   parts.name = name_;
@@ -127,25 +118,51 @@ std::string Progress::line(std::int64_t downloaded, std::int64_t total, std::opt
   parts.percent = fmt::sprintf("%6.2f%%", parts.ratio * 100);
   parts.sizes = fmt::sprintf("%.2f / %.2f MiB", downloadedMiB, static_cast<double>(total) * kMiB);
   parts.speed = speedText;
-  return "\r" + (columns ? parts.fitted(*columns) : parts.render(name_, kBarWidth, true, true));
+  return columns ? parts.fitted(*columns) : parts.render(name_, kBarWidth, true, true);
 }
 
-ProgressRenderer::ProgressRenderer(Progress& progress) : progress_(progress) {
-  // Only a terminal shows redraws; elsewhere each download leaves its final
-  // line alone.
-  if (progress_.Redraws()) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+ProgressBoard::ProgressBoard(std::ostream& out, Progress::NowFunction now)
+    : out_(out), now_(std::move(now)), onTerminal_(terminal::WritesToTerminal(out)) {
+  if (onTerminal_) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
-ProgressRenderer::~ProgressRenderer() = default;  // the jthread requests stop and joins
+Progress& ProgressBoard::Begin(std::size_t position, std::int64_t total, std::string name) {
+  std::lock_guard lock(mu_);
+  running_.push_back({.position = position, .progress = std::make_unique<Progress>(total, std::move(name), now_)});
+  return *running_.back().progress;
+}
 
-void ProgressRenderer::run(std::stop_token stop) {
+void ProgressBoard::End(Progress& progress) {
+  std::lock_guard lock(mu_);
+  const auto line = std::ranges::find(running_, &progress, [](const Line& l) { return l.progress.get(); });
+  if (line == running_.end()) return;
+  if (onTerminal_) {
+    std::string ended = progress.Line(terminal::ColumnsOf(out_));
+    running_.erase(line);
+    drawLocked(std::move(ended), false);
+    return;
+  }
+  finished_[line->position].text += "\r" + progress.Line(std::nullopt) + "\n";
+  running_.erase(line);
+}
+
+void ProgressBoard::Over(std::size_t position, bool failed) {
+  if (onTerminal_) return;
+  std::lock_guard lock(mu_);
+  Finished& finished = finished_[position];
+  finished.over = true;
+  finished.failed = failed;
+  writeFinishedLocked();
+}
+
+void ProgressBoard::run(std::stop_token stop) {
   auto nextTick = Progress::Clock::now() + kRedrawInterval;
   std::unique_lock lock(mu_);
   for (;;) {
     // Returns at the tick or as soon as a stop is requested.
     wake_.wait_until(lock, stop, nextTick, [] { return false; });
     if (stop.stop_requested()) return;
-    progress_.Render();
+    drawLocked(std::nullopt, true);
     // Like a ticker, skip the ticks a slow redraw missed instead of bunching them.
     const auto now = Progress::Clock::now();
     nextTick += kRedrawInterval;
@@ -153,11 +170,49 @@ void ProgressRenderer::run(std::stop_token stop) {
   }
 }
 
-void ProgressRenderer::Finish() {
-  thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
-  progress_.Render();
-  progress_.EndLine();
+void ProgressBoard::drawLocked(std::optional<std::string> ended, bool addNew) {
+  const std::optional<std::size_t> columns = terminal::ColumnsOf(out_);
+  std::vector<std::string> rows;
+  if (ended) rows.push_back(*std::move(ended));
+  const std::size_t endedRows = rows.size();
+  for (Line& line : running_) {
+    if (addNew) line.onScreen = true;
+    if (line.onScreen) rows.push_back(line.progress->Line(columns));
+  }
+  if (rows.empty()) return;
+
+  // Up to the first row of the running lines; every row is drawn from its
+  // first column, and blanks cover what a longer line there left.
+  std::string text = rowWidths_.size() > 1 ? fmt::format("\x1b[{}A", rowWidths_.size() - 1) : "";
+  std::vector<std::size_t> widths;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) text += '\n';
+    const std::size_t width = DisplayWidth(rows[i]);
+    std::size_t covered = i < rowWidths_.size() ? rowWidths_[i] : 0;
+    if (columns) covered = std::min(covered, *columns);
+    text += '\r' + rows[i] + std::string(covered > width ? covered - width : 0, ' ');
+    widths.push_back(width);
+  }
+  // Ended lines stay where they are drawn; the cursor stays at the end of
+  // the last running line, or below the ended lines when none runs.
+  if (rows.size() == endedRows) text += '\n';
+  rowWidths_.assign(widths.begin() + static_cast<std::ptrdiff_t>(endedRows), widths.end());
+  writeLocked(text);
+}
+
+void ProgressBoard::writeFinishedLocked() {
+  while (!closed_) {
+    const auto next = finished_.find(nextPosition_);
+    if (next == finished_.end() || !next->second.over) return;
+    writeLocked(next->second.text);
+    closed_ = next->second.failed;
+    finished_.erase(next);
+    ++nextPosition_;
+  }
+}
+
+void ProgressBoard::writeLocked(std::string_view text) {
+  if (!(out_ << text << std::flush)) outputFailed_.store(true);
 }
 
 }  // namespace lumvex::downloader

@@ -5,85 +5,116 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace lumvex::downloader {
 
 // The byte counter and console line of one download. The copying thread
-// counts bytes with Write() while a ProgressRenderer redraws the line; only
-// the counters are shared, under the record's lock.
+// counts bytes with Write() while the board draws the line; only the
+// counters are shared, under the record's lock.
 class Progress {
  public:
   using Clock = std::chrono::steady_clock;
   // Where the record reads the time; tests pass a fixed clock.
   using NowFunction = std::function<Clock::time_point()>;
 
-  // `total` is the announced size in bytes, -1 when unknown. The start time
-  // is taken from `now` here.
-  Progress(std::int64_t total, std::ostream& out, NowFunction now = Clock::now);
+  // `total` is the announced size in bytes, -1 when unknown; `name` is shown
+  // before the bar. The start time is taken from `now` here.
+  Progress(std::int64_t total, std::string name, NowFunction now = Clock::now);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
-
-  // Sets the label shown before the bar. Call before rendering starts.
-  void Name(std::string label) { name_ = std::move(label); }
 
   // Counts the bytes; their content is not looked at.
   void Write(std::string_view bytes);
 
-  // Draws the current line over the previous one: a carriage return first,
-  // no line feed. On a terminal the line is cut to its width.
-  void Render();
-  // Whether the line is redrawn while the download runs: only on a
-  // terminal.
-  bool Redraws();
-  // Ends the line, so the next output starts on a new one.
-  void EndLine();
-  // Whether drawing failed: the output is closed (a pipe whose reader went
-  // away) or full.
-  bool OutputFailed() const { return outputFailed_.load(); }
+  // The line as it stands, without a line break: cut to `columns` when
+  // given, the whole line otherwise.
+  std::string Line(std::optional<std::size_t> columns);
 
  private:
-  // The line to draw; fitted to `columns` when given.
-  std::string line(std::int64_t downloaded, std::int64_t total, std::optional<std::size_t> columns) const;
-
-  std::ostream& out_;
   NowFunction now_;
   Clock::time_point startedAt_;
   std::string name_;
   std::mutex mu_;  // guards total_ and downloaded_ only
   std::int64_t total_;
   std::int64_t downloaded_ = 0;
-  std::atomic<bool> outputFailed_{false};
 };
 
-// Redraws a Progress line every 100 ms on a second thread until stopped,
-// when the line goes to a terminal. It does not draw at its start, so a
-// short download, and every download whose output is no terminal, shows
-// only the final line that Finish() draws.
-class ProgressRenderer {
+// The progress lines of the downloads of one run on one output. On a
+// terminal the running downloads have one line each, redrawn in place every
+// 100 ms; a line that ends is drawn a last time and stays, and the running
+// ones go on below it. A line is first drawn at a redraw, so a download
+// shorter than that shows only its final line. Lines are cut to the
+// terminal's width and never wrap. Elsewhere nothing is redrawn: each
+// download writes its final lines once, in the order of the downloads'
+// positions, so the output is the same whatever order they end in.
+class ProgressBoard {
  public:
-  explicit ProgressRenderer(Progress& progress);
-  // Stops the thread if Finish() was not called; draws nothing more.
-  ~ProgressRenderer();
-  ProgressRenderer(const ProgressRenderer&) = delete;
-  ProgressRenderer& operator=(const ProgressRenderer&) = delete;
+  explicit ProgressBoard(std::ostream& out, Progress::NowFunction now = Progress::Clock::now);
+  ProgressBoard(const ProgressBoard&) = delete;
+  ProgressBoard& operator=(const ProgressBoard&) = delete;
 
-  // Stops the thread and waits for it, draws the final line and ends it
-  // with a line feed.
-  void Finish();
+  // A new line for the download at `position`: one for each attempt. Lives
+  // until End().
+  Progress& Begin(std::size_t position, std::int64_t total, std::string name);
+  // Draws the line a last time and ends it. It is written when its
+  // position's turn comes: at once on a terminal; elsewhere once every
+  // download before it is over.
+  void End(Progress& line);
+  // The download at `position` is over, staged or failed. Elsewhere than on
+  // a terminal, no line of a later position is written after one that
+  // failed, as a run that stopped there would not have written it.
+  void Over(std::size_t position, bool failed);
+  // Whether drawing failed: the output is closed (a pipe whose reader went
+  // away) or full.
+  bool OutputFailed() const { return outputFailed_.load(); }
 
  private:
-  void run(std::stop_token stop);
+  struct Line {
+    std::size_t position;
+    std::unique_ptr<Progress> progress;
+    bool onScreen = false;  // on a terminal: drawn at a redraw
+  };
+  // Elsewhere than on a terminal: the final lines of one position.
+  struct Finished {
+    std::string text;
+    bool over = false;
+    bool failed = false;
+  };
 
-  Progress& progress_;
+  void run(std::stop_token stop);
+  // Under mu_. Draws, from the top of the running lines on the screen, the
+  // final line of one that `ended` when given, and below it the running
+  // lines on the screen; with `addNew`, those not on it yet too.
+  void drawLocked(std::optional<std::string> ended, bool addNew);
+  // Under mu_. Writes the final lines of each position whose turn has come.
+  void writeFinishedLocked();
+  void writeLocked(std::string_view text);
+
+  std::ostream& out_;
+  Progress::NowFunction now_;
+  const bool onTerminal_;
   std::mutex mu_;
   std::condition_variable_any wake_;
-  std::jthread thread_;
+  std::vector<Line> running_;  // in the order they began
+  // On a terminal: the widths of the rows of running lines on the screen,
+  // whose last row holds the cursor.
+  std::vector<std::size_t> rowWidths_;
+  // Elsewhere: the final lines by position, the next position to write,
+  // and whether a failed position has been written.
+  std::map<std::size_t, Finished> finished_;
+  std::size_t nextPosition_ = 0;
+  bool closed_ = false;
+  std::atomic<bool> outputFailed_{false};
+  std::jthread thread_;  // last: stops and joins before the rest goes
 };
 
 }  // namespace lumvex::downloader

@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "base/temp_file.h"
@@ -36,19 +37,42 @@ class StagedFile {
   TempFile file_;
 };
 
-// Downloads `url` into a ".lumvex-download-*" file in the directory of
-// `destination` (created with its parents when missing), drawing a progress
-// line on `out`, and checks its SHA-512 against `expectedSHA512` (ignoring
-// letter case; empty skips the check). A body that grows past `sizeLimit`
-// bytes (a server that never stops sending) ends the download. A transfer
-// that breaks off is tried again from the start, up to three attempts in
-// all. The file gets the mode of any new file of the user; its content is
-// on its way to the disk but not yet flushed, which the caller does for all
-// its files at once. Every failure leaves no temporary file behind; the
-// destination itself is never touched.
-inline constexpr std::int64_t kNoSizeLimit = -1;
 // Why a run stops when its console output fails (a closed pipe, a full disk).
 inline constexpr std::string_view kOutputFailed = "cannot write to standard output";
+inline constexpr std::int64_t kNoSizeLimit = -1;
+// Downloads that run at once; further ones wait for one of them to end.
+inline constexpr std::size_t kMaxParallelDownloads = 6;
+
+// One file to download and verify.
+struct Download {
+  std::string url;
+  std::string destination;
+  // Compared ignoring letter case; empty skips the check.
+  std::string expectedSHA512;
+  // A body that grows past it (a server that never stops sending) ends the
+  // download.
+  std::int64_t sizeLimit = kNoSizeLimit;
+};
+
+// Downloads each file into a ".lumvex-download-*" file in the directory of
+// its destination (created with its parents when missing), at most
+// kMaxParallelDownloads at once, started in the order given, with their
+// progress lines on `out` (see ProgressBoard), and checks each SHA-512. A
+// transfer that breaks off is tried again from the start, up to three
+// attempts in all. Each file gets the mode of any new file of the user; its
+// content is on its way to the disk but not yet flushed, which the caller
+// does for all its files at once.
+//
+// Returns the staged files in the order given. When downloads fail, the
+// error is that of the first of them in that order, as if they had run one
+// after another: a failure cancels the downloads after it, while those
+// before it go on, and none after it starts. `stop` cancels them all. Every
+// failure leaves no temporary file behind; the destinations themselves are
+// never touched.
+Result<std::vector<StagedFile>> StageAll(std::stop_token stop, http::Transport& transport,
+                                         const std::vector<Download>& downloads, std::ostream& out);
+
+// StageAll() of one file.
 Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,
                          const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
                          std::int64_t sizeLimit = kNoSizeLimit);

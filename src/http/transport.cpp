@@ -92,8 +92,8 @@ bool IsBrokenTransfer(const Error& error) { return error.Is(kBrokenTransfer); }
 // One request while libcurl runs it; shared with libcurl's callbacks.
 class Exchange {
  public:
-  Exchange(std::stop_token stop, Request request, Receiver& receiver)
-      : stop_(std::move(stop)), request_(std::move(request)), receiver_(receiver) {}
+  Exchange(std::stop_token stop, Request request, Receiver& receiver, std::function<void()> answered)
+      : stop_(std::move(stop)), request_(std::move(request)), receiver_(receiver), answered_(std::move(answered)) {}
 
   Result<void> Configure() {
     easy_.reset(curl_easy_init());
@@ -153,13 +153,20 @@ class Exchange {
   long Finish(CURLcode code) {
     long connections = 0;
     curl_easy_getinfo(easy_.get(), CURLINFO_NUM_CONNECTS, &connections);
-    answer_.set_value(outcome(code));
+    answer(outcome(code));
     return connections;
   }
 
-  void Cancel() { answer_.set_value(Fail(canceled(request_))); }
+  void Cancel() { answer(Fail(canceled(request_))); }
+  // Ends an exchange that could not be set up.
+  void Refuse(Error error) { answer(Fail(std::move(error))); }
 
  private:
+  void answer(Result<Response> outcome) {
+    answer_.set_value(std::move(outcome));
+    if (answered_) answered_();
+  }
+
   Result<Response> outcome(CURLcode code) {
     // An empty or broken-off body of an accepted response still gets its Begin().
     if (!begun_ && !receiverError_ && head().Succeeded()) begin();
@@ -240,6 +247,7 @@ class Exchange {
   std::stop_token stop_;
   Request request_;
   Receiver& receiver_;
+  std::function<void()> answered_;
   EasyPtr easy_;
   HeaderListPtr headerList_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
@@ -365,21 +373,23 @@ Result<std::shared_ptr<Transport>> Transport::Create() {
   return std::shared_ptr<Transport>(new Transport(std::move(loop)));
 }
 
-std::future<Result<Response>> Transport::Start(std::stop_token stop, Request request, Receiver& receiver) {
-  std::promise<Result<Response>> refused;
+std::future<Result<Response>> Transport::Start(std::stop_token stop, Request request, Receiver& receiver,
+                                               std::function<void()> answered) {
   if (!isValidMethod(request.method)) {
+    std::promise<Result<Response>> refused;
     refused.set_value(Fail(fmt::format("invalid method {}", quote(request.method))));
+    if (answered) answered();
     return refused.get_future();
   }
-  auto exchange = std::make_unique<Exchange>(std::move(stop), std::move(request), receiver);
+  auto exchange = std::make_unique<Exchange>(std::move(stop), std::move(request), receiver, std::move(answered));
   std::future<Result<Response>> answer = exchange->Answer();
   if (exchange->StopRequested()) {
     exchange->Cancel();
     return answer;
   }
   if (auto configured = exchange->Configure(); !configured) {
-    refused.set_value(Fail(std::move(configured).error()));
-    return refused.get_future();
+    exchange->Refuse(std::move(configured).error());
+    return answer;
   }
   loop_->Submit(std::move(exchange));
   return answer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -66,8 +67,12 @@ class Transport {
   // or of a cancellation through `stop`. Transport errors start with
   // Describe(request); one that could not connect answers
   // Is(std::errc::connection_refused), one that broke off in transfer
-  // answers IsBrokenTransfer.
-  std::future<Result<Response>> Start(std::stop_token stop, Request request, Receiver& receiver);
+  // answers IsBrokenTransfer. `answered`, when given, is called once the
+  // answer is ready (on the transport's thread, or on the caller's before
+  // Start() returns), so a caller with several requests in flight can take
+  // up whichever ends first.
+  std::future<Result<Response>> Start(std::stop_token stop, Request request, Receiver& receiver,
+                                      std::function<void()> answered = {});
   // Start() and wait for the answer.
   Result<Response> Perform(std::stop_token stop, Request request, Receiver& receiver);
 

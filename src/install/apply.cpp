@@ -32,25 +32,29 @@ void recordPackages(project::Lock& lock, std::vector<project::Package> packages)
   lock.MergePackages(std::move(packages));
 }
 
-// Stages every download of the plan into the transaction, in plan order,
+// Stages every download of the plan into the transaction, side by side,
 // and returns the plan's lock packages. Interrupts cancel the downloads.
 Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vector<packagePlan>& plans,
                                                 Transaction& transaction, std::stop_token cancel) {
   std::map<std::string, FullProject> byID;
   for (const packagePlan& plan : plans) byID[plan.Project.Project.ID] = plan.Project;
+  std::vector<downloader::Download> downloads;
   std::vector<project::Package> packages;
   for (const packagePlan& plan : plans) {
     if (plan.Download) {
       LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
       // The published size bounds what a server may send; a size of 0
       // is a limit like any other.
-      LUMVEX_TRY_ASSIGN(downloader::StagedFile file,
-                        downloader::Stage(cancel, env.transport, plan.File.URL, plan.Path, plan.File.Hashes.Sha512,
-                                          env.console.Out(), plan.File.Size));
-      transaction.Install(std::move(file));
+      downloads.push_back({.url = plan.File.URL,
+                           .destination = plan.Path,
+                           .expectedSHA512 = plan.File.Hashes.Sha512,
+                           .sizeLimit = plan.File.Size});
     }
     packages.push_back(lockPackage(plan, byID));
   }
+  LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
+                    downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out()));
+  for (downloader::StagedFile& file : files) transaction.Install(std::move(file));
   return packages;
 }
 

@@ -1,10 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <thread>
 
 #include "base/display_width.h"
 #include "cli_fixture.h"
+#include "downloader/sha512.h"
 #include "support/binary_runner.h"
+#include "support/fake_http_server.h"
+#include "support/terminal_screen.h"
 
 namespace lumvex::testing {
 namespace {
@@ -76,6 +82,106 @@ TEST(TerminalBinary, FittedStatusErasedColouredAndPlainWhenPiped) {
       EXPECT_EQ(withoutProgress(plainShown), withoutProgress(piped.out)) << context;
     }
   }
+}
+
+// Five files that trickle in side by side: a line each, redrawn in place,
+// that never wraps; each final line stays once, every one complete.
+TEST(TerminalBinary, SideBySideDownloadsShowALineEachWithinTheWidth) {
+  using namespace std::chrono_literals;
+  static constexpr std::size_t kFileSize = 256 * 1024;
+  static constexpr std::size_t kChunk = 16 * 1024;
+  FakeModrinth modrinth(kBuildApiPort);
+  FakeHttpServer files;
+  files.Server().Get(R"(/.+\.jar)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(kFileSize, "application/java-archive",
+                             [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               const std::string chunk(std::min(kChunk, kFileSize - offset), 'x');
+                               std::this_thread::sleep_for(40ms);
+                               return sink.write(chunk.data(), chunk.size());
+                             });
+  });
+  downloader::SHA512Hasher hasher;
+  hasher.Update(std::string(kFileSize, 'x'));
+  const std::string digest = hasher.HexDigest();
+  std::vector<std::string> slugs;
+  for (const char c : std::string("abcde")) {
+    const std::string slug = std::string("a-mod-with-a-rather-long-name-") + c;
+    modrinth.AddProject({.id = std::string("Mod") + c, .slug = slug, .title = std::string("Mod ") + c});
+    modrinth.AddVersion(std::string("Mod") + c, {.id = std::string("Ver") + c,
+                                                 .versionNumber = "1.0",
+                                                 .gameVersions = {"1.21.1"},
+                                                 .loaders = {"fabric"},
+                                                 .environment = "client_and_server",
+                                                 .files = {{.filename = slug + ".jar",
+                                                            .url = files.BaseURL() + "/" + slug + ".jar",
+                                                            .sha512 = digest,
+                                                            .size = static_cast<std::int64_t>(kFileSize)}}});
+    slugs.push_back(slug);
+  }
+
+  for (const unsigned short columns : {40, 80}) {
+    ProjectDir dir;
+    WriteFile("lumvex.toml", kManifest);
+    std::vector<std::string> args{"add", "--yes"};
+    args.insert(args.end(), slugs.begin(), slugs.end());
+    const auto shown = RunLumvexOnTerminal(args, dir.Path(), columns, "");
+    ASSERT_EQ(shown.exitCode, 0) << shown.out;
+    const std::string context = std::to_string(columns) + " columns";
+    // Five running lines redrawn from the first of them.
+    EXPECT_NE(shown.out.find("\x1b[4A"), std::string::npos) << context << ": " << shown.out;
+
+    TerminalScreen screen(columns);
+    screen.Feed(shown.out);
+    EXPECT_EQ(screen.Wraps(), 0) << context << ": " << shown.out;
+    const std::vector<std::string> rows = screen.Rows();
+    for (const std::string& row : rows) EXPECT_LE(DisplayWidth(row), columns) << context << ": " << row;
+    ASSERT_GE(rows.size(), 5u) << context;
+    const std::vector<std::string> finals(rows.end() - 5, rows.end());
+    for (const std::string& row : finals) {
+      EXPECT_NE(row.find("] 100.00%"), std::string::npos) << context << ": " << row;
+    }
+    // One final line for each file, its name shortened in the middle.
+    for (const char c : std::string("abcde")) {
+      const std::string end = std::string("-") + c + ".jar [";
+      EXPECT_EQ(
+          std::ranges::count_if(finals, [&](const std::string& row) { return row.find(end) != std::string::npos; }), 1)
+          << context << ": " << end;
+    }
+    for (const std::string& slug : slugs) {
+      EXPECT_TRUE(std::filesystem::exists(dir.Path() / "mods" / (slug + ".jar"))) << slug;
+    }
+  }
+}
+
+// Answers edited at the prompt: the cursor keys, Home, End and backspace
+// change the line, and the program gets the line as shown.
+TEST(TerminalBinary, LineEditingAtAQuestion) {
+  ProjectDir dir;
+  constexpr std::string_view kLeft = "\x1b[D";
+  constexpr std::string_view kHome = "\x1b[H";
+  constexpr std::string_view kEnd = "\x1b[F";
+  constexpr std::string_view kBackspace = "\x7f";
+  const std::string name = "Pak" + std::string(kLeft) + "c" + std::string(kHome) + "My " + std::string(kEnd) + "xy" +
+                           std::string(kBackspace) + std::string(kBackspace) + "\r";
+  const auto shown = RunLumvexTyping(
+      {"init"}, dir.Path(), 80,
+      {{"Enter project name: ", name},
+       {"Enter Minecraft version: ", "1.1" + std::string(kLeft) + std::string(kLeft) + ".21" + std::string(kEnd) +
+                                         ".1" + std::string(kBackspace) + std::string(kBackspace) + "\r"},
+       {"Select platform[1-9]: ", "3\r"},
+       {"Enter platform version: ", "0.16.9\r"},
+       {"Select project side", "c\r"},
+       {"Continue?", "y\r"}},
+      {"TERM=xterm"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.out;
+  TerminalScreen screen(80);
+  screen.Feed(shown.out);
+  const std::vector<std::string> rows = screen.Rows();
+  EXPECT_THAT(rows, ::testing::Contains("Project name: My Pack")) << shown.out;
+  EXPECT_THAT(rows, ::testing::Contains("Minecraft version: 1.21.1")) << shown.out;
+  const std::string manifest = ReadFile(dir.Path() / "lumvex.toml");
+  EXPECT_NE(manifest.find("name = 'My Pack'"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("minecraft = '1.21.1'"), std::string::npos) << manifest;
 }
 
 }  // namespace

@@ -284,6 +284,65 @@ TEST_F(StageTest, CancelDuringCopyEndsLineAndRemovesTemporaryFile) {
   EXPECT_TRUE(tempFilesIn(mods).empty());
 }
 
+// Eight files that each take a while: six run at once, the files come back
+// in the order given and so do their lines, whatever order they end in.
+TEST_F(StageTest, StagesSixAtOnceInTheOrderGiven) {
+  std::atomic<int> inFlight{0};
+  std::atomic<int> mostInFlight{0};
+  server_.Server().Get(R"(/(\d)\.jar)", [&](const httplib::Request& req, httplib::Response& res) {
+    const int now = ++inFlight;
+    for (int most = mostInFlight.load(); now > most && !mostInFlight.compare_exchange_weak(most, now);) {
+    }
+    // Later files end sooner.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 - 20 * std::stoi(req.matches[1])));
+    --inFlight;
+    res.set_content("file " + std::string(req.matches[1]), "application/java-archive");
+  });
+  std::vector<Download> downloads;
+  std::string wantLines;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = std::to_string(i) + ".jar";
+    downloads.push_back({.url = URL("/" + name),
+                         .destination = "mods/" + name,
+                         .expectedSHA512 = digestOf("file " + std::to_string(i))});
+    wantLines += "\r" + name + " \\[" + kFullBar + "\\] 100\\.00%  0\\.00 / 0\\.00 MiB  [0-9]+\\.[0-9]{2} MiB/s\n";
+  }
+
+  auto staged = StageAll({}, *transport_, downloads, out_);
+  ASSERT_TRUE(staged.has_value()) << staged.error().Message();
+  EXPECT_EQ(mostInFlight.load(), 6);
+  ASSERT_EQ(staged->size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ((*staged)[i].Path, downloads[i].destination);
+  EXPECT_TRUE(std::regex_match(out_.str(), std::regex(wantLines))) << out_.str();
+  EXPECT_EQ(tempFilesIn("mods").size(), 8u);
+}
+
+// A stop while several downloads copy ends all of them and leaves none of
+// their files.
+TEST_F(StageTest, CancelEndsEveryDownloadInFlight) {
+  std::stop_source stop;
+  const std::filesystem::path mods = std::filesystem::absolute("mods");
+  server_.Server().Get(R"(/slow\d\.jar)", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/java-archive",
+                                     [&, sent = 0](size_t, httplib::DataSink& sink) mutable {
+                                       if (!sink.write(std::string(1024, 's').data(), 1024)) return false;
+                                       if (tempFilesIn(mods).size() == 3) stop.request_stop();
+                                       std::this_thread::sleep_for(10ms);
+                                       return ++sent < 1000;
+                                     });
+  });
+  std::vector<Download> downloads;
+  for (int i = 0; i < 3; ++i) {
+    downloads.push_back(
+        {.url = URL("/slow" + std::to_string(i) + ".jar"), .destination = "mods/slow" + std::to_string(i) + ".jar"});
+  }
+
+  auto staged = StageAll(stop.get_token(), *transport_, downloads, out_);
+  ASSERT_FALSE(staged.has_value());
+  EXPECT_TRUE(staged.error().Is(std::errc::operation_canceled)) << staged.error().Message();
+  EXPECT_TRUE(tempFilesIn(mods).empty());
+}
+
 TEST_F(StageTest, CanceledBeforehandSendsNothing) {
   Serve("/a.jar", "a");
   std::stop_source stop;

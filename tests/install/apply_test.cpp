@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <thread>
 
 #include "install/install_fixture.h"
 #include "project/lock.h"
@@ -12,6 +14,7 @@ namespace lumvex::install {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using ::testing::EndsWith;
 using testing::FakeFile;
 using ::testing::IsEmpty;
@@ -144,31 +147,49 @@ TEST(ManifestContainsProject, OnlyRemoteEntriesNamingTheProjectCount) {
   }
 }
 
-// Three mods, Alpha, Beta and Gamma, installed in that order over the old
-// files of the first two. One download fails after others were staged.
+// Six mods, Alpha, Beta, Gamma, Kappa, Omega and Zeta, installed in that
+// order over the old files of the first two, their downloads side by side.
+// A download fails while others run or are staged.
 struct DownloadFault {
   std::string name;
   // Gamma's file as the service publishes it; may also set up a fault elsewhere.
   std::function<FakeFile(InstallTest&)> gammaFile;
   Matcher<std::string> message;
+  // The files whose progress lines the run prints, in order: those of a
+  // run one file after another that stopped at the first failure.
+  std::vector<std::string> lines;
 };
 
 class DownloadFaultTest : public InstallTest, public ::testing::WithParamInterface<DownloadFault> {};
+
+// The file names of the progress lines in `out`, in order.
+std::vector<std::string> progressLineNames(const std::string& out) {
+  static const std::regex line("\r([^ \n]+) \\[");
+  std::vector<std::string> names;
+  for (auto match = std::sregex_iterator(out.begin(), out.end(), line); match != std::sregex_iterator(); ++match) {
+    names.push_back((*match)[1]);
+  }
+  return names;
+}
 
 TEST_P(DownloadFaultTest, LeavesEverythingAsItWas) {
   addMod("A", "Alpha", "alpha.jar", "new alpha");
   addMod("B", "Beta", "beta.jar", "new beta");
   const FakeFile gamma = GetParam().gammaFile(*this);
   addProject({.id = "C", .slug = "slug-C", .title = "Gamma"}, {{.id = "C1", .versionNumber = "1.0", .files = {gamma}}});
+  addMod("K", "Kappa", "kappa.jar", "new kappa");
+  addMod("O", "Omega", "omega.jar", "new omega");
+  addMod("Z", "Zeta", "zeta.jar", "new zeta");
   WriteFile("mods/alpha.jar", "old alpha");
   WriteFile("mods/beta.jar", "old beta");
   WriteFile("lumvex.lock", std::string(kStaleLock));
   const TreeSnapshot before = snapshot();
 
-  const InstallRun failed = run({"A", "B", "C"});
+  const InstallRun failed = run({"A", "B", "C", "K", "O", "Z"});
   ASSERT_FALSE(failed.result.has_value());
   EXPECT_THAT(failed.result.error().Message(), GetParam().message);
   EXPECT_EQ(fake.RequestsTo("/files/alpha.jar").size(), 1u);
+  EXPECT_EQ(progressLineNames(failed.out), GetParam().lines) << failed.out;
   EXPECT_EQ(snapshot(), before);
   EXPECT_THAT(leftovers(), IsEmpty());
 }
@@ -180,26 +201,49 @@ std::vector<DownloadFault> downloadFaults() {
          t.fake.Override("/files/gamma.jar", 404, "");
          return t.fake.AddFile("gamma.jar", "new gamma");
        },
-       "download failed: 404 Not Found"},
+       "download failed: 404 Not Found",
+       {"alpha.jar", "beta.jar"}},
+      {"ThirdNotFoundOnceTheOthersAreStaged",
+       [](InstallTest& t) {
+         t.fake.Override("/files/gamma.jar", 404, "");
+         t.fake.Delay("/files/gamma.jar", 300ms);
+         return t.fake.AddFile("gamma.jar", "new gamma");
+       },
+       "download failed: 404 Not Found",
+       {"alpha.jar", "beta.jar"}},
       {"ThirdWithAWrongDigest",
        [](InstallTest& t) {
          FakeFile file = t.fake.AddFile("gamma.jar", "new gamma");
          file.sha512 = HexSHA512("other bytes");
          return file;
        },
-       "SHA-512 mismatch for gamma.jar: expected " + HexSHA512("other bytes") + ", got " + HexSHA512("new gamma")},
+       "SHA-512 mismatch for gamma.jar: expected " + HexSHA512("other bytes") + ", got " + HexSHA512("new gamma"),
+       {"alpha.jar", "beta.jar", "gamma.jar"}},
       {"ThirdCutShort",
        [](InstallTest& t) {
          t.fake.Truncate("/files/gamma.jar", 4);
          return t.fake.AddFile("gamma.jar", "new gamma");
        },
-       ::testing::Not(IsEmpty())},
+       ::testing::Not(IsEmpty()),
+       {"alpha.jar", "beta.jar", "gamma.jar", "gamma.jar", "gamma.jar"}},
       {"ServerErrorInTheMiddle",
        [](InstallTest& t) {
          t.fake.Override("/files/beta.jar", 500, "");
          return t.fake.AddFile("gamma.jar", "new gamma");
        },
-       "download failed: 500 Internal Server Error"},
+       "download failed: 500 Internal Server Error",
+       {"alpha.jar"}},
+      // Omega fails first, but Beta comes first in the plan: its error is
+      // the run's, as one download after another would have found.
+      {"TheFirstFailureInPlanOrderIsReported",
+       [](InstallTest& t) {
+         t.fake.Override("/files/beta.jar", 404, "");
+         t.fake.Delay("/files/beta.jar", 300ms);
+         t.fake.Override("/files/omega.jar", 500, "");
+         return t.fake.AddFile("gamma.jar", "new gamma");
+       },
+       "download failed: 404 Not Found",
+       {"alpha.jar"}},
   };
 }
 
@@ -222,16 +266,21 @@ TEST_F(ApplyTest, AFailedRunLeavesNoNewDirectory) {
 }
 
 // Alpha, Beta and Gamma go to three directories, so that a fault can aim at
-// one staged file: while Gamma downloads, Beta's staged file disappears and
-// its commit fails.
+// one staged file: while Gamma downloads, Beta's staged file, once there,
+// disappears and its commit fails.
 TEST_F(ApplyTest, CommitFailureAtTheSecondFileUndoesTheFirstAndKeepsTheRest) {
   testing::FakeHttpServer files;
   // One request per connection: a connection the download client keeps
   // would hold up the server's end for its keep-alive time.
   files.Server().set_keep_alive_max_count(1);
   files.Server().Get("/gamma.zip", [this](const httplib::Request&, httplib::Response& res) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path() / "resourcepacks")) {
-      if (entry.path().filename().string().starts_with(".lumvex-download-")) fs::remove(entry.path());
+    // Beta downloads beside Gamma: its file may not be there yet.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (bool removed = false; !removed && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(5ms)) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path() / "resourcepacks")) {
+        if (entry.path().filename().string().starts_with(".lumvex-download-")) removed = fs::remove(entry.path());
+      }
     }
     res.set_content("new gamma", "application/octet-stream");
   });

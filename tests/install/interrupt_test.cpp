@@ -22,12 +22,13 @@ using testing::WriteFile;
 
 constexpr std::size_t kSlowChunk = 4096;
 
-// The binary installs Alpha, which downloads at once, then Slow, whose file
-// trickles in for about a minute, over an old Alpha and a lock it must keep.
+// The binary installs Alpha, which downloads at once, and Slow and Tardy,
+// whose files trickle in for about a minute each, over an old Alpha and a
+// lock it must keep.
 class FixedPortInterrupt : public ::testing::Test {
  protected:
   FixedPortInterrupt() : api(testing::kBuildApiPort), slowBytes(1 << 20, 's') {
-    files.Server().Get("/slow.jar", [this](const httplib::Request&, httplib::Response& res) {
+    files.Server().Get(R"(/(slow|tardy)\.jar)", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(slowBytes.size(), "application/java-archive",
                                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                  if (closing) return false;
@@ -39,6 +40,7 @@ class FixedPortInterrupt : public ::testing::Test {
     });
     addMod("A", "Alpha", api.AddFile("alpha.jar", "new alpha"));
     addMod("S", "Slow", ServedFile(files, "slow.jar", slowBytes));
+    addMod("T", "Tardy", ServedFile(files, "tardy.jar", slowBytes));
     WriteFile(dir.Path() / "lumvex.toml", std::string(kManifestHead));
     WriteFile(dir.Path() / "lumvex.lock", std::string(kStaleLock));
     WriteFile(dir.Path() / "mods/alpha.jar", "old alpha");
@@ -65,11 +67,11 @@ class FixedPortInterrupt : public ::testing::Test {
 
 class FixedPortSignal : public FixedPortInterrupt, public ::testing::WithParamInterface<int> {};
 
-TEST_P(FixedPortSignal, DuringADownloadRollsBackAndFails) {
+TEST_P(FixedPortSignal, DuringDownloadsRollsBackAndFails) {
   const TreeSnapshot before = SnapshotTree(dir.Path());
-  LumvexProcess lumvex({"add", "A", "S"}, dir.Path(), "y\n");
-  // Alpha is staged and Slow's download has begun.
-  ASSERT_TRUE(WaitUntil([&] { return TemporaryLeftovers(dir.Path()).size() == 2; }, 30s)) << lumvex.Out();
+  LumvexProcess lumvex({"add", "A", "S", "T"}, dir.Path(), "y\n");
+  // Alpha is staged, and the downloads of Slow and Tardy run side by side.
+  ASSERT_TRUE(WaitUntil([&] { return TemporaryLeftovers(dir.Path()).size() == 3; }, 30s)) << lumvex.Out();
 
   lumvex.Signal(GetParam());
   const testing::ProcessResult result = lumvex.Wait(30s);

@@ -116,7 +116,11 @@ TEST_F(LoadTest, InstallOfManyPackagesKeepsNoDescriptorOrMemory) {
   EXPECT_EQ(fileRequests().size(), kPackages);
   EXPECT_EQ(testing::ListTree("mods").size(), kPackages);
   fake.ClearRequests();
-  EXPECT_EQ(testing::OpenDescriptors(), descriptors);
+  // The downloads run side by side: how many of the file host's connections
+  // the transport keeps for reuse depends on when the server closed them,
+  // up to one host's worth. A descriptor kept per package would show
+  // hundreds.
+  EXPECT_LE(testing::OpenDescriptors(), descriptors + static_cast<std::size_t>(http::Transport::kMaxHostConnections));
   const std::size_t heapAfter = testing::LiveHeapBytes();
   EXPECT_LT(heapAfter, heap + kPackages * kHeapPerFile) << "grew by " << heapAfter - heap << " bytes";
   std::cout << fmt::format("install of {} packages: {:.2f} s, heap kept {} bytes\n", kPackages, seconds,

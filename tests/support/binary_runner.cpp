@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "support/pseudo_terminal.h"
@@ -54,17 +55,21 @@ ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesys
   return result;
 }
 
-ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                                  unsigned short columns, const std::string& input,
-                                  const std::vector<std::string>& environment) {
-  PseudoTerminal terminal(columns);
-  TempDir io;
-  const auto inPath = io.Path() / "stdin";
-  WriteFile(inPath, input);
+namespace {
 
+// Starts lumvex in `dir` with standard output and error on `terminal` and
+// the given standard input (a file, or the terminal when empty), with
+// `environment` added to the test's own.
+pid_t spawnOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                      const PseudoTerminal& terminal, const std::filesystem::path& input,
+                      const std::vector<std::string>& environment) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  if (input.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, terminal.TerminalSide(), 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, terminal.TerminalSide(), 1);
   posix_spawn_file_actions_adddup2(&actions, terminal.TerminalSide(), 2);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -84,14 +89,52 @@ ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const st
   const int rc = ::posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + std::string(LUMVEX_BINARY));
+  return pid;
+}
 
+// Reads what the terminal shows until the child ends, calling `onOutput`
+// with everything shown so far after each read.
+ProcessResult collect(pid_t pid, const PseudoTerminal& terminal,
+                      const std::function<void(const std::string&)>& onOutput) {
   ProcessResult result;
   int status = 0;
   // The terminal holds little: read while the child runs, so it never waits.
-  while (::waitpid(pid, &status, WNOHANG) == 0) result.out += terminal.Read(10);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    result.out += terminal.Read(10);
+    onOutput(result.out);
+  }
   result.out += terminal.Read(0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                                  unsigned short columns, const std::string& input,
+                                  const std::vector<std::string>& environment) {
+  PseudoTerminal terminal(columns);
+  TempDir io;
+  const auto inPath = io.Path() / "stdin";
+  WriteFile(inPath, input);
+  const pid_t pid = spawnOnTerminal(args, dir, terminal, inPath, environment);
+  return collect(pid, terminal, [](const std::string&) {});
+}
+
+ProcessResult RunLumvexTyping(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                              unsigned short columns, const std::vector<TypedAnswer>& answers,
+                              const std::vector<std::string>& environment) {
+  PseudoTerminal terminal(columns);
+  const pid_t pid = spawnOnTerminal(args, dir, terminal, {}, environment);
+  std::size_t next = 0;
+  std::size_t seen = 0;  // output before this shows no answer's cue any more
+  return collect(pid, terminal, [&](const std::string& out) {
+    if (next == answers.size()) return;
+    const std::size_t cue = out.find(answers[next].after, seen);
+    if (cue == std::string::npos) return;
+    seen = cue + answers[next].after.size();
+    terminal.Type(answers[next++].keys);
+  });
 }
 
 }  // namespace lumvex::testing

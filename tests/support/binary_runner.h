@@ -37,4 +37,18 @@ ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const st
                                   unsigned short columns, const std::string& input,
                                   const std::vector<std::string>& environment = {});
 
+// One answer typed at the terminal: `keys` are typed once the output since
+// the answer before shows `after`.
+struct TypedAnswer {
+  std::string after;
+  std::string keys;
+};
+
+// Runs the built lumvex in `dir` with all three standard streams on the
+// terminal, typing `answers` in turn; `out` holds what the terminal showed.
+// Environment entries are added as for RunLumvexOnTerminal.
+ProcessResult RunLumvexTyping(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                              unsigned short columns, const std::vector<TypedAnswer>& answers,
+                              const std::vector<std::string>& environment = {});
+
 }  // namespace lumvex::testing
