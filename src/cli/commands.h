@@ -12,6 +12,8 @@ void RegisterSearchCommand(CommandTree& tree);
 void RegisterDoctorCommand(CommandTree& tree);
 void RegisterInstallCommand(CommandTree& tree);
 void RegisterListCommand(CommandTree& tree);
+void RegisterOutdatedCommand(CommandTree& tree);
+void RegisterRemoveCommand(CommandTree& tree);
 void RegisterSyncCommand(CommandTree& tree);
 void RegisterUpdateCommand(CommandTree& tree);
 void RegisterScanCommand(CommandTree& tree);

@@ -17,6 +17,8 @@ Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& c
   RegisterDoctorCommand(tree);
   RegisterInstallCommand(tree);
   RegisterListCommand(tree);
+  RegisterOutdatedCommand(tree);
+  RegisterRemoveCommand(tree);
   RegisterSyncCommand(tree);
   RegisterUpdateCommand(tree);
   RegisterScanCommand(tree);
