@@ -24,7 +24,8 @@ void printTable(std::ostream& out, const std::vector<install::outdatedPackage>& 
   }
   std::vector<std::vector<std::string>> rows;
   for (const install::outdatedPackage& o : outdated) {
-    rows.push_back({Printable(o.package->Name), Printable(o.package->Version), "-> " + Printable(o.newest.VersionNumber)});
+    rows.push_back(
+        {Printable(o.package->Name), Printable(o.package->Version), "-> " + Printable(o.newest.VersionNumber)});
   }
   out << terminal::Paint(out, terminal::Style::Heading, fmt::format("Outdated ({})", rows.size())) << '\n'
       << install::FormatColumns(rows);

@@ -15,7 +15,8 @@ Result<void> syncCmdExecutor(CommandContext& context, const SyncFlags& flags) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, {}));
   if (!flags.check) {
-    return install::ApplyChange(env, plan, loaded, flags.dryRun, "The files and lumvex.lock match lumvex.toml; nothing to sync.");
+    return install::ApplyChange(env, plan, loaded, flags.dryRun,
+                                "The files and lumvex.lock match lumvex.toml; nothing to sync.");
   }
   if (install::LockMatches(plan, loaded)) {
     context.console.Out() << "lumvex.lock matches lumvex.toml.\n";

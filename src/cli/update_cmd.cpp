@@ -25,7 +25,8 @@ Result<install::changeRequest> movingProjects(CommandContext& context, install::
     if (name.entry) {
       const project::Dependency& entry = loaded.manifest.Dependencies->at(*name.entry);
       if (entry.IsLocal()) {
-        context.console.Out() << fmt::format("{} is a local file; lumvex does not update it.\n", Printable(*name.entry));
+        context.console.Out() << fmt::format("{} is a local file; lumvex does not update it.\n",
+                                             Printable(*name.entry));
         continue;
       }
       if (install::isPinnedConstraint(entry.Version)) {

@@ -74,8 +74,7 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 }
 
 Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
-                                                 const std::vector<std::string>& projectIDs,
-                                                 const keptVersions& kept) {
+                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept) {
   resolver r(env.stop, manifest, env.client);
   r.kept = kept;
   {

@@ -24,8 +24,7 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
 // entries, each with its required dependencies; projects reached without a
 // pin keep the versions `kept` holds while the manifest accepts them.
 Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
-                                                 const std::vector<std::string>& projectIDs,
-                                                 const keptVersions& kept);
+                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept);
 
 // One plan per project, in the projects' order: the file (the one the lock
 // holds for a project kept at its locked version, else the one the rules

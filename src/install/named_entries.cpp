@@ -18,8 +18,8 @@ std::string slugOf(const slugMap& slugs, const std::string& projectID) {
 }
 
 // The lock's package of a manifest entry.
-const project::Package* packageOf(const std::string& name, const project::Dependency& entry,
-                                  const project::Lock& lock, const slugMap& slugs) {
+const project::Package* packageOf(const std::string& name, const project::Dependency& entry, const project::Lock& lock,
+                                  const slugMap& slugs) {
   const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
     if (entry.IsLocal()) {
       return package.Source == "local" && project::CleanPath(package.Path) == project::CleanPath(entry.Path);

@@ -93,7 +93,7 @@ inline std::map<std::string, FakeFile> AddCatalogue(FakeModrinth& modrinth, cons
 // One [[package]] of the lock as the installer records a catalogue mod in
 // the default mods directory.
 inline std::string LockPackageText(const CatalogueMod& mod, const std::map<std::string, FakeFile>& files, bool direct,
-                        const std::vector<const CatalogueMod*>& dependencies = {}) {
+                                   const std::vector<const CatalogueMod*>& dependencies = {}) {
   std::string text = "\n[[package]]\nname = '" + mod.project.title + "'\nsource = 'modrinth'\nproject_id = '" +
                      mod.project.id + "'\nversion_id = '" + mod.versionID + "'\nversion = '" + mod.versionNumber +
                      "'\ntype = 'mod'\npath = 'mods/" + FileName(mod) + "'\nsize = " + std::to_string(mod.size) +

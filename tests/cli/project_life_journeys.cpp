@@ -19,19 +19,13 @@ inline const CatalogueMod kIris{{.id = "YL57xq9U", .slug = "iris", .title = "Iri
 inline const CatalogueMod kOwoLib{
     {.id = "Ow0L1bPr", .slug = "owo-lib", .title = "owo-lib", .author = "glisco"}, "Ow012Vid", "0.12.0", 307200};
 // Sky HUD's next version needs owo-lib instead of Cloth Config API.
-inline const CatalogueMod kSkyHUDNext{kSkyHUD.project,
-                                      "Sk240Vid",
-                                      "2.4.0",
-                                      1677722,
-                                      {{.projectId = "P7dR8mSH"}, {.projectId = "Ow0L1bPr"}}};
+inline const CatalogueMod kSkyHUDNext{
+    kSkyHUD.project, "Sk240Vid", "2.4.0", 1677722, {{.projectId = "P7dR8mSH"}, {.projectId = "Ow0L1bPr"}}};
 inline const CatalogueMod kSodiumNext{kSodium.project, "Sd061Vid", "0.6.1", 819200};
 inline const CatalogueMod kFabricAPINext{kFabricAPI.project, "Fa01010V", "0.101.0+1.21", 272629};
 // A Sky HUD that needs exactly the next Fabric API.
-inline const CatalogueMod kSkyHUDPinning{kSkyHUD.project,
-                                         "Sk250Vid",
-                                         "2.5.0",
-                                         1677722,
-                                         {{.versionId = "Fa01010V", .projectId = "P7dR8mSH"}}};
+inline const CatalogueMod kSkyHUDPinning{
+    kSkyHUD.project, "Sk250Vid", "2.5.0", 1677722, {{.versionId = "Fa01010V", .projectId = "P7dR8mSH"}}};
 
 // Publishes a version of a catalogue mod newer than every other one.
 void release(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
@@ -136,9 +130,8 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
             "Proceed? [Y/n] y\n" +
                 ProgressLine(FileName(kSodiumNext), "0.78"));
   ExpectSuccess(all);
-  EXPECT_EQ(ListTree(dir.Path() / "mods"),
-            (std::vector<std::string>{FileName(kFabricAPI), FileName(kOwoLib), FileName(kSkyHUDNext),
-                                      FileName(kSodiumNext)}));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kFabricAPI), FileName(kOwoLib),
+                                                                     FileName(kSkyHUDNext), FileName(kSodiumNext)}));
   const auto nothing = runner.Run({"update"}, "");
   EXPECT_EQ(nothing.out, "Everything is up to date; nothing to update.\n");
   ExpectSuccess(nothing);
@@ -272,9 +265,8 @@ void SyncAfterHandEdit(CommandRunner& runner) {
   EXPECT_EQ(Snapshot(dir.Path()), edited);
 
   const auto sync = runner.Run({"sync", "--yes"}, "");
-  EXPECT_EQ(StableProgress(sync.out),
-            plan.substr(0, plan.size() - kProceed.size()) + "Proceed? [Y/n] y\n" +
-                ProgressLine(FileName(kIris), "0.39"));
+  EXPECT_EQ(StableProgress(sync.out), plan.substr(0, plan.size() - kProceed.size()) + "Proceed? [Y/n] y\n" +
+                                          ProgressLine(FileName(kIris), "0.39"));
   ExpectSuccess(sync);
   auto expected = edited;
   expected.erase(jar(kSodium));
