@@ -92,6 +92,8 @@ struct Command {
   std::map<std::string, std::vector<std::string>> flagWords;
   // Left out of help and completion: commands the completion scripts call.
   bool hidden = false;
+  // Other names the command answers to.
+  std::vector<std::string> aliases;
 
   std::string Name() const { return use.substr(0, use.find(' ')); }
 };

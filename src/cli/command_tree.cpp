@@ -44,6 +44,10 @@ CLI::App& CommandTree::Add(Command command) {
   const std::string name = command.Name();
   CLI::App* sub = app_.add_subcommand(name, command.shortText);
   sub->set_help_flag("-h,--help", "help for " + name);
+  for (const std::string& alias : command.aliases) {
+    sub->alias(alias);
+    aliases_[alias] = name;
+  }
   auto args = std::make_shared<std::vector<std::string>>();
   // Positional arguments are collected for the handler; the empty group
   // keeps them out of the generated help.
@@ -65,7 +69,7 @@ std::vector<std::string> CommandTree::Names() const {
 }
 
 Result<void> CommandTree::checkKnownCommand(const std::string& word) const {
-  if (commands_.contains(word)) return {};
+  if (Contains(word)) return {};
   std::string message = fmt::format("unknown command {} for {}", quote(word), quote(name_));
   for (const auto& name : Names()) {
     if (editDistance(word, name) <= 2 || name.starts_with(word)) {
@@ -83,7 +87,7 @@ Result<std::vector<std::string>> CommandTree::checkFlags(const std::vector<std::
                     CheckFlags(app_, nullptr, name_, std::vector<std::string>(args.begin(), commandWord)));
   if (commandWord == args.end()) return checked;
   LUMVEX_TRY(checkKnownCommand(*commandWord));
-  Entry& entry = commands_.at(*commandWord);
+  Entry& entry = commands_.at(canonical(*commandWord));
   LUMVEX_TRY_ASSIGN(
       std::vector<std::string> commandWords,
       CheckFlags(*entry.app, &entry.command, *commandWord, std::vector<std::string>(commandWord + 1, args.end())));

@@ -35,9 +35,10 @@ class CommandTree {
   // Names of the sub-commands help and completion show, in ascending
   // order, and the records of all.
   std::vector<std::string> Names() const;
-  bool Contains(const std::string& name) const { return commands_.contains(name); }
-  const Command& Find(const std::string& name) const { return commands_.at(name).command; }
-  const CLI::App& App(const std::string& name) const { return *commands_.at(name).app; }
+  // These take a command's name or one of its aliases.
+  bool Contains(const std::string& name) const { return commands_.contains(canonical(name)); }
+  const Command& Find(const std::string& name) const { return commands_.at(canonical(name)).command; }
+  const CLI::App& App(const std::string& name) const { return *commands_.at(canonical(name)).app; }
   const std::string& RootName() const { return name_; }
 
  private:
@@ -48,6 +49,11 @@ class CommandTree {
     std::shared_ptr<bool> yes;
   };
 
+  // The command's name for a name or an alias.
+  const std::string& canonical(const std::string& word) const {
+    const auto alias = aliases_.find(word);
+    return alias == aliases_.end() ? word : alias->second;
+  }
   Result<void> checkKnownCommand(const std::string& word) const;
   // The words with flags checked by CheckFlags, root flags first.
   Result<std::vector<std::string>> checkFlags(const std::vector<std::string>& args);
@@ -61,6 +67,7 @@ class CommandTree {
   CLI::App app_;
   CLI::Option* versionFlag_ = nullptr;
   std::map<std::string, Entry> commands_;
+  std::map<std::string, std::string> aliases_;
 };
 
 }  // namespace lumvex::cli

@@ -14,6 +14,8 @@ void RegisterInstallCommand(CommandTree& tree);
 void RegisterListCommand(CommandTree& tree);
 void RegisterExportCommand(CommandTree& tree);
 void RegisterImportCommand(CommandTree& tree);
+void RegisterOutdatedCommand(CommandTree& tree);
+void RegisterRemoveCommand(CommandTree& tree);
 void RegisterSyncCommand(CommandTree& tree);
 void RegisterUpdateCommand(CommandTree& tree);
 void RegisterScanCommand(CommandTree& tree);

@@ -52,6 +52,8 @@ std::string CommandTree::Help(const std::string& name) const {
   const std::string& description = command.longText.empty() ? command.shortText : command.longText;
   if (!description.empty()) out += description + "\n\n";
   out += "Usage:\n  " + name_ + " " + command.use + "\n";
+  if (!command.aliases.empty())
+    out += fmt::format("\nAliases:\n  {}, {}\n", command.Name(), fmt::join(command.aliases, ", "));
   if (!command.example.empty()) out += "\nExamples:\n" + command.example + "\n";
   out += "\n" + flagsSection(App(name));
   return out;

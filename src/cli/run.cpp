@@ -19,6 +19,8 @@ Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& c
   RegisterListCommand(tree);
   RegisterExportCommand(tree);
   RegisterImportCommand(tree);
+  RegisterOutdatedCommand(tree);
+  RegisterRemoveCommand(tree);
   RegisterSyncCommand(tree);
   RegisterUpdateCommand(tree);
   RegisterScanCommand(tree);

@@ -25,21 +25,11 @@ void recordRequested(project::Manifest& manifest, const std::vector<packagePlan>
   }
 }
 
-// The lock keeps its "local" packages, in order, and takes this run's
-// packages in place of every other one.
-void recordPackages(project::Lock& lock, std::vector<project::Package> packages) {
-  std::erase_if(lock.Packages, [](const project::Package& p) { return p.Source != "local"; });
-  lock.MergePackages(std::move(packages));
-}
-
 // Stages every download of the plan into the transaction, side by side,
 // and returns the plan's lock packages. Interrupts cancel the downloads.
 Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vector<packagePlan>& plans,
                                                 Transaction& transaction, std::stop_token cancel) {
-  std::map<std::string, FullProject> byID;
-  for (const packagePlan& plan : plans) byID[plan.Project.Project.ID] = plan.Project;
   std::vector<downloader::Download> downloads;
-  std::vector<project::Package> packages;
   for (const packagePlan& plan : plans) {
     if (plan.Download) {
       LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
@@ -50,12 +40,11 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
                            .expectedSHA512 = plan.File.Hashes.Sha512,
                            .sizeLimit = plan.File.Size});
     }
-    packages.push_back(lockPackage(plan, byID));
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
                     downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out()));
   for (downloader::StagedFile& file : files) transaction.Install(std::move(file));
-  return packages;
+  return planPackages(plans);
 }
 
 // The record of this machine after the run: the files of the plan's
@@ -163,6 +152,21 @@ project::Package lockPackage(const packagePlan& plan, const std::map<std::string
   };
 }
 
+std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans) {
+  std::map<std::string, FullProject> byID;
+  for (const packagePlan& plan : plans) byID[plan.Project.Project.ID] = plan.Project;
+  std::vector<project::Package> packages;
+  for (const packagePlan& plan : plans) packages.push_back(lockPackage(plan, byID));
+  return packages;
+}
+
+project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages) {
+  std::erase_if(lock.Packages, [](const project::Package& p) { return p.Source != "local"; });
+  lock.MergePackages(std::move(packages));
+  lock.Normalize();
+  return lock;
+}
+
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                        const std::set<std::string>& requested, loadedProject& loaded) {
   return runTransaction(
@@ -171,8 +175,7 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
         project::Manifest& manifest = loaded.manifest;
         project::Lock& lock = loaded.lock.lock;
         recordRequested(manifest, plans, requested);
-        recordPackages(lock, std::move(packages));
-        lock.Normalize();
+        lock = lockAfter(std::move(lock), std::move(packages));
         std::string rewriteNotice;
         LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
         if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';

@@ -60,6 +60,13 @@ bool entryNamesProject(const std::string& name, const project::Dependency& entry
 // Whether a remote entry of the manifest names the project.
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project);
 
+// The lock packages of the plans, in plan order.
+std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans);
+
+// The lock a run leaves: the "local" packages of `lock`, in order, and
+// `packages` in place of every other one, in the form it is saved in.
+project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages);
+
 // The lock record of a planned file.
 project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID);
 

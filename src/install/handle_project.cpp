@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/quote.h"
 #include "downloader/sha512.h"
 #include "install/apply.h"
@@ -36,14 +37,28 @@ std::string resolvingStatus(std::size_t chosen) {
   return fmt::format("Resolving dependencies: {} {}", chosen, chosen == 1 ? "project" : "projects");
 }
 
-// One plan per project, in plan order: the file, its target path and
-// whether the file already there can be reused.
+// Puts the file the lock holds into the plan of a project kept at its
+// locked version, so that a version of several files asks nothing again.
+bool keepLockedFile(const keptVersions& kept, packagePlan& plan) {
+  const auto locked = kept.find(plan.Project.Project.ID);
+  if (locked == kept.end() || locked->second.versionID != plan.Project.Version.ID) return false;
+  const auto& files = plan.Project.Version.Files;
+  const auto file = std::ranges::find_if(files, [&](const modrinth::VersionFiles& published) {
+    return !published.Hashes.Sha512.empty() && AsciiEqualFold(published.Hashes.Sha512, locked->second.sha512);
+  });
+  if (file == files.end()) return false;
+  plan.File = *file;
+  return true;
+}
+
+}  // namespace
+
 Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
-                                            const std::vector<FullProject>& projects) {
+                                            const std::vector<FullProject>& projects, const keptVersions& kept) {
   std::vector<packagePlan> plans;
   for (const FullProject& project : projects) {
     packagePlan plan{.Project = project};
-    LUMVEX_TRY(selectApplicableFile(env.console, plan));
+    if (!keepLockedFile(kept, plan)) LUMVEX_TRY(selectApplicableFile(env.console, plan));
     LUMVEX_TRY_ASSIGN(plan.Path, artifactPath(manifest, project.Project.ProjectType, plan.File.Filename));
     auto matches = downloader::MatchesSHA512(plan.Path, plan.File.Hashes.Sha512);
     if (matches) {
@@ -58,26 +73,17 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
   return plans;
 }
 
-}  // namespace
-
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun) {
-  loadedProject loaded;
-  LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
-  LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
-  LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
-  const project::Manifest& manifest = loaded.manifest;
+Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
+                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept) {
   resolver r(env.stop, manifest, env.client);
-  std::set<std::string> requested;
+  r.kept = kept;
   {
     prompt::StatusScope status(env.console.Status(), resolvingStatus(0));
     r.onChosen = [&status](std::size_t chosen) { status.Update(resolvingStatus(chosen)); };
     LUMVEX_TRY(manifestPass(env, manifest, r, true));
     LUMVEX_TRY_ASSIGN(std::vector<std::string> ordered,
                       orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
-    for (const std::string& id : ordered) {
-      LUMVEX_TRY(r.resolve(id, "", true));
-      requested.insert(id);
-    }
+    for (const std::string& id : ordered) LUMVEX_TRY(r.resolve(id, "", true));
     LUMVEX_TRY(manifestPass(env, manifest, r, false));
     r.onChosen = nullptr;
   }
@@ -86,11 +92,21 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
   for (auto& [id, project] : r.resolved) projects.push_back(std::move(project));
   std::stable_sort(projects.begin(), projects.end(),
                    [](const FullProject& a, const FullProject& b) { return a.Project.Title < b.Project.Title; });
+  return projects;
+}
 
-  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects));
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun) {
+  loadedProject loaded;
+  LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
+  LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
+  LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
+  const project::Manifest& manifest = loaded.manifest;
+  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}));
+  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}));
   const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans);
   LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
   if (!proceed) return {};
+  const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());
   return applyPlan(env, plans, removals, requested, loaded);
 }
 

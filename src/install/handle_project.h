@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "install/environment.h"
 #include "install/plan.h"
+#include "install/resolver.h"
 #include "project/lock.h"
 #include "project/manifest.h"
 
@@ -17,5 +18,18 @@ namespace lumvex::install {
 // plan, and on confirmation applies it as one transaction. Declining the
 // plan is no error; a dry run shows the plan and changes nothing.
 Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun = false);
+
+// The projects of a run in plan order (by title): the manifest's pinned
+// entries, then `projectIDs` in dependency order, then its other remote
+// entries, each with its required dependencies; projects reached without a
+// pin keep the versions `kept` holds while the manifest accepts them.
+Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
+                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept);
+
+// One plan per project, in the projects' order: the file (the one the lock
+// holds for a project kept at its locked version, else the one the rules
+// choose), its target path and whether the file already there is reused.
+Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
+                                            const std::vector<FullProject>& projects, const keptVersions& kept);
 
 }  // namespace lumvex::install

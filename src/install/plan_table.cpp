@@ -37,14 +37,20 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
                         fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB, action)});
     if (plan.Download) downloadBytes += static_cast<double>(plan.File.Size);
   }
-  printBlock(out, "Packages", packages);
-  if (!removals.removes.empty()) {
-    std::vector<std::vector<std::string>> removed;
-    for (const plannedRemoval& removal : removals.removes) {
-      removed.push_back({Printable(removal.title), Printable(removal.version), Printable(removal.path)});
-    }
-    printBlock(out, "Removes", removed);
+  std::vector<std::vector<std::string>> updated;
+  for (const plannedUpdate& update : removals.updates) {
+    updated.push_back({Printable(update.title), Printable(update.from), "-> " + Printable(update.to)});
   }
+  // An updated package's old file goes with its update.
+  std::vector<std::vector<std::string>> removed;
+  for (const plannedRemoval& removal : removals.removes) {
+    if (removal.ofUpdate) continue;
+    removed.push_back({Printable(removal.title), Printable(removal.version), Printable(removal.path)});
+  }
+  // A plan that only updates or removes shows no empty package block.
+  if (!packages.empty() || (updated.empty() && removed.empty())) printBlock(out, "Packages", packages);
+  if (!updated.empty()) printBlock(out, "Updates", updated);
+  if (!removed.empty()) printBlock(out, "Removes", removed);
   for (const std::string& path : removals.changed) {
     out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", Printable(path));
   }

@@ -9,8 +9,10 @@
 
 namespace lumvex::install {
 
-// Prints the plan as a table with sizes, then the files it removes and those
-// it keeps because they changed, then the total to download.
+// Prints the plan as a table with sizes (no empty table when the plan only
+// updates or removes), then the packages it moves to another version, the
+// files it removes other than those of updated packages, those it keeps
+// because they changed, then the total to download.
 void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals);
 
 // Prints the plan and asks "Proceed?" with the default yes; a declined plan

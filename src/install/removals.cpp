@@ -1,6 +1,7 @@
 #include "install/removals.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "downloader/sha512.h"
@@ -20,8 +21,21 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
   for (const std::string& dir : manifest.GetPath().Directories()) installDirectories.insert(project::CleanPath(dir));
 
   removalPlan removals;
+  std::map<std::string, const project::Package*> previousByID;
+  for (const project::Package& package : previous.Packages) {
+    if (package.Source == "modrinth") previousByID.try_emplace(package.ProjectID, &package);
+  }
+  std::set<std::string> updated;
+  for (const packagePlan& plan : plans) {
+    const FullProject& chosen = plan.Project;
+    const auto old = previousByID.find(chosen.Project.ID);
+    if (old == previousByID.end() || old->second->VersionID == chosen.Version.ID) continue;
+    removals.updates.push_back({chosen.Project.Title, old->second->Version, chosen.Version.VersionNumber});
+    updated.insert(chosen.Project.ID);
+  }
+
   const auto consider = [&](const std::string& title, const std::string& version, const std::string& recordedPath,
-                            const std::string& sha512) {
+                            const std::string& sha512, bool ofUpdate) {
     const std::string path = project::CleanPath(recordedPath);
     if (!kept.insert(path).second) return;
     const std::filesystem::path location(path);
@@ -29,15 +43,18 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
     auto matches = downloader::MatchesSHA512(path, sha512);
     if (!matches && matches.error().IsNotExist()) return;
     if (matches && *matches) {
-      removals.removes.push_back({title, version, path});
+      removals.removes.push_back({title, version, path, ofUpdate});
     } else {
       removals.changed.push_back(path);
     }
   };
   for (const project::Package& package : previous.Packages) {
-    if (package.Source == "modrinth") consider(package.Name, package.Version, package.Path, package.SHA512);
+    if (package.Source != "modrinth") continue;
+    consider(package.Name, package.Version, package.Path, package.SHA512, updated.contains(package.ProjectID));
   }
-  for (const project::InstalledFile& file : record.Files) consider(file.Name, file.Version, file.Path, file.SHA512);
+  for (const project::InstalledFile& file : record.Files) {
+    consider(file.Name, file.Version, file.Path, file.SHA512, false);
+  }
   return removals;
 }
 

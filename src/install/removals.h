@@ -15,6 +15,15 @@ struct plannedRemoval {
   std::string title;
   std::string version;
   std::string path;
+  // The old file of an updated package: the update names it.
+  bool ofUpdate = false;
+};
+
+// A package of the previous lock that the plans hold at another version.
+struct plannedUpdate {
+  std::string title;
+  std::string from;
+  std::string to;
 };
 
 struct removalPlan {
@@ -22,10 +31,13 @@ struct removalPlan {
   std::vector<plannedRemoval> removes;
   // Files that changed since lumvex installed them: they stay.
   std::vector<std::string> changed;
+  // In plan order.
+  std::vector<plannedUpdate> updates;
 };
 
-// Which files lumvex installed go with the new plans: those of "modrinth"
-// packages of `previous`, then those of the machine's record, each one whose
+// What the new plans change of what lumvex installed: the packages of
+// `previous` they hold at another version, and the files that go: those of
+// "modrinth" packages of `previous`, then those of the machine's record, each one whose
 // path no plan installs or reuses, that no "local" package names, that lies
 // in one of the manifest's install directories, and whose bytes still have
 // the digest recorded for it. Missing files are left out; files with other

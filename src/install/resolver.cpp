@@ -74,7 +74,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   } else {
     const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
     LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
-    LUMVEX_TRY(applicableVersion(versions, manifest_, chosen));
+    if (!keepVersion(versions, chosen)) LUMVEX_TRY(applicableVersion(versions, manifest_, chosen));
   }
   chosen.IsDependency = !direct;
   // Recorded before its dependencies are followed, so a cycle back to this
@@ -83,6 +83,17 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   if (onChosen) onChosen(resolved.size());
   askAhead(stored.Version);
   return followDependencies(stored);
+}
+
+bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const {
+  const auto locked = kept.find(chosen.Project.ID);
+  if (locked == kept.end()) return false;
+  const auto version = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
+  if (version == versions.end()) return false;
+  chosen.Version = *version;
+  if (checkProject(manifest_, chosen)) return true;
+  chosen.Version = {};
+  return false;
 }
 
 void resolver::askAhead(const modrinth::Version& version) {

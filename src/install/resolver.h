@@ -16,6 +16,14 @@
 
 namespace lumvex::install {
 
+// What the lock holds for a project a run keeps: its version and file.
+struct lockedChoice {
+  std::string versionID;
+  std::string sha512;
+};
+// By project ID.
+using keptVersions = std::map<std::string, lockedChoice>;
+
 // Turns project identities into the closed set of project versions of one
 // install run: each wanted project with its chosen version, plus every
 // project those versions require, each once. One resolver per run.
@@ -39,8 +47,15 @@ class resolver {
   std::set<std::string> visiting;
   // Told each time a project is chosen, with the number chosen so far.
   std::function<void(std::size_t)> onChosen;
+  // Projects reached without a pin take the version held here while the
+  // manifest still accepts it; every other one is chosen by the rules.
+  keptVersions kept;
 
  private:
+  // Puts the kept version of chosen.Project into chosen.Version when the
+  // list (already filtered by Minecraft version) holds it and the manifest
+  // accepts it.
+  bool keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const;
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
   // Sends the requests the walk will make for the required dependencies of
   // a chosen version that are not chosen yet, so that their answers are on

@@ -58,6 +58,27 @@ Request<Version> versionRequest(const std::string& versionID) {
   return request;
 }
 
+// One POST of `path` per kBulkLimit digests, the digests in the body's
+// "hashes" beside `fields`; the answers, objects by digest, joined.
+template <class Record>
+Result<std::map<std::string, Record>> postInBulk(Client& client, std::stop_token stop, const std::string& path,
+                                                 const std::vector<std::string>& sha512s,
+                                                 const boost::json::object& fields) {
+  std::map<std::string, Record> records;
+  for (const std::vector<std::string>& chunk : bulkChunks(sha512s)) {
+    Request<std::map<std::string, Record>> request;
+    request.method = "POST";
+    request.path = path;
+    boost::json::object body = fields;
+    body["hashes"] = boost::json::value_from(chunk);
+    body["algorithm"] = "sha512";
+    request.body = std::move(body);
+    LUMVEX_TRY_ASSIGN(auto answered, Do(client, stop, request));
+    records.merge(answered);
+  }
+  return records;
+}
+
 }  // namespace
 
 Result<DetailedProject> Client::Get(std::stop_token stop, const std::string& idOrSlug) {
@@ -112,16 +133,16 @@ Result<GetFileByHashResp> Client::GetFileByHash(std::stop_token stop, const std:
 
 Result<std::map<std::string, GetFileByHashResp>> Client::GetFilesByHash(std::stop_token stop,
                                                                         const std::vector<std::string>& sha512s) {
-  std::map<std::string, GetFileByHashResp> versions;
-  for (const std::vector<std::string>& chunk : bulkChunks(sha512s)) {
-    Request<std::map<std::string, GetFileByHashResp>> request;
-    request.method = "POST";
-    request.path = "version_files";
-    request.body = boost::json::object{{"hashes", boost::json::value_from(chunk)}, {"algorithm", "sha512"}};
-    LUMVEX_TRY_ASSIGN(auto answered, Do(*this, stop, request));
-    versions.merge(answered);
-  }
-  return versions;
+  return postInBulk<GetFileByHashResp>(*this, std::move(stop), "version_files", sha512s, {});
+}
+
+Result<std::map<std::string, Version>> Client::GetLatestVersionsByHash(std::stop_token stop,
+                                                                       const std::vector<std::string>& sha512s,
+                                                                       const std::vector<std::string>& loaders,
+                                                                       const std::vector<std::string>& gameVersions) {
+  boost::json::object filter{{"game_versions", boost::json::value_from(gameVersions)}};
+  if (!loaders.empty()) filter["loaders"] = boost::json::value_from(loaders);
+  return postInBulk<Version>(*this, std::move(stop), "version_files/update", sha512s, filter);
 }
 
 }  // namespace lumvex::modrinth

@@ -218,5 +218,6 @@ template Result<SearchRes> decodeJSON<SearchRes>(const boost::json::value&);
 template Result<GetFileByHashResp> decodeJSON<GetFileByHashResp>(const boost::json::value&);
 template Result<std::map<std::string, GetFileByHashResp>> decodeJSON<std::map<std::string, GetFileByHashResp>>(
     const boost::json::value&);
+template Result<std::map<std::string, Version>> decodeJSON<std::map<std::string, Version>>(const boost::json::value&);
 
 }  // namespace lumvex::modrinth

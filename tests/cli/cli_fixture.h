@@ -90,6 +90,27 @@ inline std::map<std::string, FakeFile> AddCatalogue(FakeModrinth& modrinth, cons
   return files;
 }
 
+// One [[package]] of the lock as the installer records a catalogue mod in
+// the default mods directory.
+inline std::string LockPackageText(const CatalogueMod& mod, const std::map<std::string, FakeFile>& files, bool direct,
+                                   const std::vector<const CatalogueMod*>& dependencies = {}) {
+  std::string text = "\n[[package]]\nname = '" + mod.project.title + "'\nsource = 'modrinth'\nproject_id = '" +
+                     mod.project.id + "'\nversion_id = '" + mod.versionID + "'\nversion = '" + mod.versionNumber +
+                     "'\ntype = 'mod'\npath = 'mods/" + FileName(mod) + "'\nsize = " + std::to_string(mod.size) +
+                     "\nsha512 = '" + files.at(mod.versionID).sha512 + "'\ndirect = " + (direct ? "true" : "false") +
+                     "\n";
+  for (const CatalogueMod* dependency : dependencies) {
+    text += "\n[[package.dependencies]]\nproject_id = '" + dependency->project.id + "'\nversion_id = '" +
+            dependency->versionID + "'\nrequired = true\n";
+  }
+  return text;
+}
+
+inline void ExpectSuccess(const CommandResult& result) {
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 // Every regular file below `dir` with its content, by relative path; the
 // machine's install record (".lumvex/") is left out, so that a snapshot
 // shows what a project holds and can be compared across machines.

@@ -19,8 +19,11 @@ TEST(CommandTree, DispatchOutcomes) {
   const Case cases[] = {
       {{"doctor"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
       {{"install"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
-      {{"sync"}, "", 0},
-      {{"update"}, "", 0},
+      {{"sync"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
+      {{"update"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
+      {{"outdated"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
+      {{"rm"}, "Unexpected error: requires at least 1 arg(s), only received 0\n", 2},
+      {{"rm", "sodium"}, "No lumvex.toml in current directory\nUnexpected error: no manifest\n", 2},
       {{"frobnicate"}, "Unexpected error: unknown command \"frobnicate\" for \"lumvex\"\n", 2},
       {{"ad"}, "Unexpected error: unknown command \"ad\" for \"lumvex\"; did you mean \"add\"?\n", 2},
       {{"add"}, "Unexpected error: requires at least 1 arg(s), only received 0\n", 2},
@@ -113,10 +116,12 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "  init        Initializing a new lumvex project\n"
             "  install     Install the files lumvex.lock records\n"
             "  list        List the installed packages\n"
+            "  outdated    List the packages that have a newer version\n"
+            "  remove      Remove projects and what only they needed\n"
             "  scan\n"
             "  search      Search a Modrinth project\n"
-            "  sync\n"
-            "  update\n"
+            "  sync        Make lumvex.lock and the files match lumvex.toml\n"
+            "  update      Move projects to their newest compatible versions\n"
             "  version\n"
             "\n"
             "Flags:\n"
@@ -151,6 +156,14 @@ TEST(CommandTree, CommandHelpShowsLongTextUsageExamplesAndFlags) {
   EXPECT_EQ(RunInProcess({"help", "search"}).out, expected);
   // Help wins over the argument rule and the pre-run check.
   EXPECT_EQ(RunInProcess({"add", "--help"}).exitCode, 0);
+}
+
+TEST(CommandTree, AliasRunsItsCommandAndHelpNamesIt) {
+  const std::string help = RunInProcess({"help", "rm"}).out;
+  EXPECT_EQ(RunInProcess({"remove", "--help"}).out, help);
+  EXPECT_EQ(RunInProcess({"rm", "-h"}).out, help);
+  EXPECT_NE(help.find("Usage:\n  lumvex remove <name> [name...]\n\nAliases:\n  remove, rm\n"), std::string::npos)
+      << help;
 }
 
 TEST(CommandTree, VersionPrintsFourLines) {

@@ -43,5 +43,20 @@ TEST(JourneyBinary, InstallOnAnotherMachineThenRepairAndPrune) {
   InstallOnAnotherMachineThenRepairAndPrune(runner);
 }
 
+TEST(JourneyBinary, OutdatedThenUpdateOneThenAll) {
+  BuiltBinary runner;
+  OutdatedThenUpdateOneThenAll(runner);
+}
+
+TEST(JourneyBinary, RemoveProjectsAndALocalEntry) {
+  BuiltBinary runner;
+  RemoveProjectsAndALocalEntry(runner);
+}
+
+TEST(JourneyBinary, SyncAfterHandEdit) {
+  BuiltBinary runner;
+  SyncAfterHandEdit(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -48,5 +48,20 @@ TEST(Journey, InstallOnAnotherMachineThenRepairAndPrune) {
   InstallOnAnotherMachineThenRepairAndPrune(runner);
 }
 
+TEST(Journey, OutdatedThenUpdateOneThenAll) {
+  InProcess runner;
+  OutdatedThenUpdateOneThenAll(runner);
+}
+
+TEST(Journey, RemoveProjectsAndALocalEntry) {
+  InProcess runner;
+  RemoveProjectsAndALocalEntry(runner);
+}
+
+TEST(Journey, SyncAfterHandEdit) {
+  InProcess runner;
+  SyncAfterHandEdit(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -14,27 +14,6 @@ namespace {
 
 const std::string kProceed = "Proceed? [Y/n] ";
 
-// One [[package]] of the lock as the installer records a catalogue mod in
-// the default mods directory.
-std::string lockPackage(const CatalogueMod& mod, const std::map<std::string, FakeFile>& files, bool direct,
-                        const std::vector<const CatalogueMod*>& dependencies = {}) {
-  std::string text = "\n[[package]]\nname = '" + mod.project.title + "'\nsource = 'modrinth'\nproject_id = '" +
-                     mod.project.id + "'\nversion_id = '" + mod.versionID + "'\nversion = '" + mod.versionNumber +
-                     "'\ntype = 'mod'\npath = 'mods/" + FileName(mod) + "'\nsize = " + std::to_string(mod.size) +
-                     "\nsha512 = '" + files.at(mod.versionID).sha512 + "'\ndirect = " + (direct ? "true" : "false") +
-                     "\n";
-  for (const CatalogueMod* dependency : dependencies) {
-    text += "\n[[package.dependencies]]\nproject_id = '" + dependency->project.id + "'\nversion_id = '" +
-            dependency->versionID + "'\nrequired = true\n";
-  }
-  return text;
-}
-
-void expectSuccess(const CommandResult& result) {
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exitCode, 0);
-}
-
 std::string sha512(const std::string& bytes) {
   downloader::SHA512Hasher hasher;
   hasher.Update(bytes);
@@ -72,7 +51,7 @@ void InitThenAddWithDependencies(CommandRunner& runner) {
             "Platform version: 0.16.9\n"
             "Side: client\n"
             "Continue? [y]es/[N]o:");
-  expectSuccess(init);
+  ExpectSuccess(init);
   const std::string initialized =
       "version = 1\n"
       "\n"
@@ -97,13 +76,13 @@ void InitThenAddWithDependencies(CommandRunner& runner) {
             "Total download size: 2.25 MiB\n" +
                 kProceed + ProgressLine(FileName(kClothConfigOlder), "0.50") +
                 ProgressLine(FileName(kFabricAPI), "0.25") + ProgressLine(FileName(kSkyHUD), "1.50"));
-  expectSuccess(add);
+  ExpectSuccess(add);
   EXPECT_EQ(Snapshot(dir.Path()),
             (std::map<std::string, std::string>{
                 {"lumvex.toml", pinned + "skyhud = \"*\"\n"},
-                {"lumvex.lock", "version = 1\n" + lockPackage(kClothConfigOlder, files, true) +
-                                    lockPackage(kFabricAPI, files, false) +
-                                    lockPackage(kSkyHUD, files, true, {&kClothConfigOlder, &kFabricAPI})},
+                {"lumvex.lock", "version = 1\n" + LockPackageText(kClothConfigOlder, files, true) +
+                                    LockPackageText(kFabricAPI, files, false) +
+                                    LockPackageText(kSkyHUD, files, true, {&kClothConfigOlder, &kFabricAPI})},
                 {"mods/" + FileName(kClothConfigOlder), FileBytes(kClothConfigOlder)},
                 {"mods/" + FileName(kFabricAPI), FileBytes(kFabricAPI)},
                 {"mods/" + FileName(kSkyHUD), FileBytes(kSkyHUD)},
@@ -121,10 +100,10 @@ void AddByPageAddressTwice(CommandRunner& runner) {
             "  Sodium     0.6.0     0.75 MiB  download\n"
             "Total download size: 0.75 MiB\n" +
                 kProceed + ProgressLine(FileName(kSodium), "0.75"));
-  expectSuccess(first);
+  ExpectSuccess(first);
   const std::map<std::string, std::string> installed{
       {"lumvex.toml", kManifest + "\n[dependencies]\nsodium = \"*\"\n"},
-      {"lumvex.lock", "version = 1\n" + lockPackage(kSodium, files, true)},
+      {"lumvex.lock", "version = 1\n" + LockPackageText(kSodium, files, true)},
       {"mods/" + FileName(kSodium), FileBytes(kSodium)},
   };
   EXPECT_EQ(Snapshot(dir.Path()), installed);
@@ -136,7 +115,7 @@ void AddByPageAddressTwice(CommandRunner& runner) {
             "  Sodium     0.6.0     0.75 MiB  reuse\n"
             "Total download size: 0.00 MiB\n" +
                 kProceed);
-  expectSuccess(again);
+  ExpectSuccess(again);
   EXPECT_EQ(Snapshot(dir.Path()), installed);
   EXPECT_TRUE(runner.Modrinth().RequestsTo("/files/" + FileName(kSodium)).empty());
 }
@@ -157,17 +136,17 @@ void SearchInteractivelyThenWithoutHits(CommandRunner& runner) {
             "  Cloth Config API     15.0.141     0.57 MiB  download\n"
             "Total download size: 0.57 MiB\n" +
                 kProceed + ProgressLine(FileName(kClothConfigLatest), "0.57"));
-  expectSuccess(search);
+  ExpectSuccess(search);
   const std::map<std::string, std::string> installed{
       {"lumvex.toml", kManifest + "\n[dependencies]\ncloth-config = \"*\"\n"},
-      {"lumvex.lock", "version = 1\n" + lockPackage(kClothConfigLatest, files, true)},
+      {"lumvex.lock", "version = 1\n" + LockPackageText(kClothConfigLatest, files, true)},
       {"mods/" + FileName(kClothConfigLatest), FileBytes(kClothConfigLatest)},
   };
   EXPECT_EQ(Snapshot(dir.Path()), installed);
 
   const auto nothing = runner.Run({"search", "shaders"}, "");
   EXPECT_EQ(nothing.out, "No results\n");
-  expectSuccess(nothing);
+  ExpectSuccess(nothing);
   EXPECT_EQ(Snapshot(dir.Path()), installed);
 }
 
@@ -194,7 +173,7 @@ void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner) {
   ProjectDir dir;
   const auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD});
   WriteFile("lumvex.toml", kManifest);
-  expectSuccess(runner.Run({"add", "sodium"}, "y\n"));
+  ExpectSuccess(runner.Run({"add", "sodium"}, "y\n"));
   const auto before = Snapshot(dir.Path());
   ASSERT_EQ(before.size(), 3u);
 
@@ -208,7 +187,7 @@ void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner) {
       kProceed;
   const auto declined = runner.Run({"add", "skyhud"}, "n\n");
   EXPECT_EQ(declined.out, plan + "Canceled by user\n");
-  expectSuccess(declined);
+  ExpectSuccess(declined);
   EXPECT_EQ(Snapshot(dir.Path()), before);
 
   // The last download of the plan comes with other bytes, after the first
@@ -247,7 +226,7 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
   const auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD});
   ProjectDir first;
   WriteFile("lumvex.toml", kManifest);
-  expectSuccess(runner.Run({"add", "sodium", "skyhud", "--yes"}, ""));
+  ExpectSuccess(runner.Run({"add", "sodium", "skyhud", "--yes"}, ""));
   const auto added = Snapshot(first.Path());
   ASSERT_EQ(added.size(), 6u);
 
@@ -259,7 +238,7 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
   WriteFile("lumvex.lock", added.at("lumvex.lock"));
   runner.Modrinth().ClearRequests();
   const auto install = runner.Run({"install", "--yes"}, "");
-  expectSuccess(install);
+  ExpectSuccess(install);
   EXPECT_EQ(apiTargets(runner.Modrinth()), (std::vector<std::string>{"/v2/projects", "/v2/versions"}));
   EXPECT_EQ(StableProgress(install.out),
             "Packages (4)\n"
@@ -277,7 +256,7 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
   runner.Modrinth().ClearRequests();
   const auto again = runner.Run({"install"}, "");
   EXPECT_EQ(again.out, "Every file matches lumvex.lock; nothing to install.\n");
-  expectSuccess(again);
+  ExpectSuccess(again);
   EXPECT_THAT(apiTargets(runner.Modrinth()), ::testing::IsEmpty());
 
   // One file gone, one changed, one of the user's own: the check names each.
@@ -314,7 +293,7 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
 
   // A lock that drops Sky HUD: install removes exactly the files that only
   // it needed and keeps the user's jar.
-  WriteFile("lumvex.lock", "version = 1\n" + lockPackage(kSodium, files, true));
+  WriteFile("lumvex.lock", "version = 1\n" + LockPackageText(kSodium, files, true));
   const auto prune = runner.Run({"install", "--yes"}, "");
   EXPECT_EQ(prune.exitCode, 0);
   EXPECT_EQ(prune.err, "Not in lumvex.lock yet: skyhud (run lumvex sync)\n");
@@ -331,7 +310,7 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
 
   // A lock whose digest the named version does not publish fails before
   // anything changes.
-  std::string wrongDigest = "version = 1\n" + lockPackage(kSodium, files, true);
+  std::string wrongDigest = "version = 1\n" + LockPackageText(kSodium, files, true);
   wrongDigest.replace(wrongDigest.find(files.at(kSodium.versionID).sha512), 4, "0000");
   WriteFile("lumvex.lock", wrongDigest);
   const auto before = Snapshot(second.Path());

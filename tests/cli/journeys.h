@@ -40,4 +40,15 @@ void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner);
 // of a lock that drops a project, and one whose digest is not published.
 void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner);
 
+// outdated, then update of one project whose new version needs a new
+// library and drops an old one, then update of the rest; an update that a
+// pin blocks; declined plans.
+void OutdatedThenUpdateOneThenAll(CommandRunner& runner);
+// remove of a dependency (refused), of a project with its orphaned library
+// while a library another project needs stays, and of a local entry.
+void RemoveProjectsAndALocalEntry(CommandRunner& runner);
+// lumvex.toml edited by hand (one line added, one removed), sync --check,
+// sync, sync --check again.
+void SyncAfterHandEdit(CommandRunner& runner);
+
 }  // namespace lumvex::testing

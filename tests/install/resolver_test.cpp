@@ -65,6 +65,24 @@ TEST_P(ResolverTest, ChoosesTheFirstCompatibleVersionAndFetchesAProjectOnce) {
   EXPECT_TRUE(r.visiting.empty());
 }
 
+// A kept version wins over a newer one while the manifest accepts it; one
+// the manifest refuses now (another loader), or that no longer lists the
+// Minecraft version, gives way to the rules' choice; a pin beats it.
+TEST_P(ResolverTest, KeepsTheLockedVersionWhileTheManifestAcceptsIt) {
+  addMod("A", {{.id = "A3", .versionNumber = "3.0"}, {.id = "A2", .versionNumber = "2.0"}});
+  addMod("B", {{.id = "B2", .versionNumber = "2.0"}, {.id = "B1", .versionNumber = "1.0", .loaders = {"forge"}}});
+  addMod("C", {{.id = "C2", .versionNumber = "2.0"}, {.id = "C1", .versionNumber = "1.0", .gameVersions = {"1.20"}}});
+  addMod("D", {{.id = "D3", .versionNumber = "3.0"}, {.id = "D2", .versionNumber = "2.0"}});
+  resolver r = make();
+  r.kept = {{"A", {"A2", ""}}, {"B", {"B1", ""}}, {"C", {"C1", ""}}, {"D", {"D2", ""}}};
+  for (const char* id : {"A", "B", "C"}) ASSERT_TRUE(r.resolve(id, "", true).has_value()) << id;
+  ASSERT_TRUE(r.resolve("D", "D3", true).has_value());
+  EXPECT_EQ(r.resolved.at("A").Version.ID, "A2");
+  EXPECT_EQ(r.resolved.at("B").Version.ID, "B2");
+  EXPECT_EQ(r.resolved.at("C").Version.ID, "C2");
+  EXPECT_EQ(r.resolved.at("D").Version.ID, "D3");
+}
+
 TEST_P(ResolverTest, FollowsRequiredDependenciesOnly) {
   addMod("A", {{.id = "A1",
                 .versionNumber = "1.0",

@@ -195,6 +195,13 @@ void FakeModrinth::AddVersion(const std::string& projectId, FakeVersion version)
   stored->versions.push_back(std::move(version));
 }
 
+void FakeModrinth::ReleaseVersion(const std::string& projectId, FakeVersion version) {
+  std::lock_guard lock(mutex_);
+  auto stored = std::ranges::find_if(projects_, [&](const StoredProject& p) { return p.project.id == projectId; });
+  ASSERT_NE(stored, projects_.end()) << "fake modrinth: no project " << projectId;
+  stored->versions.insert(stored->versions.begin(), std::move(version));
+}
+
 FakeFile FakeModrinth::AddFile(const std::string& name, const std::string& bytes) {
   std::lock_guard lock(mutex_);
   files_[name] = bytes;
@@ -354,6 +361,7 @@ FakeModrinth::Answer FakeModrinth::route(const httplib::Request& req) {
   if (path == "/v2/versions") return bulkAnswer(req, false);
   if (path.starts_with("/v2/version_file/")) return fileByHashAnswer(path.substr(17), req);
   if (path == "/v2/version_files" && req.method == "POST") return filesByHashAnswer(req);
+  if (path == "/v2/version_files/update" && req.method == "POST") return latestByHashAnswer(req);
   if (path.starts_with("/v2/version/")) return versionAnswer(path.substr(12));
   if (path.starts_with("/v2/project/")) {
     std::string rest = path.substr(12);
@@ -541,30 +549,86 @@ FakeModrinth::Answer FakeModrinth::searchAnswer(const httplib::Request& req) con
   return Answer{.body = json::serialize(out)};
 }
 
+namespace {
+
+// The body of the POST routes by digest; nullopt when it is not one.
+struct HashesBody {
+  std::vector<std::string> hashes;
+  bool bySha512 = false;
+  std::vector<std::string> loaders;       // empty: not given
+  std::vector<std::string> gameVersions;  // empty: not given
+};
+
+std::optional<HashesBody> hashesBody(const std::string& text) {
+  json::error_code error;
+  const json::value body = json::parse(text, error);
+  const json::object* fields = body.if_object();
+  if (error || fields == nullptr || !fields->contains("hashes")) return std::nullopt;
+  HashesBody parsed;
+  auto hashes = textsOf(fields->at("hashes"));
+  if (!hashes) return std::nullopt;
+  parsed.hashes = std::move(*hashes);
+  const json::value* algorithm = fields->if_contains("algorithm");
+  parsed.bySha512 = algorithm != nullptr && algorithm->is_string() && algorithm->get_string() == "sha512";
+  for (auto [name, into] : {std::pair{"loaders", &parsed.loaders}, std::pair{"game_versions", &parsed.gameVersions}}) {
+    const json::value* list = fields->if_contains(name);
+    if (list == nullptr || list->is_null()) continue;
+    auto texts = textsOf(*list);
+    if (!texts) return std::nullopt;
+    *into = std::move(*texts);
+  }
+  return parsed;
+}
+
+}  // namespace
+
 FakeModrinth::Answer FakeModrinth::filesByHashAnswer(const httplib::Request& req) const {
   static const Answer kBadBody{.status = 400,
                                .body = R"({"error":"request_error","description":"Error while parsing JSON body"})"};
-  json::error_code error;
-  const json::value body = json::parse(req.body, error);
-  const json::object* fields = body.if_object();
-  if (error || fields == nullptr || !fields->contains("hashes") || !(*fields).at("hashes").is_array()) return kBadBody;
-  const json::value* algorithm = fields->if_contains("algorithm");
-  const bool bySha512 = algorithm != nullptr && algorithm->is_string() && algorithm->get_string() == "sha512";
+  const std::optional<HashesBody> body = hashesBody(req.body);
+  if (!body) return kBadBody;
   // Every file's digest once, so that a request of many digests costs no
   // more than one walk over the files.
   std::map<std::string, json::value> byDigest;
   for (const StoredProject& stored : projects_) {
     for (const FakeVersion& version : stored.versions) {
       for (const FakeFile& file : version.files) {
-        byDigest.try_emplace(lower(bySha512 ? file.sha512 : file.sha1), versionJSON(stored.project.id, version));
+        byDigest.try_emplace(lower(body->bySha512 ? file.sha512 : file.sha1), versionJSON(stored.project.id, version));
       }
     }
   }
   json::object out;
-  for (const json::value& hash : fields->at("hashes").get_array()) {
-    if (!hash.is_string()) return kBadBody;
-    const std::string asked(hash.get_string());
+  for (const std::string& asked : body->hashes) {
     if (auto found = byDigest.find(lower(asked)); found != byDigest.end()) out[asked] = found->second;
+  }
+  return Answer{.body = json::serialize(out)};
+}
+
+FakeModrinth::Answer FakeModrinth::latestByHashAnswer(const httplib::Request& req) const {
+  static const Answer kBadBody{.status = 400,
+                               .body = R"({"error":"request_error","description":"Error while parsing JSON body"})"};
+  const std::optional<HashesBody> body = hashesBody(req.body);
+  if (!body) return kBadBody;
+  std::map<std::string, const StoredProject*> projectByDigest;
+  for (const StoredProject& stored : projects_) {
+    for (const FakeVersion& version : stored.versions) {
+      for (const FakeFile& file : version.files) {
+        projectByDigest.try_emplace(lower(body->bySha512 ? file.sha512 : file.sha1), &stored);
+      }
+    }
+  }
+  json::object out;
+  for (const std::string& asked : body->hashes) {
+    const auto found = projectByDigest.find(lower(asked));
+    if (found == projectByDigest.end()) continue;
+    const StoredProject& stored = *found->second;
+    const FakeVersion* newest = nullptr;
+    for (const FakeVersion& version : stored.versions) {
+      if (!body->loaders.empty() && !sharesAny(version.loaders, body->loaders)) continue;
+      if (!body->gameVersions.empty() && !sharesAny(version.gameVersions, body->gameVersions)) continue;
+      if (newest == nullptr || version.datePublished > newest->datePublished) newest = &version;
+    }
+    if (newest != nullptr) out[asked] = versionJSON(stored.project.id, *newest);
   }
   return Answer{.body = json::serialize(out)};
 }

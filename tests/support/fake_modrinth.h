@@ -91,6 +91,12 @@ struct FakeProject {
 //   POST /v2/version_files         body {"hashes":[...],"algorithm":"sha512"}: an object from each
 //                                  known digest to the version holding that file; unknown
 //                                  digests are left out
+//   POST /v2/version_files/update  body {"hashes":[...],"algorithm":"sha512","loaders":[...],
+//                                  "game_versions":[...]} (both lists optional): an object from each
+//                                  known digest to the newest version (by date_published, the first
+//                                  listed among equals) of that file's project listing one of the
+//                                  loaders and one of the game versions; digests without one are
+//                                  left out
 //   /files/{name}                  the bytes given to AddFile, with Content-Length
 // Unknown projects, versions, digests and files give 404 with an empty body; malformed filter
 // parameters give 400 with a JSON error body. API answers carry x-ratelimit-limit 300,
@@ -117,6 +123,8 @@ class FakeModrinth {
   void AddProject(FakeProject project);
   // Appends a version to the project's list. Fails the test if the project is unknown.
   void AddVersion(const std::string& projectId, FakeVersion version);
+  // Puts a version at the head of the project's list: published after every other one.
+  void ReleaseVersion(const std::string& projectId, FakeVersion version);
   // Stores bytes under /files/<name>; the result carries URL, digests and size.
   FakeFile AddFile(const std::string& name, const std::string& bytes);
 
@@ -188,6 +196,7 @@ class FakeModrinth {
   Answer searchAnswer(const httplib::Request& req) const;
   Answer fileByHashAnswer(const std::string& hash, const httplib::Request& req) const;
   Answer filesByHashAnswer(const httplib::Request& req) const;
+  Answer latestByHashAnswer(const httplib::Request& req) const;
 
   FakeHttpServer http_;
   mutable std::mutex mutex_;

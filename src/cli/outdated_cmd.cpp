@@ -1,0 +1,78 @@
+#include <fmt/format.h>
+
+#include <boost/json/serialize.hpp>
+#include <boost/json/value.hpp>
+
+#include "base/quote.h"
+#include "base/terminal_stream.h"
+#include "cli/commands.h"
+#include "install/outdated.h"
+#include "install/text_columns.h"
+
+namespace lumvex::cli {
+namespace {
+
+struct OutdatedFlags {
+  bool json = false;
+  bool exitCode = false;
+};
+
+void printTable(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {
+  if (outdated.empty()) {
+    out << "Every package is up to date.\n";
+    return;
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (const install::outdatedPackage& o : outdated) {
+    rows.push_back(
+        {Printable(o.package->Name), Printable(o.package->Version), "-> " + Printable(o.newest.VersionNumber)});
+  }
+  out << terminal::Paint(out, terminal::Style::Heading, fmt::format("Outdated ({})", rows.size())) << '\n'
+      << install::FormatColumns(rows);
+}
+
+void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {
+  boost::json::array packages;
+  for (const install::outdatedPackage& o : outdated) {
+    packages.push_back(boost::json::object{{"name", o.package->Name},
+                                           {"project_id", o.package->ProjectID},
+                                           {"version_id", o.package->VersionID},
+                                           {"version", o.package->Version},
+                                           {"newest_version_id", o.newest.ID},
+                                           {"newest_version", o.newest.VersionNumber}});
+  }
+  out << boost::json::serialize(boost::json::object{{"outdated", std::move(packages)}}) << '\n';
+}
+
+Result<void> outdatedCmdExecutor(CommandContext& context, const OutdatedFlags& flags) {
+  LUMVEX_TRY_ASSIGN(const project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY_ASSIGN(const project::Lock lock, project::LoadLock());
+  LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
+  LUMVEX_TRY_ASSIGN(const auto outdated, install::FindOutdated(context.stop, *client, manifest, lock));
+  if (flags.json) {
+    printJson(context.console.Out(), outdated);
+  } else {
+    printTable(context.console.Out(), outdated);
+  }
+  if (flags.exitCode && !outdated.empty()) context.exitCode = kExitFindings;
+  return {};
+}
+
+}  // namespace
+
+void RegisterOutdatedCommand(CommandTree& tree) {
+  auto flags = std::make_shared<OutdatedFlags>();
+  CLI::App& app =
+      tree.Add({.use = "outdated",
+                .shortText = "List the packages that have a newer version",
+                .longText = "List every package of lumvex.lock that has a newer version suiting the project, with "
+                            "its locked and its newest version, asking Modrinth in bulk.\n"
+                            "With --exit-code, exit 1 when anything is out of date.",
+                .example = "  lumvex outdated\n  lumvex outdated --json\n  lumvex outdated --exit-code",
+                .preRun = requireManifest,
+                .run = [flags](CommandContext& context) { return outdatedCmdExecutor(context, *flags); }});
+  app.add_flag("--json", flags->json, "print one JSON document");
+  app.add_flag("--exit-code", flags->exitCode, "exit 1 when a package is out of date");
+}
+
+}  // namespace lumvex::cli

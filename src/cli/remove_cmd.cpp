@@ -1,0 +1,66 @@
+#include <fmt/format.h>
+
+#include "base/quote.h"
+#include "cli/commands.h"
+#include "cli/install_projects.h"
+#include "install/change_project.h"
+#include "install/named_entries.h"
+#include "project/paths.h"
+
+namespace lumvex::cli {
+namespace {
+
+// Takes the named entries out of the manifest in memory; a local entry's
+// package leaves the lock too, and its file stays, with a notice.
+Result<void> dropEntries(CommandContext& context, install::Environment& env, install::loadedProject& loaded) {
+  LUMVEX_TRY_ASSIGN(const std::vector<install::namedEntry> named,
+                    install::FindNamedEntries(env.stop, env.client, loaded, context.args));
+  for (const install::namedEntry& name : named) {
+    if (!name.entry) return Fail(install::NotAnEntryError(name, loaded.lock.lock));
+  }
+  for (const install::namedEntry& name : named) {
+    const auto entry = loaded.manifest.Dependencies->find(*name.entry);
+    // The same entry named twice.
+    if (entry == loaded.manifest.Dependencies->end()) continue;
+    if (entry->second.IsLocal()) {
+      const std::string path = project::CleanPath(entry->second.Path);
+      std::erase_if(loaded.lock.lock.Packages, [&](const project::Package& package) {
+        return package.Source == "local" && project::CleanPath(package.Path) == path;
+      });
+      context.console.Out() << fmt::format("Keeping {}: lumvex does not delete local files.\n", Printable(path));
+    }
+    loaded.manifest.Dependencies->erase(entry);
+  }
+  return {};
+}
+
+Result<void> removeCmdExecutor(CommandContext& context, const bool& dryRun) {
+  LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
+  LUMVEX_TRY(dropEntries(context, env, loaded));
+  LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, {}));
+  return install::ApplyChange(env, plan, loaded, dryRun, "");
+}
+
+}  // namespace
+
+void RegisterRemoveCommand(CommandTree& tree) {
+  auto dryRun = std::make_shared<bool>(false);
+  CLI::App& app = tree.Add({.use = "remove <name> [name...]",
+                            .shortText = "Remove projects and what only they needed",
+                            .longText = "Remove lumvex.toml entries, named by manifest name, slug or project ID, "
+                                        "with their files and the dependencies nothing else needs; every other "
+                                        "project keeps its locked version. A local entry leaves lumvex.toml and "
+                                        "lumvex.lock; its file stays.",
+                            .example = "  lumvex remove sodium\n  lumvex rm sodium iris --yes",
+                            .minArgs = 1,
+                            .changesProject = true,
+                            .asks = true,
+                            .preRun = requireManifest,
+                            .run = [dryRun](CommandContext& context) { return removeCmdExecutor(context, *dryRun); },
+                            .arguments = {.manifestEntries = true},
+                            .aliases = {"rm"}});
+  app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
+}
+
+}  // namespace lumvex::cli

@@ -1,0 +1,73 @@
+#include <fmt/format.h>
+
+#include "base/quote.h"
+#include "cli/commands.h"
+#include "cli/install_projects.h"
+#include "install/change_project.h"
+#include "install/named_entries.h"
+
+namespace lumvex::cli {
+namespace {
+
+// What the names move. A pinned or local entry stays as it is, with a
+// notice; a named manifest entry is resolved first, so that the versions it
+// needs win over the versions the lock keeps.
+Result<install::changeRequest> movingProjects(CommandContext& context, install::Environment& env,
+                                              const install::loadedProject& loaded) {
+  install::changeRequest request;
+  if (context.args.empty()) {
+    request.moveAll = true;
+    return request;
+  }
+  LUMVEX_TRY_ASSIGN(const std::vector<install::namedEntry> named,
+                    install::FindNamedEntries(env.stop, env.client, loaded, context.args));
+  for (const install::namedEntry& name : named) {
+    if (name.entry) {
+      const project::Dependency& entry = loaded.manifest.Dependencies->at(*name.entry);
+      if (entry.IsLocal()) {
+        context.console.Out() << fmt::format("{} is a local file; lumvex does not update it.\n",
+                                             Printable(*name.entry));
+        continue;
+      }
+      if (install::isPinnedConstraint(entry.Version)) {
+        context.console.Out() << fmt::format("{} is pinned to {} in lumvex.toml; left as it is.\n",
+                                             Printable(*name.entry), Printable(entry.Version));
+        continue;
+      }
+    }
+    if (name.package == nullptr) continue;
+    request.moving.insert(name.package->ProjectID);
+    if (name.entry) request.first.push_back(name.package->ProjectID);
+  }
+  return request;
+}
+
+Result<void> updateCmdExecutor(CommandContext& context, const bool& dryRun) {
+  LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
+  LUMVEX_TRY_ASSIGN(const install::changeRequest request, movingProjects(context, env, loaded));
+  LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, request));
+  return install::ApplyChange(env, plan, loaded, dryRun, "Everything is up to date; nothing to update.");
+}
+
+}  // namespace
+
+void RegisterUpdateCommand(CommandTree& tree) {
+  auto dryRun = std::make_shared<bool>(false);
+  CLI::App& app = tree.Add(
+      {.use = "update [name...]",
+       .shortText = "Move projects to their newest compatible versions",
+       .longText = "Move every project lumvex.toml does not pin to the newest version that suits the project, "
+                   "or only the named ones (by manifest name, slug or project ID) with the dependencies they "
+                   "newly need, every other project keeping its locked version. Dependencies nothing needs any "
+                   "more are removed.",
+       .example = "  lumvex update\n  lumvex update sodium\n  lumvex update --dry-run",
+       .changesProject = true,
+       .asks = true,
+       .preRun = requireManifest,
+       .run = [dryRun](CommandContext& context) { return updateCmdExecutor(context, *dryRun); },
+       .arguments = {.manifestEntries = true}});
+  app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
+}
+
+}  // namespace lumvex::cli

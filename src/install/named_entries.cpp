@@ -1,0 +1,95 @@
+#include "install/named_entries.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "base/quote.h"
+#include "install/project_slugs.h"
+#include "project/paths.h"
+
+namespace lumvex::install {
+namespace {
+
+std::string slugOf(const slugMap& slugs, const std::string& projectID) {
+  const auto slug = slugs.find(projectID);
+  return slug == slugs.end() ? "" : slug->second;
+}
+
+// The lock's package of a manifest entry.
+const project::Package* packageOf(const std::string& name, const project::Dependency& entry, const project::Lock& lock,
+                                  const slugMap& slugs) {
+  const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
+    if (entry.IsLocal()) {
+      return package.Source == "local" && project::CleanPath(package.Path) == project::CleanPath(entry.Path);
+    }
+    return package.Source == "modrinth" &&
+           entryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package.ProjectID));
+  });
+  return found == lock.Packages.end() ? nullptr : &*found;
+}
+
+std::optional<namedEntry> find(const std::string& name, const loadedProject& loaded, const slugMap& slugs) {
+  const project::Lock& lock = loaded.lock.lock;
+  const auto& entries = loaded.manifest.Dependencies;
+  if (entries) {
+    if (const auto entry = entries->find(name); entry != entries->end()) {
+      return namedEntry{name, name, packageOf(name, entry->second, lock, slugs)};
+    }
+  }
+  const auto package = std::ranges::find_if(lock.Packages, [&](const project::Package& p) {
+    const std::string slug = slugOf(slugs, p.ProjectID);
+    return p.Source == "modrinth" && (p.ProjectID == name || (!slug.empty() && AsciiEqualFold(slug, name)));
+  });
+  if (!entries) {
+    if (package == lock.Packages.end()) return std::nullopt;
+    return namedEntry{name, std::nullopt, &*package};
+  }
+  for (const auto& [key, entry] : *entries) {
+    const bool namesIt = package != lock.Packages.end()
+                             ? entryNamesProject(key, entry, package->ProjectID, slugOf(slugs, package->ProjectID))
+                             : entry.IsRemote() && entry.ProjectID == name;
+    if (namesIt) return namedEntry{name, key, package != lock.Packages.end() ? &*package : nullptr};
+  }
+  if (package == lock.Packages.end()) return std::nullopt;
+  return namedEntry{name, std::nullopt, &*package};
+}
+
+}  // namespace
+
+Result<std::vector<namedEntry>> FindNamedEntries(std::stop_token stop, modrinth::Client& client,
+                                                 const loadedProject& loaded, const std::vector<std::string>& names) {
+  const std::vector<std::string> ids = lockedProjectIDs(loaded.lock.lock);
+  slugMap slugs = recordedSlugs(loaded.record.record, ids);
+  bool askedService = false;
+  std::vector<namedEntry> found;
+  for (const std::string& name : names) {
+    auto named = find(name, loaded, slugs);
+    if ((!named || !named->package) && !askedService) {
+      // The record may not know every slug: a lock from elsewhere.
+      LUMVEX_TRY(lookUpMissingSlugs(stop, client, ids, slugs));
+      askedService = true;
+      named = find(name, loaded, slugs);
+    }
+    if (!named) return Fail(fmt::format("{} is not in lumvex.toml or lumvex.lock", quote(name)));
+    found.push_back(std::move(*named));
+  }
+  return found;
+}
+
+Error NotAnEntryError(const namedEntry& named, const project::Lock& lock) {
+  std::vector<std::string> needing;
+  for (const project::Package& package : lock.Packages) {
+    const bool needs = std::ranges::any_of(package.Dependencies, [&](const project::PackageDependency& dependency) {
+      return dependency.Required && dependency.ProjectID == named.package->ProjectID;
+    });
+    if (needs) needing.push_back(quote(package.Name));
+  }
+  std::ranges::sort(needing);
+  if (needing.empty()) return Error(fmt::format("{} is not in lumvex.toml", quote(named.name)));
+  return Error(fmt::format("{} is not in lumvex.toml: {} {} it", quote(named.name), fmt::join(needing, ", "),
+                           needing.size() == 1 ? "needs" : "need"));
+}
+
+}  // namespace lumvex::install

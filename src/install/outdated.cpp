@@ -1,0 +1,75 @@
+#include "install/outdated.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/ascii.h"
+#include "install/compatibility.h"
+#include "install/resolver.h"
+
+namespace lumvex::install {
+namespace {
+
+// The loaders the service is asked for: code projects need the manifest's
+// platform among a version's loaders; the other kinds are not asked by
+// loader.
+std::vector<std::string> loadersFor(const std::string& kind, const project::Manifest& manifest) {
+  if (kind == "mod" || kind == "plugin") return {normalizedPlatform(manifest.Project.Platform)};
+  return {};
+}
+
+// The lock's record of a package as the rules see the project.
+FullProject projectOf(const project::Package& package, modrinth::Version version) {
+  FullProject fp;
+  fp.Project.ID = package.ProjectID;
+  fp.Project.Title = package.Name;
+  fp.Project.ProjectType = package.Type;
+  fp.Version = std::move(version);
+  return fp;
+}
+
+// The version the rules choose for a package whose newest version the
+// manifest refuses: the first one of its list that it accepts, if any.
+Result<std::optional<modrinth::Version>> chosenVersion(std::stop_token stop, modrinth::Client& client,
+                                                       const project::Manifest& manifest,
+                                                       const project::Package& package) {
+  LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
+                    client.GetVersions(std::move(stop), package.ProjectID, versionsFilter(manifest)));
+  FullProject fp = projectOf(package, {});
+  if (!applicableVersion(versions, manifest, fp)) return std::nullopt;
+  return fp.Version;
+}
+
+}  // namespace
+
+Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
+                                                  const project::Manifest& manifest, const project::Lock& lock) {
+  // Digests by the loaders asked for them.
+  std::map<std::vector<std::string>, std::vector<std::string>> digests;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "modrinth" || package.SHA512.empty()) continue;
+    digests[loadersFor(package.Type, manifest)].push_back(AsciiLower(package.SHA512));
+  }
+  std::map<std::string, modrinth::Version> newest;
+  for (const auto& [loaders, sha512s] : digests) {
+    LUMVEX_TRY_ASSIGN(auto answered,
+                      client.GetLatestVersionsByHash(stop, sha512s, loaders, {manifest.Project.Minecraft}));
+    newest.merge(answered);
+  }
+
+  std::vector<outdatedPackage> outdated;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "modrinth") continue;
+    const auto found = newest.find(AsciiLower(package.SHA512));
+    if (found == newest.end() || found->second.ID == package.VersionID) continue;
+    std::optional<modrinth::Version> chosen = found->second;
+    if (!checkProject(manifest, projectOf(package, *chosen))) {
+      LUMVEX_TRY_ASSIGN(chosen, chosenVersion(stop, client, manifest, package));
+    }
+    if (chosen && chosen->ID != package.VersionID) outdated.push_back({&package, std::move(*chosen)});
+  }
+  std::ranges::stable_sort(outdated, {}, [](const outdatedPackage& o) { return o.package->Name; });
+  return outdated;
+}
+
+}  // namespace lumvex::install

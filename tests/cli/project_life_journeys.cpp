@@ -1,0 +1,286 @@
+// Journeys of a project after its first install: projects updated, removed,
+// added and dropped by hand, and the check for newer versions.
+#include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
+
+#include "cli_fixture.h"
+#include "journeys.h"
+
+namespace lumvex::testing {
+namespace {
+
+const std::string kProceed = "Proceed? [Y/n] ";
+
+inline const CatalogueMod kIris{{.id = "YL57xq9U", .slug = "iris", .title = "Iris Shaders", .author = "coderbot"},
+                                "Ir180Vid",
+                                "1.8.0",
+                                409600,
+                                {{.projectId = "P7dR8mSH"}}};
+inline const CatalogueMod kOwoLib{
+    {.id = "Ow0L1bPr", .slug = "owo-lib", .title = "owo-lib", .author = "glisco"}, "Ow012Vid", "0.12.0", 307200};
+// Sky HUD's next version needs owo-lib instead of Cloth Config API.
+inline const CatalogueMod kSkyHUDNext{
+    kSkyHUD.project, "Sk240Vid", "2.4.0", 1677722, {{.projectId = "P7dR8mSH"}, {.projectId = "Ow0L1bPr"}}};
+inline const CatalogueMod kSodiumNext{kSodium.project, "Sd061Vid", "0.6.1", 819200};
+inline const CatalogueMod kFabricAPINext{kFabricAPI.project, "Fa01010V", "0.101.0+1.21", 272629};
+// A Sky HUD that needs exactly the next Fabric API.
+inline const CatalogueMod kSkyHUDPinning{
+    kSkyHUD.project, "Sk250Vid", "2.5.0", 1677722, {{.versionId = "Fa01010V", .projectId = "P7dR8mSH"}}};
+
+// Publishes a version of a catalogue mod newer than every other one.
+void release(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
+  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
+  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
+                                           .versionNumber = mod.versionNumber,
+                                           .gameVersions = {"1.21.1"},
+                                           .loaders = {"fabric"},
+                                           .environment = "client_and_server",
+                                           .files = {file},
+                                           .dependencies = mod.dependencies,
+                                           .datePublished = "2024-06-01T00:00:00Z"});
+  files[mod.versionID] = file;
+}
+
+std::string jar(const CatalogueMod& mod) { return "mods/" + FileName(mod); }
+
+// The API requests of a run (downloads left out).
+std::size_t apiRequests(const FakeModrinth& modrinth) {
+  std::size_t count = 0;
+  for (const RecordedRequest& request : modrinth.Requests()) count += request.path.starts_with("/v2/") ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD, kOwoLib});
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(runner.Run({"add", "sodium", "skyhud", "--yes"}, ""));
+  const auto installed = Snapshot(dir.Path());
+
+  const auto current = runner.Run({"outdated", "--exit-code"}, "");
+  EXPECT_EQ(current.out, "Every package is up to date.\n");
+  ExpectSuccess(current);
+
+  release(runner.Modrinth(), kSkyHUDNext, files);
+  release(runner.Modrinth(), kSodiumNext, files);
+  runner.Modrinth().ClearRequests();
+  const std::string bothOutdated =
+      "Outdated (2)\n"
+      "  Sky HUD     2.3.0     -> 2.4.0\n"
+      "  Sodium      0.6.0     -> 0.6.1\n";
+  const auto outdated = runner.Run({"outdated"}, "");
+  EXPECT_EQ(outdated.out, bothOutdated);
+  ExpectSuccess(outdated);
+  EXPECT_EQ(apiRequests(runner.Modrinth()), 1u);
+  const auto exitCode = runner.Run({"outdated", "--exit-code"}, "");
+  EXPECT_EQ(exitCode.out, bothOutdated);
+  EXPECT_EQ(exitCode.exitCode, 1);
+  const auto json = runner.Run({"outdated", "--json"}, "");
+  ExpectSuccess(json);
+  const boost::json::value document = boost::json::parse(json.out);
+  EXPECT_EQ(document, boost::json::parse(R"({"outdated": [
+      {"name": "Sky HUD", "project_id": "Xq7Lm2Pa", "version_id": "Pz5Nd9Ce", "version": "2.3.0",
+       "newest_version_id": "Sk240Vid", "newest_version": "2.4.0"},
+      {"name": "Sodium", "project_id": "AANobbMI", "version_id": "Sd060Vid", "version": "0.6.0",
+       "newest_version_id": "Sd061Vid", "newest_version": "0.6.1"}]})"));
+
+  // Sky HUD alone moves: owo-lib comes, Cloth Config API goes, Sodium and
+  // Fabric API keep their versions.
+  const std::string plan =
+      "Packages (2)\n"
+      "  Sky HUD     2.4.0      1.60 MiB  download\n"
+      "  owo-lib     0.12.0     0.29 MiB  download\n"
+      "Updates (1)\n"
+      "  Sky HUD     2.3.0     -> 2.4.0\n"
+      "Removes (1)\n"
+      "  Cloth Config API     15.0.141     mods/cloth-config-15.0.141.jar\n"
+      "Total download size: 1.89 MiB\n" +
+      kProceed;
+  const auto declined = runner.Run({"update", "skyhud"}, "n\n");
+  EXPECT_EQ(declined.out, plan + "Canceled by user\n");
+  ExpectSuccess(declined);
+  EXPECT_EQ(Snapshot(dir.Path()), installed);
+
+  const auto update = runner.Run({"update", "skyhud"}, "y\n");
+  EXPECT_EQ(StableProgress(update.out),
+            plan + ProgressLine(FileName(kSkyHUDNext), "1.60") + ProgressLine(FileName(kOwoLib), "0.29"));
+  ExpectSuccess(update);
+  auto expected = installed;
+  expected.erase(jar(kClothConfigLatest));
+  expected.erase(jar(kSkyHUD));
+  expected[jar(kOwoLib)] = FileBytes(kOwoLib);
+  expected[jar(kSkyHUDNext)] = FileBytes(kSkyHUDNext);
+  expected["lumvex.lock"] = "version = 1\n" + LockPackageText(kSodium, files, true) +
+                            LockPackageText(kOwoLib, files, false) + LockPackageText(kFabricAPI, files, false) +
+                            LockPackageText(kSkyHUDNext, files, true, {&kOwoLib, &kFabricAPI});
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
+
+  const auto sodiumOnly = runner.Run({"outdated"}, "");
+  EXPECT_EQ(sodiumOnly.out, "Outdated (1)\n  Sodium     0.6.0     -> 0.6.1\n");
+
+  const auto all = runner.Run({"update", "--yes"}, "");
+  EXPECT_EQ(StableProgress(all.out),
+            "Packages (1)\n"
+            "  Sodium     0.6.1     0.78 MiB  download\n"
+            "Updates (1)\n"
+            "  Sodium     0.6.0     -> 0.6.1\n"
+            "Total download size: 0.78 MiB\n"
+            "Proceed? [Y/n] y\n" +
+                ProgressLine(FileName(kSodiumNext), "0.78"));
+  ExpectSuccess(all);
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kFabricAPI), FileName(kOwoLib),
+                                                                     FileName(kSkyHUDNext), FileName(kSodiumNext)}));
+  const auto nothing = runner.Run({"update"}, "");
+  EXPECT_EQ(nothing.out, "Everything is up to date; nothing to update.\n");
+  ExpectSuccess(nothing);
+  EXPECT_EQ(runner.Run({"outdated", "--exit-code"}, "").out, "Every package is up to date.\n");
+
+  // The user pins Fabric API; a Sky HUD that needs another Fabric API
+  // cannot come, and a pinned project named to update is left alone.
+  WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "fabric-api = \"0.100.1+1.21\"\n");
+  ExpectSuccess(runner.Run({"sync", "--yes"}, ""));
+  release(runner.Modrinth(), kFabricAPINext, files);
+  release(runner.Modrinth(), kSkyHUDPinning, files);
+  const auto pinnedBefore = Snapshot(dir.Path());
+  const auto blocked = runner.Run({"update", "skyhud", "--yes"}, "");
+  EXPECT_EQ(blocked.out,
+            "Unexpected error: resolve dependency of \"Sky HUD\": conflicting requirements for \"Fabric API\": "
+            "versions Fa01001V and Fa01010V\n");
+  EXPECT_EQ(blocked.exitCode, 2);
+  EXPECT_EQ(Snapshot(dir.Path()), pinnedBefore);
+  const auto pinned = runner.Run({"update", "fabric-api"}, "");
+  EXPECT_EQ(pinned.out,
+            "fabric-api is pinned to 0.100.1+1.21 in lumvex.toml; left as it is.\n"
+            "Everything is up to date; nothing to update.\n");
+  ExpectSuccess(pinned);
+  EXPECT_EQ(Snapshot(dir.Path()), pinnedBefore);
+}
+
+void RemoveProjectsAndALocalEntry(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD, kIris});
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(runner.Run({"add", "skyhud", "iris", "sodium", "--yes"}, ""));
+  // A hand-written comment, and a jar of the user's own declared as local.
+  const std::string manifest = kManifest +
+                               "\n[dependencies]\n"
+                               "iris = \"*\"\n"
+                               "# the HUD the whole server uses\n"
+                               "skyhud = \"*\"\n"
+                               "sodium = \"*\"\n"
+                               "tweaks = { path = \"mods/tweaks.jar\" }\n";
+  WriteFile("lumvex.toml", manifest);
+  WriteFile("mods/tweaks.jar", "built at home");
+  const std::string localPackage =
+      "\n[[package]]\nname = 'tweaks'\nsource = 'local'\nversion = ''\ntype = 'mod'\npath = 'mods/tweaks.jar'\n"
+      "size = 13\nsha512 = ''\ndirect = true\n";
+  const std::string lockHeader = "version = 1\n";
+  WriteFile("lumvex.lock", lockHeader + localPackage + ReadFile("lumvex.lock").substr(lockHeader.size()));
+  const auto installed = Snapshot(dir.Path());
+
+  const auto dependency = runner.Run({"remove", "cloth-config"}, "");
+  EXPECT_EQ(dependency.out, "Unexpected error: \"cloth-config\" is not in lumvex.toml: \"Sky HUD\" needs it\n");
+  EXPECT_EQ(dependency.exitCode, 2);
+  const auto unknown = runner.Run({"remove", "lithium"}, "");
+  EXPECT_EQ(unknown.out, "Unexpected error: \"lithium\" is not in lumvex.toml or lumvex.lock\n");
+  EXPECT_EQ(unknown.exitCode, 2);
+
+  const std::string plan =
+      "Removes (2)\n"
+      "  Cloth Config API     15.0.141     mods/cloth-config-15.0.141.jar\n"
+      "  Sky HUD              2.3.0        mods/skyhud-2.3.0.jar\n"
+      "Total download size: 0.00 MiB\n" +
+      kProceed;
+  const auto declined = runner.Run({"rm", "skyhud"}, "n\n");
+  EXPECT_EQ(declined.out, plan + "Canceled by user\n");
+  ExpectSuccess(declined);
+  EXPECT_EQ(Snapshot(dir.Path()), installed);
+
+  // Named by project ID: Sky HUD and Cloth Config API go, Fabric API stays
+  // for Iris; the entry goes with its comment.
+  const auto removed = runner.Run({"remove", "Xq7Lm2Pa"}, "y\n");
+  EXPECT_EQ(removed.out, plan);
+  ExpectSuccess(removed);
+  auto expected = installed;
+  expected.erase(jar(kClothConfigLatest));
+  expected.erase(jar(kSkyHUD));
+  expected["lumvex.toml"] = kManifest +
+                            "\n[dependencies]\n"
+                            "iris = \"*\"\n"
+                            "sodium = \"*\"\n"
+                            "tweaks = { path = \"mods/tweaks.jar\" }\n";
+  expected["lumvex.lock"] = lockHeader + localPackage + LockPackageText(kSodium, files, true) +
+                            LockPackageText(kFabricAPI, files, false) +
+                            LockPackageText(kIris, files, true, {&kFabricAPI});
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
+
+  // A local entry leaves both files; the jar stays.
+  const auto local = runner.Run({"remove", "tweaks", "--yes"}, "");
+  EXPECT_EQ(local.out,
+            "Keeping mods/tweaks.jar: lumvex does not delete local files.\n"
+            "Packages (0)\n"
+            "Total download size: 0.00 MiB\n"
+            "Proceed? [Y/n] y\n");
+  ExpectSuccess(local);
+  expected["lumvex.toml"] = kManifest + "\n[dependencies]\niris = \"*\"\nsodium = \"*\"\n";
+  expected["lumvex.lock"] = "version = 1\n" + LockPackageText(kSodium, files, true) +
+                            LockPackageText(kFabricAPI, files, false) +
+                            LockPackageText(kIris, files, true, {&kFabricAPI});
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
+}
+
+void SyncAfterHandEdit(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD, kIris});
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(runner.Run({"add", "sodium", "skyhud", "--yes"}, ""));
+  const auto matches = runner.Run({"sync", "--check"}, "");
+  EXPECT_EQ(matches.out, "lumvex.lock matches lumvex.toml.\n");
+  ExpectSuccess(matches);
+
+  // Sky HUD has a newer version by now: sync keeps the locked one.
+  release(runner.Modrinth(), kSkyHUDNext, files);
+  WriteFile("lumvex.toml", kManifest + "\n[dependencies]\niris = \"*\"\nskyhud = \"*\"\n");
+  const auto edited = Snapshot(dir.Path());
+  const auto check = runner.Run({"sync", "--check"}, "");
+  EXPECT_EQ(check.out, "lumvex.lock does not match lumvex.toml (run lumvex sync).\n");
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_EQ(Snapshot(dir.Path()), edited);
+
+  const std::string plan =
+      "Packages (1)\n"
+      "  Iris Shaders     1.8.0     0.39 MiB  download\n"
+      "Removes (1)\n"
+      "  Sodium     0.6.0     mods/sodium-0.6.0.jar\n"
+      "Total download size: 0.39 MiB\n" +
+      kProceed;
+  const auto declined = runner.Run({"sync"}, "n\n");
+  EXPECT_EQ(declined.out, plan + "Canceled by user\n");
+  ExpectSuccess(declined);
+  EXPECT_EQ(Snapshot(dir.Path()), edited);
+  const auto dryRun = runner.Run({"sync", "--dry-run"}, "");
+  EXPECT_EQ(dryRun.out, plan.substr(0, plan.size() - kProceed.size()) + "Dry run: nothing was changed.\n");
+  EXPECT_EQ(Snapshot(dir.Path()), edited);
+
+  const auto sync = runner.Run({"sync", "--yes"}, "");
+  EXPECT_EQ(StableProgress(sync.out), plan.substr(0, plan.size() - kProceed.size()) + "Proceed? [Y/n] y\n" +
+                                          ProgressLine(FileName(kIris), "0.39"));
+  ExpectSuccess(sync);
+  auto expected = edited;
+  expected.erase(jar(kSodium));
+  expected[jar(kIris)] = FileBytes(kIris);
+  expected["lumvex.lock"] = "version = 1\n" + LockPackageText(kClothConfigLatest, files, false) +
+                            LockPackageText(kFabricAPI, files, false) +
+                            LockPackageText(kSkyHUD, files, true, {&kClothConfigLatest, &kFabricAPI}) +
+                            LockPackageText(kIris, files, true, {&kFabricAPI});
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
+
+  EXPECT_EQ(runner.Run({"sync", "--check"}, "").exitCode, 0);
+  const auto again = runner.Run({"sync"}, "");
+  EXPECT_EQ(again.out, "The files and lumvex.lock match lumvex.toml; nothing to sync.\n");
+  ExpectSuccess(again);
+}
+
+}  // namespace lumvex::testing
