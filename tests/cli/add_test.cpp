@@ -98,6 +98,21 @@ TEST_F(AddTest, UnknownNamesInTheManifestAreShownOnceOnTheErrorStream) {
   }
 }
 
+// An edit that cannot be made in the user's text rewrites the whole file
+// and says so in one line on the error stream; no entry is lost.
+TEST_F(AddTest, AManifestThatCannotBeEditedInPlaceIsRewrittenWithANotice) {
+  WriteFile("lumvex.toml", "dependencies = { fabric-api = \"*\" }\n" + kManifest);
+  const auto result = Run({"add", "sodium"}, "y\n");
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(result.err,
+            "lumvex.toml:1: cannot add sodium to [dependencies] in place: the table is not a section of its own; "
+            "the whole file is written in lumvex's layout\n");
+  const project::Manifest saved = project::LoadManifest().value();
+  EXPECT_EQ(saved.Dependencies->size(), 2u);
+  EXPECT_TRUE(saved.Dependencies->contains("fabric-api"));
+  EXPECT_TRUE(saved.Dependencies->contains("sodium"));
+}
+
 TEST_F(AddTest, PageAddressOfAnUnknownProjectIsNotSearched) {
   const std::string lookupError = Client().Get({}, "nosuch").error().Message();
   modrinth_.ClearRequests();
