@@ -67,11 +67,10 @@ void checkEntries(const loadedProject& loaded, const slugMap& slugs, std::vector
   }
   for (const project::Package& package : lock.Packages) {
     if (package.Source != "modrinth" || !package.Direct) continue;
-    const auto slug = slugs.find(package.ProjectID);
+    const std::string slug = slugOf(slugs, package.ProjectID);
     const bool named =
         loaded.manifest.Dependencies && std::ranges::any_of(*loaded.manifest.Dependencies, [&](const auto& entry) {
-          return entryNamesProject(entry.first, entry.second, package.ProjectID,
-                                   slug == slugs.end() ? "" : slug->second);
+          return entryNamesProject(entry.first, entry.second, package.ProjectID, slug);
         });
     if (!named) {
       findings.push_back({.kind = "not-in-manifest",

@@ -12,11 +12,6 @@
 namespace lumvex::install {
 namespace {
 
-std::string slugOf(const slugMap& slugs, const std::string& projectID) {
-  const auto slug = slugs.find(projectID);
-  return slug == slugs.end() ? "" : slug->second;
-}
-
 // The lock's package of a manifest entry.
 const project::Package* packageOf(const std::string& name, const project::Dependency& entry, const project::Lock& lock,
                                   const slugMap& slugs) {

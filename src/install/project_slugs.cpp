@@ -6,6 +6,11 @@
 
 namespace lumvex::install {
 
+std::string slugOf(const slugMap& slugs, const std::string& projectID) {
+  const auto slug = slugs.find(projectID);
+  return slug == slugs.end() ? "" : slug->second;
+}
+
 slugMap recordedSlugs(const project::InstallRecord& record, const std::vector<std::string>& projectIDs) {
   slugMap slugs;
   for (const std::string& id : projectIDs) {
@@ -41,9 +46,8 @@ std::vector<std::string> entriesWithoutPackage(const project::Manifest& manifest
   for (const auto& [name, entry] : *manifest.Dependencies) {
     if (entry.IsLocal()) continue;
     const bool held = std::ranges::any_of(lock.Packages, [&](const project::Package& package) {
-      const auto slug = slugs.find(package.ProjectID);
       return package.Source == "modrinth" &&
-             entryNamesProject(name, entry, package.ProjectID, slug == slugs.end() ? "" : slug->second);
+             entryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package.ProjectID));
     });
     if (!held) names.push_back(name);
   }

@@ -16,6 +16,9 @@ namespace lumvex::install {
 // Slugs by project ID.
 using slugMap = std::map<std::string, std::string>;
 
+// The slug `slugs` knows for a project, or "" when it knows none.
+std::string slugOf(const slugMap& slugs, const std::string& projectID);
+
 // The slugs the install record knows for these projects.
 slugMap recordedSlugs(const project::InstallRecord& record, const std::vector<std::string>& projectIDs);
 
