@@ -9,7 +9,7 @@
 namespace lumvex::testing {
 
 // The port of the API address the test build of the binary is fixed to.
-inline constexpr int kBuildApiPort = 38517;
+inline constexpr int kBuildApiPort = LUMVEX_BUILD_API_PORT;
 
 struct ProcessResult {
   std::string out;
