@@ -1,4 +1,10 @@
-# Every library is a Debian package installed by scripts/setup.
+# Every library is a Debian package installed by scripts/setup; a Windows
+# build takes the same libraries built for Windows by scripts/windows-deps.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-dependencies.cmake)
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(tomlplusplus CONFIG REQUIRED)
@@ -9,3 +15,7 @@ find_package(fmt REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(LIBEDIT REQUIRED IMPORTED_TARGET libedit)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+# The names the layers link, the same on every platform.
+add_library(lumvex::edit ALIAS PkgConfig::LIBEDIT)
+add_library(lumvex::archive ALIAS PkgConfig::LIBARCHIVE)
+add_library(lumvex::crypto ALIAS OpenSSL::Crypto)

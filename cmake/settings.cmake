@@ -23,3 +23,8 @@ set(LUMVEX_COMPILER "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(LUMVEX_COMPILER "GCC ${CMAKE_CXX_COMPILER_VERSION}")
 endif()
+# A build for another system names it: the compiler and the target.
+if(MINGW)
+  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" lumvex_target_processor)
+  string(APPEND LUMVEX_COMPILER " (mingw-w64, ${lumvex_target_processor})")
+endif()

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "base/interrupt_scope.h"
 #include "cli/run.h"
 #include "prompt/standard_console.h"
@@ -10,7 +11,8 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   // A closed standard output is an error the run handles, not a silent end.
   lumvex::IgnoreBrokenPipe();
+  lumvex::PrepareConsole();
   lumvex::prompt::StandardConsole console;
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = lumvex::CommandLineArguments(argc, argv);
   return lumvex::cli::Run(args, console.Get(), lumvex::cli::DefaultRunOptions());
 }

@@ -13,10 +13,12 @@
 
 namespace lumvex {
 
-// The one place where lumvex meets the file system, apart from temporary
-// files (temp_file.h), flushes (stable_storage.h) and the run lock
-// (run_lock.h). Every error names the
-// operation and the path; IsNotExist() tells a missing file.
+// The one place where lumvex meets the file system, apart from flushes of
+// many files (stable_storage.h) and the run lock (run_lock.h); temporary
+// files (temp_file.h) are built on it. Each platform has its own
+// implementation (posix/files.cpp, windows/files.cpp) with the same
+// behaviour. Every error names the operation and the path; IsNotExist()
+// tells a missing file.
 
 // What lies at a path, looked at without following a symbolic link there:
 // a dangling link is an entry like any other.
@@ -43,8 +45,27 @@ Result<std::int64_t> SizeOf(const FileDescriptor& file, const std::filesystem::p
 // Writes all of `bytes`.
 Result<void> WriteAll(const FileDescriptor& file, std::string_view bytes, const std::filesystem::path& path);
 
-// Renames `from` to `to`, replacing a file at `to`.
+// Creates a regular file at `path`, open for reading and writing, with
+// `mode` less the umask where files have modes; fails with EEXIST ("create
+// <path>: File exists") when anything is there, and leaves it alone.
+Result<FileDescriptor> CreateNewFile(const std::filesystem::path& path, unsigned mode);
+// Asks the system to start writing a range of the file to disk in the
+// background, so that a later flush waits only for the rest. Only a hint:
+// errors show up when the file is flushed.
+void StartWriteback(const FileDescriptor& file, std::int64_t offset, std::int64_t length);
+// Sets the permission bits exactly, whatever the umask (Windows files have
+// none: nothing to do there).
+Result<void> SetMode(const FileDescriptor& file, unsigned mode, const std::filesystem::path& path);
+// Brings an open file's content to stable storage.
+Result<void> FlushFile(const FileDescriptor& file, const std::filesystem::path& path);
+
+// Renames `from` to `to`, replacing a file at `to`; the rename is on stable
+// storage when it returns where the system can promise that per call
+// (Windows); elsewhere StableStorage makes it durable.
 Result<void> Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` to `to`, which must not exist: fails with EEXIST ("create
+// <to>: File exists") when something is there, and leaves it alone.
+Result<void> RenameAsNew(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file (or a symbolic link, not what it points to).
 Result<void> RemoveFile(const std::filesystem::path& path);
 // Removes an empty directory.
@@ -57,6 +78,9 @@ Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& dir)
 
 // The directory a path lies in: "." for a bare name.
 std::filesystem::path DirectoryOf(const std::filesystem::path& path);
+
+// The path a symbolic link holds, as written in the link.
+Result<std::filesystem::path> ReadLink(const std::filesystem::path& link);
 
 // Where a path leads once every symbolic link at it is followed: the path
 // itself when it is no link (or does not exist), else the file the chain of

@@ -1,10 +1,5 @@
 #include "base/temp_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <random>
 
 #include "base/files.h"
@@ -13,7 +8,7 @@ namespace lumvex {
 namespace {
 
 // How much written content waits before background writeback starts.
-constexpr off_t kWritebackStep = 512 * 1024;
+constexpr std::int64_t kWritebackStep = 512 * 1024;
 constexpr int kNameAttempts = 100;
 
 }  // namespace
@@ -29,22 +24,18 @@ std::string RandomSuffix() {
 
 Result<TempFile> TempFile::Create(const std::filesystem::path& dir, std::string_view prefix, unsigned mode) {
   const std::filesystem::path base = dir.empty() ? std::filesystem::path(".") : dir;
-  int err = EEXIST;
-  for (int attempt = 0; attempt < kNameAttempts && err == EEXIST; ++attempt) {
+  std::error_code failure = std::make_error_code(std::errc::file_exists);
+  for (int attempt = 0; attempt < kNameAttempts && failure == std::errc::file_exists; ++attempt) {
     std::filesystem::path path = base / (std::string(prefix) + RandomSuffix());
-    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
-    if (file.IsOpen()) return TempFile(std::move(file), std::move(path));
-    err = errno;
+    Result<FileDescriptor> file = CreateNewFile(path, mode);
+    if (file) return TempFile(std::move(*file), std::move(path));
+    failure = file.error().Code();
   }
-  return Fail(Error::FromErrno("create temporary file in " + base.string(), err));
+  return Fail(Error::System("create temporary file in " + base.string(), failure));
 }
 
 Result<TempFile> TempFile::CreateAt(const std::filesystem::path& path, unsigned mode) {
-  FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
-  if (!file.IsOpen()) {
-    const int err = errno;
-    return Fail(Error::FromErrno("create " + path.string(), err));
-  }
+  LUMVEX_TRY_ASSIGN(FileDescriptor file, CreateNewFile(path, mode));
   return TempFile(std::move(file), path);
 }
 
@@ -69,39 +60,26 @@ TempFile::~TempFile() { Discard(); }
 
 void TempFile::Discard() noexcept {
   file_ = FileDescriptor();
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!path_.empty()) (void)RemoveFile(path_);
   path_.clear();
 }
 
 void TempFile::startWriteback() {
   if (!file_.IsOpen() || written_ == submitted_) return;
-  // Only a hint: errors show up when the file is flushed.
-  ::sync_file_range(file_.Get(), submitted_, written_ - submitted_, SYNC_FILE_RANGE_WRITE);
+  StartWriteback(file_, submitted_, written_ - submitted_);
   submitted_ = written_;
 }
 
 Result<void> TempFile::Write(std::string_view bytes) {
   LUMVEX_TRY(WriteAll(file_, bytes, path_));
-  written_ += static_cast<off_t>(bytes.size());
+  written_ += static_cast<std::int64_t>(bytes.size());
   if (written_ - submitted_ >= kWritebackStep) startWriteback();
   return {};
 }
 
-Result<void> TempFile::Chmod(unsigned mode) {
-  if (::fchmod(file_.Get(), static_cast<mode_t>(mode)) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno("chmod " + path_.string(), err));
-  }
-  return {};
-}
+Result<void> TempFile::Chmod(unsigned mode) { return SetMode(file_, mode, path_); }
 
-Result<void> TempFile::Sync() {
-  if (::fsync(file_.Get()) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno("sync " + path_.string(), err));
-  }
-  return {};
-}
+Result<void> TempFile::Sync() { return FlushFile(file_, path_); }
 
 Result<void> TempFile::Close() {
   startWriteback();
@@ -117,12 +95,8 @@ Result<void> TempFile::CommitOver(const std::filesystem::path& target) {
 
 Result<void> TempFile::CommitAsNew(const std::filesystem::path& target) {
   LUMVEX_TRY(Close());
-  // A hard link fails when the name is taken, where a rename would replace.
-  if (::link(path_.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno("create " + target.string(), err));
-  }
-  Discard();
+  LUMVEX_TRY(RenameAsNew(path_, target));
+  path_.clear();
   return {};
 }
 

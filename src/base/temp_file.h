@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -66,8 +65,8 @@ class TempFile {
 
   FileDescriptor file_;
   std::filesystem::path path_;
-  off_t written_ = 0;    // bytes written so far
-  off_t submitted_ = 0;  // bytes handed to background writeback
+  std::int64_t written_ = 0;    // bytes written so far
+  std::int64_t submitted_ = 0;  // bytes handed to background writeback
 };
 
 // A random suffix of letters and digits for temporary names.

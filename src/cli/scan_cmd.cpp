@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/files.h"
+#include "base/local_time.h"
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "downloader/sha512.h"
@@ -20,10 +21,7 @@ constexpr std::string_view kTemporaryPrefix = ".lumvex-";
 
 // One log line: local date and time, then the text.
 void logLine(std::ostream& err, const std::string& text) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  err << fmt::format("{:%Y/%m/%d %H:%M:%S} {}\n", local, text);
+  err << fmt::format("{:%Y/%m/%d %H:%M:%S} {}\n", LocalTime(std::time(nullptr)), text);
   err.flush();
 }
 

@@ -1,10 +1,7 @@
 #include "downloader/sha512.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <initializer_list>
-#include <new>
 #include <vector>
 
 #include "base/files.h"
@@ -20,38 +17,15 @@ char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
-struct Hasher::Context {
-  struct Free {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-  };
-  std::unique_ptr<EVP_MD_CTX, Free> ctx;
-};
-
-Hasher::Hasher(Algorithm algorithm) : context_(std::make_unique<Context>()) {
-  context_->ctx.reset(EVP_MD_CTX_new());
-  const EVP_MD* digest = algorithm == Algorithm::SHA1 ? EVP_sha1() : EVP_sha512();
-  // Only allocation can fail here; both digests are always present in libcrypto.
-  if (!context_->ctx || EVP_DigestInit_ex(context_->ctx.get(), digest, nullptr) != 1) {
-    throw std::bad_alloc();
-  }
-}
-
-Hasher::~Hasher() = default;
-Hasher::Hasher(Hasher&&) noexcept = default;
-Hasher& Hasher::operator=(Hasher&&) noexcept = default;
-
-void Hasher::Update(std::string_view bytes) { EVP_DigestUpdate(context_->ctx.get(), bytes.data(), bytes.size()); }
-
 std::string Hasher::HexDigest() {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context_->ctx.get(), digest, &length);
   static constexpr char kHex[] = "0123456789abcdef";
+  const std::string digest = finish();
   std::string hex;
-  hex.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 0x0f]);
+  hex.reserve(2 * digest.size());
+  for (const char byte : digest) {
+    const auto value = static_cast<unsigned char>(byte);
+    hex.push_back(kHex[value >> 4]);
+    hex.push_back(kHex[value & 0x0f]);
   }
   return hex;
 }

@@ -24,6 +24,10 @@ class Hasher {
   std::string HexDigest();
 
  private:
+  // The digest's bytes; ends the hasher. The one part, with the
+  // constructor and Update, that each digest library implements.
+  std::string finish();
+
   struct Context;
   std::unique_ptr<Context> context_;
 };

@@ -7,21 +7,23 @@
 
 namespace lumvex {
 
+FileDescriptor::FileDescriptor(NativeFile file) : file_(file < 0 ? kNoFile : file) {}
+
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (IsOpen()) ::close(file_);
+    file_ = std::exchange(other.file_, kNoFile);
   }
   return *this;
 }
 
 FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
+  if (IsOpen()) ::close(file_);
 }
 
 Result<void> FileDescriptor::Close(std::string_view what) {
-  if (fd_ < 0) return {};
-  if (::close(std::exchange(fd_, -1)) != 0) {
+  if (!IsOpen()) return {};
+  if (::close(std::exchange(file_, kNoFile)) != 0) {
     const int err = errno;
     return Fail(Error::FromErrno("close " + std::string(what), err));
   }

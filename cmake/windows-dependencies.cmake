@@ -1,0 +1,50 @@
+# The libraries of a Windows build, under the names the layers link on every
+# platform: the header-only ones from Debian's headers (linked into
+# LUMVEX_WINDOWS_DEPS/include by scripts/windows-deps), the others built for
+# Windows by that script. Everything is linked statically, with the C and
+# C++ runtimes, so lumvex.exe runs on a stock Windows with nothing installed.
+set(lumvex_deps "${LUMVEX_WINDOWS_DEPS}")
+if(NOT EXISTS "${lumvex_deps}/lib/libcurl.a")
+  message(FATAL_ERROR "no Windows libraries in ${lumvex_deps}: run scripts/windows-deps first")
+endif()
+
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+
+function(lumvex_windows_library name)
+  cmake_parse_arguments(LIB "" "FILE" "DEFINITIONS;LINK" ${ARGN})
+  if(LIB_FILE)
+    add_library(${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${lumvex_deps}/lib/${LIB_FILE}")
+  else()
+    add_library(${name} INTERFACE IMPORTED GLOBAL)
+  endif()
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${lumvex_deps}/include"
+                                           INTERFACE_COMPILE_DEFINITIONS "${LIB_DEFINITIONS}"
+                                           INTERFACE_LINK_LIBRARIES "${LIB_LINK}")
+endfunction()
+
+lumvex_windows_library(CLI11::CLI11)
+lumvex_windows_library(tomlplusplus::tomlplusplus)
+lumvex_windows_library(fmt::fmt DEFINITIONS FMT_HEADER_ONLY=1)
+lumvex_windows_library(Boost::json FILE libboost_json.a DEFINITIONS BOOST_ALL_NO_LIB)
+lumvex_windows_library(CURL::libcurl FILE libcurl.a DEFINITIONS CURL_STATICLIB
+                       LINK "z;ws2_32;crypt32;secur32;bcrypt;advapi32;iphlpapi")
+lumvex_windows_library(lumvex::archive FILE libarchive.a DEFINITIONS LIBARCHIVE_STATIC LINK "z;bcrypt")
+# SHA-1 and SHA-512 come from the system's CNG.
+lumvex_windows_library(lumvex::crypto LINK bcrypt)
+# The console edits lines itself (cursor keys, history) before a program reads them.
+lumvex_windows_library(lumvex::edit)
+
+if(LUMVEX_BUILD_TESTS)
+  lumvex_windows_library(GTest::gtest FILE libgtest.a LINK Threads::Threads)
+  lumvex_windows_library(GTest::gtest_main FILE libgtest_main.a LINK GTest::gtest)
+  lumvex_windows_library(GTest::gmock FILE libgmock.a LINK GTest::gtest)
+  lumvex_windows_library(lumvex::httplib LINK "ws2_32;crypt32")
+endif()
+
+# One file that runs anywhere: no DLL of the compiler's runtimes.
+add_link_options(-static -static-libgcc -static-libstdc++)
+# Unicode versions of the system's calls, and nothing of the old headers'
+# macros (min, max) in our code.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

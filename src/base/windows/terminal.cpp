@@ -1,0 +1,48 @@
+#include "base/terminal.h"
+
+#include <windows.h>
+
+#include <clocale>
+#include <cstdlib>
+
+namespace lumvex::terminal {
+namespace {
+
+HANDLE handleOf(int fd) {
+  switch (fd) {
+    case kStandardInput:
+      return ::GetStdHandle(STD_INPUT_HANDLE);
+    case kStandardOutput:
+      return ::GetStdHandle(STD_OUTPUT_HANDLE);
+    case kStandardError:
+      return ::GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      return INVALID_HANDLE_VALUE;
+  }
+}
+
+}  // namespace
+
+// A console answers GetConsoleMode; a file, a pipe and NUL do not (the C
+// library's isatty takes NUL for a terminal).
+bool IsTerminal(int fd) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handleOf(fd), &mode) != 0;
+}
+
+std::optional<std::size_t> Columns(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(handleOf(fd), &info)) return std::nullopt;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return static_cast<std::size_t>(columns);
+}
+
+bool NoColourRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
+void UseEnvironmentCharacterType() { std::setlocale(LC_CTYPE, ".UTF-8"); }
+
+}  // namespace lumvex::terminal
