@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "base/utf8.h"
@@ -91,6 +93,13 @@ std::string escape(std::string_view text, bool quoted) {
 std::string quote(std::string_view text) { return '"' + escape(text, true) + '"'; }
 
 std::string Printable(std::string_view text) { return escape(text, false); }
+
+std::string PrintablePath(std::string_view path) {
+  constexpr auto kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  std::string shown = Printable(path);
+  std::replace(shown.begin(), shown.end(), '/', kSeparator);
+  return shown;
+}
 
 Result<std::string> Unquote(std::string_view quoted) {
   const auto invalid = [] { return Fail("invalid syntax"); };

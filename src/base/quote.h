@@ -18,6 +18,11 @@ std::string quote(std::string_view text);
 // with `"` and `\` kept as they are.
 std::string Printable(std::string_view text);
 
+// A project path ("mods/a.jar", as lumvex keeps it on every platform) shown
+// on the console: Printable(), with the platform's separator ("mods\a.jar"
+// on Windows).
+std::string PrintablePath(std::string_view path);
+
 // Reads back a double-quoted text with backslash escapes: the escapes of
 // quote(), plus octal \ooo. Fails on anything else.
 Result<std::string> Unquote(std::string_view quoted);

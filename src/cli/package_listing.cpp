@@ -94,7 +94,7 @@ std::string PackageTable(const project::Lock& lock) {
   std::vector<std::vector<std::string>> rows;
   for (const project::Package* package : inTitleOrder(lock)) {
     rows.push_back({Printable(package->Name), Printable(package->Version), Printable(package->Type),
-                    Printable(package->Path), requirers(lock, *package)});
+                    PrintablePath(package->Path), requirers(lock, *package)});
   }
   return fmt::format("Packages ({})\n", rows.size()) + install::FormatColumns(rows);
 }

@@ -27,7 +27,7 @@ Result<void> dropEntries(CommandContext& context, install::Environment& env, ins
       std::erase_if(loaded.lock.lock.Packages, [&](const project::Package& package) {
         return package.Source == "local" && project::CleanPath(package.Path) == path;
       });
-      context.console.Out() << fmt::format("Keeping {}: lumvex does not delete local files.\n", Printable(path));
+      context.console.Out() << fmt::format("Keeping {}: lumvex does not delete local files.\n", PrintablePath(path));
     }
     loaded.manifest.Dependencies->erase(entry);
   }

@@ -85,7 +85,7 @@ Result<void> scanDir(CommandContext& context, const std::string& directory) {
     const std::string& name = names[i];
     if (name.starts_with(kTemporaryPrefix)) continue;
     status.Update(fmt::format("Looking up files: {} of {}", i + 1, names.size()));
-    scannedFile file{.name = name, .path = (std::filesystem::path(directory) / name).string()};
+    scannedFile file{.name = name, .path = (std::filesystem::path(directory) / name).generic_string()};
     auto digest = downloader::SHA512(file.path);
     if (!digest) {
       LUMVEX_TRY(reportBatch(context, *client, directory, batch));

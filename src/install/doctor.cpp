@@ -29,7 +29,7 @@ Result<void> checkFiles(const project::Lock& lock, std::vector<Finding>& finding
   for (const project::Package& package : lock.Packages) {
     const bool managed = package.Source == "modrinth";
     LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
-    const std::string path = Printable(package.Path);
+    const std::string path = PrintablePath(package.Path);
     const std::string owner = managed ? describe(package) : "local package";
     switch (state) {
       case FileState::Intact:
@@ -88,7 +88,7 @@ void checkDuplicates(const loadedProject& loaded, std::vector<Finding>& findings
     for (const auto& [id, files] : paths) {
       if (files.size() < 2) continue;
       std::string list;
-      for (const std::string& file : files) list += (list.empty() ? "" : ", ") + Printable(file);
+      for (const std::string& file : files) list += (list.empty() ? "" : ", ") + PrintablePath(file);
       findings.push_back({.kind = "duplicate",
                           .path = files.front(),
                           .message = fmt::format("{} holds project {} twice: {}", where, Printable(id), list)});
@@ -115,7 +115,7 @@ Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findi
     findings.push_back({.kind = "stale",
                         .path = file.Path,
                         .message = fmt::format("{} ({} {}) was installed by lumvex and lumvex.lock no longer holds it",
-                                               Printable(file.Path), Printable(file.Name), Printable(file.Version)),
+                                               PrintablePath(file.Path), Printable(file.Name), Printable(file.Version)),
                         .fixable = true});
   }
   return {};
@@ -130,7 +130,7 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
   for (const std::string& leftover : FindLeftoverFiles()) {
     findings.push_back({.kind = "leftover",
                         .path = leftover,
-                        .message = fmt::format("{} is a temporary file an interrupted run left", Printable(leftover)),
+                        .message = fmt::format("{} is a temporary file an interrupted run left", PrintablePath(leftover)),
                         .fixable = true});
   }
   // A backup outside an unfinished run is one a failed run could not put
@@ -140,12 +140,12 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
     if (!names) continue;
     for (const std::string& name : *names) {
       if (!name.starts_with(kBackupPrefix) || unfinished) continue;
-      const std::string path = (std::filesystem::path(dir) / name).lexically_normal().string();
+      const std::string path = (std::filesystem::path(dir) / name).lexically_normal().generic_string();
       findings.push_back({.kind = "backup",
                           .path = path,
                           .message = fmt::format("{} is a backup a failed run could not put back; it may hold a file "
                                                  "of yours",
-                                                 Printable(path))});
+                                                 PrintablePath(path))});
     }
   }
   return {};
@@ -161,12 +161,12 @@ void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) 
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
-      const std::string path = project::CleanPath((std::filesystem::path(dir) / name).string());
+      const std::string path = project::CleanPath((std::filesystem::path(dir) / name).generic_string());
       if (name.starts_with(kTemporaryPrefix) || accounted.contains(path)) continue;
       findings.push_back({.problem = false,
                           .kind = "untracked",
                           .path = path,
-                          .message = fmt::format("{} is not managed by lumvex", Printable(path))});
+                          .message = fmt::format("{} is not managed by lumvex", PrintablePath(path))});
     }
   }
 }

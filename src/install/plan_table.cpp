@@ -45,14 +45,14 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
   std::vector<std::vector<std::string>> removed;
   for (const plannedRemoval& removal : removals.removes) {
     if (removal.ofUpdate) continue;
-    removed.push_back({Printable(removal.title), Printable(removal.version), Printable(removal.path)});
+    removed.push_back({Printable(removal.title), Printable(removal.version), PrintablePath(removal.path)});
   }
   // A plan that only updates or removes shows no empty package block.
   if (!packages.empty() || (updated.empty() && removed.empty())) printBlock(out, "Packages", packages);
   if (!updated.empty()) printBlock(out, "Updates", updated);
   if (!removed.empty()) printBlock(out, "Removes", removed);
   for (const std::string& path : removals.changed) {
-    out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", Printable(path));
+    out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", PrintablePath(path));
   }
   out << terminal::Paint(out, terminal::Style::Heading,
                          fmt::sprintf("Total download size: %.2f MiB", downloadBytes / kBytesPerMiB))

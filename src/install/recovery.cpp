@@ -78,7 +78,7 @@ std::vector<std::string> FindLeftoverFiles() {
     for (const std::string& name : *names) {
       const auto isLeftover = [&](std::string_view prefix) { return name.starts_with(prefix); };
       if (std::ranges::any_of(kLeftoverPrefixes, isLeftover)) {
-        leftovers.push_back((std::filesystem::path(dir) / name).lexically_normal().string());
+        leftovers.push_back((std::filesystem::path(dir) / name).lexically_normal().generic_string());
       }
     }
   }

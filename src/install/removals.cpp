@@ -39,7 +39,7 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
     const std::string path = project::CleanPath(recordedPath);
     if (!kept.insert(path).second) return;
     const std::filesystem::path location(path);
-    if (!installDirectories.contains(project::CleanPath(location.parent_path().string()))) return;
+    if (!installDirectories.contains(project::CleanPath(location.parent_path().generic_string()))) return;
     auto matches = downloader::MatchesSHA512(path, sha512);
     if (!matches && matches.error().IsNotExist()) return;
     if (matches && *matches) {

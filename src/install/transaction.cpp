@@ -139,7 +139,13 @@ Result<void> Transaction::Commit() {
   for (const Step& step : steps_) {
     if (!step.staged.Path().empty()) prepared.push_back(step.staged.Path());
     if (!step.originalCopy.Path().empty()) prepared.push_back(step.originalCopy.Path());
-    changed.push_back(step.target);
+    // A removal leaves its file under the backup name, in the same folder
+    // (or nothing, when the file had gone already).
+    if (step.kind != Kind::Remove) {
+      changed.push_back(step.target);
+    } else if (!step.backup.empty()) {
+      changed.push_back(step.backup);
+    }
   }
   LUMVEX_TRY(storage_.Wait(prepared));
 

@@ -199,7 +199,7 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
       }
     } else {
       env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",
-                                       Printable(file->path));
+                                       PrintablePath(file->path));
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
     }
     LUMVEX_TRY_ASSIGN(const install::FileState state, install::InspectInstalledFile(plan.Path, file->sha512));

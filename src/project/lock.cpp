@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "base/files.h"
+#include "project/paths.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
@@ -117,6 +118,8 @@ Result<Package> readPackage(const TomlTableReader& reader) {
   LUMVEX_TRY(reader.Text("version", package.Version));
   LUMVEX_TRY(reader.Text("type", package.Type));
   LUMVEX_TRY(reader.Text("path", package.Path));
+  // lumvex writes "/" on every platform; a lock written elsewhere may hold "\".
+  package.Path = WithForwardSlashes(package.Path);
   LUMVEX_TRY(reader.Integer("size", kMinInteger, kMaxInteger, package.Size));
   LUMVEX_TRY(reader.Text("sha512", package.SHA512));
   LUMVEX_TRY(reader.Boolean("direct", package.Direct));

@@ -1,5 +1,6 @@
 #include "project/paths.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lumvex::project {
@@ -12,7 +13,7 @@ constexpr std::string_view kDefaultShaders = "shaderpacks";
 constexpr std::string_view kDefaultPlugins = "plugins";
 
 std::string directory(const std::string& configured, std::string_view fallback) {
-  return configured.empty() ? std::string(fallback) : configured;
+  return configured.empty() ? std::string(fallback) : WithForwardSlashes(configured);
 }
 
 std::string join(const std::string& dir, std::string_view name) {
@@ -21,6 +22,12 @@ std::string join(const std::string& dir, std::string_view name) {
 }
 
 }  // namespace
+
+std::string WithForwardSlashes(std::string_view path) {
+  std::string out(path);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
 
 std::vector<std::string> Paths::Directories() const {
   return {ModsPath(), ResourcePacksPath(), DatapacksPath(), ShadersPath(), PluginsPath()};

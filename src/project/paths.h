@@ -15,7 +15,8 @@ struct Paths {
   std::string Shaders;
   std::string Plugins;
 
-  // The configured directory exactly as written, or the default.
+  // The configured directory as written, "\" read as "/" (a manifest may
+  // come from Windows), or the default.
   std::string ModsPath() const;
   std::string ResourcePacksPath() const;
   std::string DatapacksPath() const;
@@ -34,6 +35,10 @@ struct Paths {
 
   friend bool operator==(const Paths&, const Paths&) = default;
 };
+
+// `path` with every "\" turned into "/", the separator lumvex writes and
+// compares project paths with on every platform.
+std::string WithForwardSlashes(std::string_view path);
 
 // The shortest path naming the same file as `path` by lexical processing:
 // repeated "/" collapse, "." elements go, ".." removes the element before

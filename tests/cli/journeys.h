@@ -22,6 +22,9 @@ class CommandRunner {
   // Runs one command line in the working directory with `input` as its
   // standard input.
   virtual CommandResult Run(const std::vector<std::string>& args, const std::string& input) = 0;
+  // A project path ("mods/a.jar") as the program under test shows it: with
+  // its platform's separator.
+  virtual std::string Shown(std::string path) const { return path; }
 };
 
 // init, then add of a mod with two required dependencies, one of them

@@ -15,19 +15,32 @@ extern char** environ;
 
 namespace lumvex::testing {
 
-int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid,
-                const std::vector<std::string>& wrapper) {
-  std::vector<std::string> argvStorage = wrapper;
-  argvStorage.emplace_back(LUMVEX_BINARY);
-  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
+int SpawnProgram(const std::vector<std::string>& command, const posix_spawn_file_actions_t& actions, pid_t& pid) {
+  std::vector<std::string> argvStorage = command;
   std::vector<char*> argv;
   for (auto& a : argvStorage) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+  return posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
 }
 
-ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                        const std::string& input, const std::vector<std::string>& wrapper) {
+namespace {
+
+std::vector<std::string> lumvexCommand(const std::vector<std::string>& args, const std::vector<std::string>& wrapper) {
+  std::vector<std::string> command = wrapper;
+  command.emplace_back(LUMVEX_BINARY);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+}  // namespace
+
+int SpawnLumvex(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions, pid_t& pid,
+                const std::vector<std::string>& wrapper) {
+  return SpawnProgram(lumvexCommand(args, wrapper), actions, pid);
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                         const std::string& input) {
   TempDir io;
   const auto inPath = io.Path() / "stdin";
   const auto outPath = io.Path() / "stdout";
@@ -42,9 +55,9 @@ ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesys
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
   pid_t pid = 0;
-  const int rc = SpawnLumvex(args, actions, pid, wrapper);
+  const int rc = SpawnProgram(command, actions, pid);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + (wrapper.empty() ? std::string(LUMVEX_BINARY) : wrapper[0]));
+  if (rc != 0) throw std::runtime_error("cannot start " + command.front());
   int status = 0;
   waitpid(pid, &status, 0);
 
@@ -53,6 +66,11 @@ ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesys
   result.err = ReadFile(errPath);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+ProcessResult RunLumvex(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                        const std::string& input, const std::vector<std::string>& wrapper) {
+  return RunProgram(lumvexCommand(args, wrapper), dir, input);
 }
 
 namespace {

@@ -17,6 +17,17 @@ struct ProcessResult {
   int exitCode = -1;
 };
 
+// Starts `command` (a program, looked up on PATH unless it is a path, and its
+// arguments) with the given file actions; returns posix_spawn's result and
+// sets `pid`.
+int SpawnProgram(const std::vector<std::string>& command, const posix_spawn_file_actions_t& actions, pid_t& pid);
+
+// Runs `command` as a child process in `dir`, with `input` as its standard
+// input, and collects both output streams and the exit code (128 plus the
+// signal number when a signal ended it).
+ProcessResult RunProgram(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                         const std::string& input = "");
+
 // Starts the built lumvex binary with `args` and the given file actions,
 // under `wrapper` (a program and its arguments, such as a tracer) when one
 // is given; returns posix_spawn's result and sets `pid`.

@@ -140,7 +140,7 @@ Result<void> FlushFile(const FileDescriptor& file, const std::filesystem::path& 
 Result<void> Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   // Write-through: the call returns once the rename is on disk.
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Fail(LastError(fmt::format("rename {} to", from.string()), to));
+    return Fail(LastError(fmt::format("rename {} to", std::filesystem::path(from).make_preferred().string()), to));
   }
   return {};
 }

@@ -52,7 +52,8 @@ int ErrnoOf(DWORD error) {
 }
 
 Error ErrorOf(DWORD error, std::string_view operation, const std::filesystem::path& path) {
-  const std::string context = fmt::format("{} {}", operation, path.string());
+  // Shown with the separator of the system, whichever the path was built with.
+  const std::string context = fmt::format("{} {}", operation, std::filesystem::path(path).make_preferred().string());
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE) {
     return Error::WithCode(context + ": the file is open in another program (is the game running?)",
                            std::error_code(EBUSY, std::generic_category()));
