@@ -43,8 +43,10 @@ if(LUMVEX_BUILD_TESTS)
   lumvex_windows_library(lumvex::httplib LINK "ws2_32;crypt32")
 endif()
 
-# One file that runs anywhere: no DLL of the compiler's runtimes.
-add_link_options(-static -static-libgcc -static-libstdc++)
+# One file that runs anywhere: no DLL of the compiler's runtimes. GCC 12
+# for mingw-w64 emits std::type_info::operator== out of line wherever an
+# unoptimised object compares types, and its libstdc++ has one too.
+add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--allow-multiple-definition)
 # Unicode versions of the system's calls, and nothing of the old headers'
 # macros (min, max) in our code.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

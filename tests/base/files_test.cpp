@@ -1,9 +1,13 @@
 #include "base/files.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "base/run_lock.h"
+#include "support/symbolic_links.h"
 #include "support/temp_dir.h"
 
 namespace lumvex {
@@ -13,6 +17,7 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 TEST(Files, InspectDoesNotFollowLinks) {
+  LUMVEX_SKIP_WITHOUT_SYMBOLIC_LINKS();
   TempDir dir;
   testing::WriteFile(dir.Path() / "file", "x");
   fs::create_symlink("nowhere", dir.Path() / "dangling");
@@ -30,6 +35,7 @@ TEST(Files, InspectDoesNotFollowLinks) {
 }
 
 TEST(Files, FollowLinksEndsWhereTheChainEnds) {
+  LUMVEX_SKIP_WITHOUT_SYMBOLIC_LINKS();
   TempDir dir;
   fs::create_directories(dir.Path() / "dotfiles");
   testing::WriteFile(dir.Path() / "dotfiles/real.toml", "x");
@@ -60,16 +66,20 @@ TEST(Files, MakeDirectoriesReportsWhatItCreated) {
 
 TEST(Files, ListDirectoryIsSortedByteForByte) {
   TempDir dir;
-  for (const char* name : {"b", "B", ".hidden", "a"}) testing::WriteFile(dir.Path() / name, "");
-  EXPECT_EQ(ListDirectory(dir.Path()).value(), (std::vector<std::string>{".hidden", "B", "a", "b"}));
+  // Names that differ in more than case: Windows takes "b" and "B" for one.
+  for (const char* name : {"b", "C", ".hidden", "a"}) testing::WriteFile(dir.Path() / name, "");
+  EXPECT_EQ(ListDirectory(dir.Path()).value(), (std::vector<std::string>{".hidden", "C", "a", "b"}));
   EXPECT_TRUE(ListDirectory(dir.Path() / "missing").error().IsNotExist());
 }
 
 TEST(Files, RegularFilesOnlyAreOpenedForReading) {
   TempDir dir;
+#ifndef _WIN32  // a FIFO in the file system is POSIX's
   ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0600), 0);
   EXPECT_EQ(OpenRegularFile(dir.Path() / "fifo").error().Message(),
             (dir.Path() / "fifo").string() + " is not a regular file");
+#endif
+  EXPECT_EQ(OpenRegularFile(dir.Path()).error().Message(), dir.Path().string() + " is not a regular file");
   EXPECT_TRUE(OpenRegularFile(dir.Path() / "missing").error().IsNotExist());
 }
 

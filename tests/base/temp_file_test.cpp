@@ -1,7 +1,10 @@
 #include "base/temp_file.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "support/temp_dir.h"
 
@@ -35,9 +38,11 @@ TEST(TempFile, CommitOverReplacesTarget) {
   ASSERT_TRUE(file->CommitOver(dir.Path() / "target").has_value());
   EXPECT_EQ(ReadFile(dir.Path() / "target"), "new content");
   EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{"target"});
+#ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(::stat((dir.Path() / "target").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+#endif
 }
 
 TEST(TempFile, CommitAsNewNeverReplaces) {
@@ -56,6 +61,7 @@ TEST(TempFile, CommitAsNewNeverReplaces) {
   EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"free", "taken"}));
 }
 
+#ifndef _WIN32  // Windows files have no mode bits
 // A user's file is created with 0666 less the umask; an unfinished one is
 // the owner's alone.
 TEST(TempFile, ModeFollowsTheUmask) {
@@ -71,6 +77,7 @@ TEST(TempFile, ModeFollowsTheUmask) {
   ASSERT_EQ(::stat(privateFile->Path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
+#endif
 
 TEST(TempFile, CreateInMissingDirectoryFails) {
   TempDir dir;

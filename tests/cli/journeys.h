@@ -11,6 +11,7 @@
 
 #include "support/fake_modrinth.h"
 #include "support/run_in_process.h"
+#include "support/shown_path.h"
 
 namespace lumvex::testing {
 
@@ -23,8 +24,9 @@ class CommandRunner {
   // standard input.
   virtual CommandResult Run(const std::vector<std::string>& args, const std::string& input) = 0;
   // A project path ("mods/a.jar") as the program under test shows it: with
-  // its platform's separator.
-  virtual std::string Shown(std::string path) const { return path; }
+  // its platform's separator, by default the one of the platform the tests
+  // run on.
+  virtual std::string Shown(std::string path) const { return ShownPath(std::move(path)); }
 };
 
 // init, then add of a mod with two required dependencies, one of them

@@ -6,6 +6,7 @@
 #include "downloader/sha512.h"
 #include "project/lock.h"
 #include "support/mrpack.h"
+#include "support/shown_path.h"
 
 namespace lumvex::cli {
 namespace {
@@ -207,7 +208,7 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const auto imported = Run({"import", "pack.mrpack", "--dir", "made"}, "\n");
   ASSERT_EQ(imported.exitCode, 0) << imported.out;
   EXPECT_EQ(StableProgress(imported.out),
-            "Not found on Modrinth, installed as a local package: mods/custom.jar\n"
+            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") + "\n"
             "The pack's overrides add 2 files.\n"
             "Packages (2)\n"
             "  Sodium         0.6.0     0.75 MiB  download\n"

@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include "downloader/sha512.h"
+#include "support/symbolic_links.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::install {
 namespace {
 
 TEST(InspectInstalledFile, TellsWhatIsAtThePath) {
+  LUMVEX_SKIP_WITHOUT_SYMBOLIC_LINKS();
   testing::ProjectDir dir;
   testing::WriteFile("mod.jar", "bytes");
   std::filesystem::create_directory("dir.jar");

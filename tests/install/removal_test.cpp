@@ -60,8 +60,8 @@ TEST_F(RemovalTest, ADroppedVersionLeavesOneJarAndNothingElseGoes) {
   ASSERT_TRUE(run.result.has_value()) << run.result.error().Message();
   EXPECT_THAT(run.out, HasSubstr("  Beta Library     0.100.1     0.00 MiB  download\n"
                                  "Removes (1)\n"
-                                 "  Beta Library     0.99.0     mods/beta-library-0.99.0.jar\n"
-                                 "Keeping mods/edited.jar: it changed since lumvex installed it.\n"
+                                 "  Beta Library     0.99.0     " + testing::ShownPath("mods/beta-library-0.99.0.jar") + "\n"
+                                 "Keeping " + testing::ShownPath("mods/edited.jar") + ": it changed since lumvex installed it.\n"
                                  "Total download size: 0.00 MiB\n"));
 
   EXPECT_EQ(testing::ListTree("mods"),
@@ -85,7 +85,7 @@ TEST_F(RemovalTest, ARollbackPutsRemovedFilesBack) {
     fs::create_directory("lumvex.lock");
   });
   ASSERT_FALSE(failed.result.has_value());
-  EXPECT_TRUE(failed.result.error().Is(std::errc::is_a_directory)) << failed.result.error().Message();
+  EXPECT_TRUE(failed.result.error().Is(testing::kRenameOverDirectory)) << failed.result.error().Message();
   EXPECT_EQ(snapshot(), expected);
   EXPECT_THAT(leftovers(), IsEmpty());
 }
@@ -103,3 +103,5 @@ TEST_F(InstallTest, WithoutRemovalsThePlanIsUnchanged) {
 
 }  // namespace
 }  // namespace lumvex::install
+#include "support/shown_path.h"
+#include "support/platform_errors.h"

@@ -1,31 +1,17 @@
 #include "support/fake_modrinth.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <boost/json.hpp>
 
 #include <algorithm>
 #include <charconv>
 
+#include "support/digest.h"
+
 namespace lumvex::testing {
 namespace {
 
 namespace json = boost::json;
-
-std::string hexDigest(const EVP_MD* md, const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr) != 1) {
-    throw std::runtime_error("fake modrinth: digest failed");
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xF];
-  }
-  return hex;
-}
 
 std::string lower(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -208,8 +194,8 @@ FakeFile FakeModrinth::AddFile(const std::string& name, const std::string& bytes
   return FakeFile{
       .filename = name,
       .url = http_.BaseURL() + "/files/" + escapePath(name),
-      .sha1 = hexDigest(EVP_sha1(), bytes),
-      .sha512 = hexDigest(EVP_sha512(), bytes),
+      .sha1 = HexDigestOf(DigestKind::SHA1, bytes),
+      .sha512 = HexDigestOf(DigestKind::SHA512, bytes),
       .size = static_cast<std::int64_t>(bytes.size()),
   };
 }

@@ -1,18 +1,25 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "base/temp_file.h"
+
 namespace lumvex::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lumvex-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // create_directory says false for a name that is taken: try another.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() / ("lumvex-test-" + RandomSuffix());
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = std::move(candidate);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -58,7 +65,7 @@ void WriteFile(const std::filesystem::path& path, const std::string& content) {
 std::vector<std::string> ListTree(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    names.push_back(std::filesystem::relative(entry.path(), dir).string());
+    names.push_back(std::filesystem::relative(entry.path(), dir).generic_string());
   }
   std::sort(names.begin(), names.end());
   return names;
