@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <utility>
@@ -15,7 +17,8 @@ namespace lumvex {
 // Linux 5.8 syncfs reports any writeback error on the file system since the
 // descriptor it is given was opened, so a file system is watched before the
 // first byte is written to it. On older kernels, whose syncfs reports
-// nothing, every file is flushed on its own.
+// nothing, every file is flushed on its own. A wait first drops the
+// writeback hints not yet started (StartWriteback): it writes all of it.
 class StableStorage {
  public:
   // Watches the file system of `path` (or of its nearest existing parent).
@@ -29,5 +32,11 @@ class StableStorage {
  private:
   std::vector<std::pair<std::uint64_t, FileDescriptor>> fileSystems_;  // by device
 };
+
+// Asks the kernel to start writing `length` bytes of `file` from `offset` to
+// the disk and returns at once: a thread of its own makes the request, since
+// starting writeback waits for a busy or throttled device, and a download's
+// receiver must not. Only a hint: errors show when the file is flushed.
+void StartWriteback(const FileDescriptor& file, off_t offset, off_t length);
 
 }  // namespace lumvex

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "base/files.h"
+#include "base/stable_storage.h"
 
 namespace lumvex {
 namespace {
