@@ -72,10 +72,13 @@ class WritebackThread {
     wake_.notify_one();
   }
 
-  void DropPending() {
+  // Drops the hints not yet made and waits for the one being made, if any:
+  // after it, no hint holds a file open.
+  void Settle() {
     std::deque<Hint> dropped;  // their descriptors close after the lock is released
-    const std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     dropped.swap(pending_);
+    idle_.wait(lock, [this] { return !busy_; });
   }
 
  private:
@@ -96,6 +99,7 @@ class WritebackThread {
       if (stopping_) return;
       Hint hint = std::move(pending_.front());
       pending_.pop_front();
+      busy_ = true;
       lock.unlock();
       // Only a hint: errors show when the file is flushed. Where that is
       // one syncfs, each hint is waited for before the next, so that little
@@ -107,12 +111,16 @@ class WritebackThread {
                                               : SYNC_FILE_RANGE_WRITE);
       hint.file = FileDescriptor();
       lock.lock();
+      busy_ = false;
+      idle_.notify_all();
     }
   }
 
   std::mutex mu_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<Hint> pending_;  // guarded by mu_
+  bool busy_ = false;         // a hint is being made; guarded by mu_
   bool stopping_ = false;     // guarded by mu_
   std::thread worker_;
 };
@@ -148,7 +156,7 @@ Result<void> StableStorage::Watch(const std::filesystem::path& path) {
 }
 
 Result<void> StableStorage::Wait(const std::vector<std::filesystem::path>& files) const {
-  WritebackThread::Get().DropPending();
+  WritebackThread::Get().Settle();
   if (syncfsReportsErrors()) {
     for (const auto& [device, descriptor] : fileSystems_) {
       if (::syncfs(descriptor.Get()) != 0) {
