@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <utility>
@@ -33,11 +31,5 @@ class StableStorage {
  private:
   std::vector<std::pair<std::uint64_t, FileDescriptor>> fileSystems_;  // by device
 };
-
-// Asks the kernel to start writing `length` bytes of `file` from `offset` to
-// the disk and returns at once: a thread of its own makes the request, since
-// starting writeback waits for a busy or throttled device, and a download's
-// receiver must not. Only a hint: errors show when the file is flushed.
-void StartWriteback(const FileDescriptor& file, off_t offset, off_t length);
 
 }  // namespace lumvex

@@ -3,7 +3,6 @@
 #include <random>
 
 #include "base/files.h"
-#include "base/stable_storage.h"
 
 namespace lumvex {
 namespace {

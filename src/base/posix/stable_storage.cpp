@@ -62,7 +62,7 @@ class WritebackThread {
     if (worker_.joinable()) worker_.join();
   }
 
-  void Add(FileDescriptor file, off_t offset, off_t length) {
+  void Add(FileDescriptor file, std::int64_t offset, std::int64_t length) {
     {
       const std::lock_guard lock(mu_);
       if (pending_.size() >= kMaxPendingHints) return;
@@ -88,8 +88,8 @@ class WritebackThread {
   // hear of them when it flushes.
   struct Hint {
     FileDescriptor file;
-    off_t offset;
-    off_t length;
+    std::int64_t offset;
+    std::int64_t length;
   };
 
   void run() {
@@ -106,7 +106,7 @@ class WritebackThread {
       // of ours is ever queued at a device that takes requests slowly (a
       // throttled one): the flush would wait for that queue, while the
       // kernel's own writeback does what is left.
-      ::sync_file_range(hint.file.Get(), hint.offset, hint.length,
+      ::sync_file_range(hint.file.Get(), static_cast<off_t>(hint.offset), static_cast<off_t>(hint.length),
                         syncfsReportsErrors() ? SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER
                                               : SYNC_FILE_RANGE_WRITE);
       hint.file = FileDescriptor();
@@ -127,7 +127,8 @@ class WritebackThread {
 
 }  // namespace
 
-void StartWriteback(const FileDescriptor& file, off_t offset, off_t length) {
+// Beside the wait that drops the hints it queues.
+void StartWriteback(const FileDescriptor& file, std::int64_t offset, std::int64_t length) {
   const std::string path = "/proc/self/fd/" + std::to_string(file.Get());
   FileDescriptor own(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (own.IsOpen()) WritebackThread::Get().Add(std::move(own), offset, length);
