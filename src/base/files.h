@@ -50,8 +50,10 @@ Result<void> WriteAll(const FileDescriptor& file, std::string_view bytes, const 
 // <path>: File exists") when anything is there, and leaves it alone.
 Result<FileDescriptor> CreateNewFile(const std::filesystem::path& path, unsigned mode);
 // Asks the system to start writing a range of the file to disk in the
-// background, so that a later flush waits only for the rest. Only a hint:
-// errors show up when the file is flushed.
+// background, so that a later flush waits only for the rest, and returns at
+// once: starting writeback waits for a busy or throttled device, so a
+// thread of its own makes the request (stable_storage.h), and a download's
+// receiver never waits. Only a hint: errors show up when the file is flushed.
 void StartWriteback(const FileDescriptor& file, std::int64_t offset, std::int64_t length);
 // Sets the permission bits exactly, whatever the umask (Windows files have
 // none: nothing to do there).

@@ -15,7 +15,9 @@ namespace lumvex {
 // Linux 5.8 syncfs reports any writeback error on the file system since the
 // descriptor it is given was opened, so a file system is watched before the
 // first byte is written to it. On older kernels, whose syncfs reports
-// nothing, every file is flushed on its own.
+// nothing, every file is flushed on its own. A wait first drops the
+// writeback hints not yet made (StartWriteback), since it writes all of it,
+// and lets the one being made end.
 class StableStorage {
  public:
   // Watches the file system of `path` (or of its nearest existing parent).

@@ -165,10 +165,6 @@ Result<FileDescriptor> CreateNewFile(const std::filesystem::path& path, unsigned
   return file;
 }
 
-void StartWriteback(const FileDescriptor& file, std::int64_t offset, std::int64_t length) {
-  ::sync_file_range(file.Get(), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
-}
-
 Result<void> SetMode(const FileDescriptor& file, unsigned mode, const std::filesystem::path& path) {
   if (::fchmod(file.Get(), static_cast<mode_t>(mode)) != 0) return Fail(lastError("chmod", path));
   return {};
