@@ -87,6 +87,17 @@ Result<void> TempFile::Write(std::string_view bytes) {
   return {};
 }
 
+Result<std::size_t> TempFile::ReadAt(off_t offset, std::span<char> buffer) const {
+  for (;;) {
+    const ssize_t n = ::pread(file_.Get(), buffer.data(), buffer.size(), offset);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) {
+      const int err = errno;
+      return Fail(Error::FromErrno("read " + path_.string(), err));
+    }
+  }
+}
+
 Result<void> TempFile::Chmod(unsigned mode) {
   if (::fchmod(file_.Get(), static_cast<mode_t>(mode)) != 0) {
     const int err = errno;
