@@ -39,8 +39,7 @@ class StagingReceiver final : public http::Receiver {
  public:
   // `written` is called on the transport's thread each time another
   // kHashStep bytes are in the file.
-  StagingReceiver(const Download& download, std::size_t position, ProgressBoard& board,
-                  std::function<void()> written)
+  StagingReceiver(const Download& download, std::size_t position, ProgressBoard& board, std::function<void()> written)
       : fileName_(std::filesystem::path(download.destination).filename().string()),
         sizeLimit_(download.sizeLimit),
         position_(position),
@@ -173,8 +172,7 @@ class Staging {
       if (running == 0) break;
       const std::size_t position = nextAnswered();
       Transfer& transfer = transfers_[position];
-      Result<StagedFile> staged =
-          verify(downloads_[position], *transfer.receiver, transfer.answer.get(), readBuffer_);
+      Result<StagedFile> staged = verify(downloads_[position], *transfer.receiver, transfer.answer.get(), readBuffer_);
       transfer.receiver.reset();
       if (!staged && transfer.attempts < kDownloadAttempts && http::IsBrokenTransfer(staged.error())) {
         startAttempt(position);
@@ -205,12 +203,12 @@ class Staging {
   void startAttempt(std::size_t position) {
     Transfer& transfer = transfers_[position];
     ++transfer.attempts;
-    transfer.receiver = std::make_unique<StagingReceiver>(
-        downloads_[position], position, board_, [this, position, attempt = transfer.attempts] {
-          std::lock_guard lock(mu_);
-          written_.push_back({position, attempt});
-          wake_.notify_one();
-        });
+    transfer.receiver = std::make_unique<StagingReceiver>(downloads_[position], position, board_,
+                                                          [this, position, attempt = transfer.attempts] {
+                                                            std::lock_guard lock(mu_);
+                                                            written_.push_back({position, attempt});
+                                                            wake_.notify_one();
+                                                          });
     transfer.answer = transport_.Start(transfer.cancel.get_token(), http::Request{.url = downloads_[position].url},
                                        *transfer.receiver, [this, position] {
                                          std::lock_guard lock(mu_);
