@@ -2,12 +2,15 @@
 // whole commands of the built binary:
 //
 //   fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]
-//                        [--projects N] [--scan-files M --mods-dir DIR]
+//                        [--projects N [--newer K]] [--scan-files M --mods-dir DIR]
 //
 //   --projects N    a project with the slug "bench-root" whose version requires,
 //                   through a tree of required dependencies (each project requires
 //                   up to three more), N - 1 other projects; every version has one
 //                   file of --file-size bytes, served by the file host
+//   --newer K       projects 1 to K of that tree also have a newer version, 2.0.0,
+//                   with the same dependencies and a file of its own, so that an
+//                   update of a project locked at the first versions moves them
 //   --scan-files M  M more projects with one file each, written into DIR, so a
 //                   scan of DIR knows every file
 //   --file-url BASE the versions of --projects list their files as BASE/NAME instead
@@ -40,6 +43,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -66,6 +70,7 @@ constexpr int kChildrenPerProject = 3;
 struct Options {
   int port = 0;
   int projects = 0;
+  int newer = 0;
   int scanFiles = 0;
   std::string modsDir;
   std::size_t fileSize = 2 * 1024 * 1024;
@@ -75,7 +80,7 @@ struct Options {
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "fake_modrinth_server: " << problem << "\n"
             << "usage: fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]\n"
-            << "                            [--projects N] [--scan-files M --mods-dir DIR]\n";
+            << "                            [--projects N [--newer K]] [--scan-files M --mods-dir DIR]\n";
   std::exit(2);
 }
 
@@ -106,6 +111,8 @@ Options parseOptions(int argc, char** argv) {
       options.port = static_cast<int>(number(flag, value));
     } else if (flag == "--projects") {
       options.projects = static_cast<int>(number(flag, value));
+    } else if (flag == "--newer") {
+      options.newer = static_cast<int>(number(flag, value));
     } else if (flag == "--scan-files") {
       options.scanFiles = static_cast<int>(number(flag, value));
     } else if (flag == "--mods-dir") {
@@ -120,6 +127,7 @@ Options parseOptions(int argc, char** argv) {
   }
   if (options.port <= 0) usage("--port is required");
   if (options.scanFiles > 0 && options.modsDir.empty()) usage("--scan-files needs --mods-dir");
+  if (options.newer >= std::max(options.projects, 1)) usage("--newer wants fewer than --projects");
   return options;
 }
 
@@ -260,6 +268,7 @@ class FileHost {
 struct Fixture {
   FakeProject project;
   FakeVersion version;
+  std::optional<FakeVersion> newer;  // published after `version`
 };
 
 Fixture makeFixture(const std::string& id, const std::string& slug, const std::string& versionId, FakeFile file) {
@@ -273,20 +282,35 @@ Fixture makeFixture(const std::string& id, const std::string& slug, const std::s
   return {std::move(project), std::move(version)};
 }
 
+// A file of the tree, kept by the file host and listed where --file-url says.
+FakeFile treeFile(const Options& options, FileHost& files, const std::string& name, std::uint64_t seed) {
+  std::string bytes = fileBytes(seed, options.fileSize);
+  FakeFile file = describeFile(name, bytes, options.fileURL.empty() ? files.URL(name) : options.fileURL + "/" + name);
+  files.Store(name, std::move(bytes));
+  return file;
+}
+
 // The dependency tree of --projects: project i requires projects
 // 3i + 1 to 3i + 3.
 std::vector<Fixture> treeFixtures(const Options& options, FileHost& files) {
   std::vector<Fixture> fixtures;
   for (int i = 0; i < options.projects; ++i) {
     const std::string slug = i == 0 ? "bench-root" : fmt::format("bench-dep-{:03}", i);
-    const std::string name = slug + ".jar";
-    std::string bytes = fileBytes(static_cast<std::uint64_t>(i) + 1, options.fileSize);
-    FakeFile file = describeFile(name, bytes, options.fileURL.empty() ? files.URL(name) : options.fileURL + "/" + name);
-    files.Store(name, std::move(bytes));
-    fixtures.push_back(makeFixture(fmt::format("TREE{:04}", i), slug, fmt::format("TV{:06}", i), std::move(file)));
+    const auto seed = static_cast<std::uint64_t>(i);
+    fixtures.push_back(makeFixture(fmt::format("TREE{:04}", i), slug, fmt::format("TV{:06}", i),
+                                   treeFile(options, files, slug + ".jar", seed + 1)));
+    FakeVersion& version = fixtures.back().version;
     for (int child = kChildrenPerProject * i + 1; child <= kChildrenPerProject * i + kChildrenPerProject; ++child) {
       if (child >= options.projects) break;
-      fixtures.back().version.dependencies.push_back(FakeDependency{.projectId = fmt::format("TREE{:04}", child)});
+      version.dependencies.push_back(FakeDependency{.projectId = fmt::format("TREE{:04}", child)});
+    }
+    if (i >= 1 && i <= options.newer) {
+      FakeVersion newer = version;
+      newer.id = fmt::format("TN{:06}", i);
+      newer.versionNumber = "2.0.0";
+      newer.datePublished = "2024-06-01T00:00:00Z";
+      newer.files = {treeFile(options, files, slug + "-2.0.0.jar", 2'000'000 + seed)};
+      fixtures.back().newer = std::move(newer);
     }
   }
   return fixtures;
@@ -331,6 +355,7 @@ void serve(const Options& options) {
     const std::string id = fixture.project.id;
     api.AddProject(std::move(fixture.project));
     api.AddVersion(id, std::move(fixture.version));
+    if (fixture.newer) api.ReleaseVersion(id, std::move(*fixture.newer));
   }
 
   std::cout << "ready " << files.BaseURL() << std::endl;

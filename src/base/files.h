@@ -38,6 +38,11 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 Result<FileDescriptor> OpenRegularFile(const std::filesystem::path& path);
 // Reads up to `buffer.size()` bytes; 0 at the end of the file.
 Result<std::size_t> ReadSome(const FileDescriptor& file, std::span<char> buffer, const std::filesystem::path& path);
+// Reads up to `buffer.size()` bytes from `offset` on, without moving the
+// read position, so another thread may write the file meanwhile; 0 at the
+// end of the file.
+Result<std::size_t> ReadSomeAt(const FileDescriptor& file, std::int64_t offset, std::span<char> buffer,
+                               const std::filesystem::path& path);
 // Moves the read position to `offset` from the start of the file.
 Result<void> SeekTo(const FileDescriptor& file, std::int64_t offset, const std::filesystem::path& path);
 // The size of an open file in bytes.

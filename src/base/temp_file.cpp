@@ -77,6 +77,10 @@ Result<void> TempFile::Write(std::string_view bytes) {
   return {};
 }
 
+Result<std::size_t> TempFile::ReadAt(std::int64_t offset, std::span<char> buffer) const {
+  return ReadSomeAt(file_, offset, buffer, path_);
+}
+
 Result<void> TempFile::Chmod(unsigned mode) { return SetMode(file_, mode, path_); }
 
 Result<void> TempFile::Sync() { return FlushFile(file_, path_); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ class TempFile {
   // start writing it to disk in the background, so that a later flush waits
   // only for the last part instead of the whole file.
   Result<void> Write(std::string_view bytes);
+  // Reads back up to `buffer.size()` bytes of what was written, from
+  // `offset`; 0 at the end. Safe while another thread goes on writing.
+  Result<std::size_t> ReadAt(std::int64_t offset, std::span<char> buffer) const;
   // Sets the mode exactly, whatever the umask.
   Result<void> Chmod(unsigned mode);
   // Flushes the content to stable storage.

@@ -38,6 +38,31 @@ bool takesManifestEntries(const CommandTree& tree, const std::string& name) {
   return tree.Find(name).arguments.manifestEntries;
 }
 
+// A command's name followed by its aliases.
+std::vector<std::string> namesOf(const CommandTree& tree, const std::string& name) {
+  std::vector<std::string> names{name};
+  const auto& aliases = tree.Find(name).aliases;
+  names.insert(names.end(), aliases.begin(), aliases.end());
+  return names;
+}
+
+// Every word that names a command, each name followed by its aliases.
+std::vector<std::string> commandWords(const CommandTree& tree) {
+  std::vector<std::string> words;
+  for (const auto& name : tree.Names()) {
+    const auto names = namesOf(tree, name);
+    words.insert(words.end(), names.begin(), names.end());
+  }
+  return words;
+}
+
+// The case pattern of a command in bash and zsh: its name or an alias.
+std::string casePattern(const CommandTree& tree, const std::string& name) {
+  std::string pattern;
+  for (const auto& word : namesOf(tree, name)) pattern += (pattern.empty() ? "" : "|") + word;
+  return pattern;
+}
+
 // The hidden command that lists the manifest's entries.
 constexpr std::string_view kEntriesCommand = "__manifest-entries";
 
@@ -72,8 +97,9 @@ std::string BashCompletion(const CommandTree& tree) {
       flagWords.push_back("--" + f.longName);
       if (!f.words.empty()) valueCases += fmt::format(" {}) values={} ;;", names, shellQuote(join(f.words)));
     }
-    cases += fmt::format("    {}) flags={}; words={}; entries={}\n", name, shellQuote(join(flagWords)),
-                         shellQuote(join(argumentWords(tree, name))), takesManifestEntries(tree, name) ? 1 : 0);
+    cases +=
+        fmt::format("    {}) flags={}; words={}; entries={}\n", casePattern(tree, name), shellQuote(join(flagWords)),
+                    shellQuote(join(argumentWords(tree, name))), takesManifestEntries(tree, name) ? 1 : 0);
     if (!valueCases.empty()) cases += fmt::format("      case \"$prev\" in{} esac\n", valueCases);
     cases += "      ;;\n";
   }
@@ -111,7 +137,7 @@ _{0}() {{
 }}
 complete -F _{0} {0}
 )script",
-                     root, shellQuote(join(tree.Names())), cases, kEntriesCommand);
+                     root, shellQuote(join(commandWords(tree))), cases, kEntriesCommand);
 }
 
 std::string ZshCompletion(const CommandTree& tree) {
@@ -119,7 +145,9 @@ std::string ZshCompletion(const CommandTree& tree) {
   std::string commandList;
   std::string cases;
   for (const auto& name : tree.Names()) {
-    commandList += fmt::format("    {}\n", shellQuote(name + ":" + tree.Find(name).shortText));
+    for (const auto& word : namesOf(tree, name)) {
+      commandList += fmt::format("    {}\n", shellQuote(word + ":" + tree.Find(name).shortText));
+    }
     std::string specs;
     for (const auto& f : flagsOf(tree, name)) {
       const std::string choices = f.words.empty() ? "" : "(" + join(f.words) + ")";
@@ -137,7 +165,7 @@ std::string ZshCompletion(const CommandTree& tree) {
       specs += fmt::format(
           " {}", shellQuote(fmt::format("*:entry:(${{(f)\"$($words[0] {} 2>/dev/null)\"}})", kEntriesCommand)));
     }
-    cases += fmt::format("    {}) _arguments{} ;;\n", name, specs);
+    cases += fmt::format("    {}) _arguments{} ;;\n", casePattern(tree, name), specs);
   }
   return fmt::format(R"(#compdef {0}
 # zsh completion for {0}
@@ -168,9 +196,11 @@ std::string FishCompletion(const CommandTree& tree) {
   out += fmt::format("complete -c {0} -n __fish_use_subcommand -l version -d {1}\n", root,
                      shellQuote("version for " + root));
   for (const auto& name : tree.Names()) {
-    out += fmt::format("complete -c {} -n __fish_use_subcommand -a {} -d {}\n", root, name,
-                       shellQuote(tree.Find(name).shortText));
-    const std::string when = shellQuote("__fish_seen_subcommand_from " + name);
+    for (const auto& word : namesOf(tree, name)) {
+      out += fmt::format("complete -c {} -n __fish_use_subcommand -a {} -d {}\n", root, word,
+                         shellQuote(tree.Find(name).shortText));
+    }
+    const std::string when = shellQuote("__fish_seen_subcommand_from " + join(namesOf(tree, name)));
     for (const auto& f : flagsOf(tree, name)) {
       out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}{}\n", root, when,
                          f.shortName.empty() ? "" : " -s " + f.shortName, f.longName, shellQuote(f.description),

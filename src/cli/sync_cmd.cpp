@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/install_projects.h"
 #include "install/change_project.h"
+#include "install/project_slugs.h"
 
 namespace lumvex::cli {
 namespace {
@@ -10,10 +11,30 @@ struct SyncFlags {
   bool check = false;
 };
 
+// The entries added by hand without a pin are resolved right after the
+// pinned ones, as update does with the entries it names: the versions they
+// need win over the versions the lock keeps. An entry the service does not
+// answer for is left to the resolver, which names it in its error.
+Result<install::changeRequest> addedEntriesFirst(install::Environment& env, const install::loadedProject& loaded) {
+  const project::Manifest& manifest = loaded.manifest;
+  LUMVEX_TRY_ASSIGN(const install::slugMap slugs,
+                    install::slugsForManifest(env.stop, env.client, manifest, loaded.lock.lock, loaded.record.record));
+  install::changeRequest request;
+  for (const std::string& name : install::entriesWithoutPackage(manifest, loaded.lock.lock, slugs)) {
+    const project::Dependency& entry = manifest.Dependencies->at(name);
+    if (install::isPinnedConstraint(entry.Version)) continue;
+    if (auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID)) {
+      request.first.push_back(project->ID);
+    }
+  }
+  return request;
+}
+
 Result<void> syncCmdExecutor(CommandContext& context, const SyncFlags& flags) {
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, {}));
+  LUMVEX_TRY_ASSIGN(const install::changeRequest request, addedEntriesFirst(env, loaded));
+  LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, request));
   if (!flags.check) {
     return install::ApplyChange(env, plan, loaded, flags.dryRun,
                                 "The files and lumvex.lock match lumvex.toml; nothing to sync.");

@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "base/files.h"
@@ -24,16 +26,25 @@ namespace {
 constexpr std::string_view kTempPrefix = ".lumvex-download-";
 // A transfer that breaks off is tried this many times in all.
 constexpr int kDownloadAttempts = 3;
+// Written bytes are hashed in steps of this size while a download runs, and
+// read back from the file in pieces of at most kReadBackSize.
+constexpr std::int64_t kHashStep = 64 * 1024;
+constexpr std::size_t kReadBackSize = 256 * 1024;
 
-// Takes an accepted body: each chunk is counted by the progress line, then
-// written to the temporary file and hashed.
+// Takes an accepted body on the transport's thread: each chunk is counted
+// by the progress line and written to the temporary file. The caller's
+// thread hashes what is written, read back from the file while more
+// arrives, so that receiving and hashing run side by side.
 class StagingReceiver final : public http::Receiver {
  public:
-  StagingReceiver(const Download& download, std::size_t position, ProgressBoard& board)
+  // `written` is called on the transport's thread each time another
+  // kHashStep bytes are in the file.
+  StagingReceiver(const Download& download, std::size_t position, ProgressBoard& board, std::function<void()> written)
       : fileName_(std::filesystem::path(download.destination).filename().string()),
         sizeLimit_(download.sizeLimit),
         position_(position),
-        board_(board) {
+        board_(board),
+        written_(std::move(written)) {
     const std::filesystem::path destination(download.destination);
     dir_ = destination.has_parent_path() ? destination.parent_path() : ".";
   }
@@ -57,7 +68,10 @@ class StagingReceiver final : public http::Receiver {
     // Nobody sees this run any more: it stops, and undoes itself.
     if (board_.OutputFailed()) return Fail(std::string(kOutputFailed));
     LUMVEX_TRY(file_->Write(chunk));
-    hasher_.Update(chunk);
+    if (received_ - announced_ >= kHashStep) {
+      announced_ = received_;
+      written_();
+    }
     return {};
   }
 
@@ -67,6 +81,22 @@ class StagingReceiver final : public http::Receiver {
     progress_ = nullptr;
   }
 
+  // On the caller's thread, after `written` was called or the answer is
+  // in: hashes the next piece of the file beyond what was hashed before,
+  // at most `buffer.size()` bytes. False once it has hashed all the file
+  // holds.
+  Result<bool> HashMore(std::span<char> buffer) {
+    if (readError_) return Fail(*readError_);
+    auto read = file_->ReadAt(hashed_, buffer);
+    if (!read) {
+      readError_ = read.error();
+      return Fail(std::move(read).error());
+    }
+    hasher_.Update(std::string_view(buffer.data(), *read));
+    hashed_ += static_cast<off_t>(*read);
+    return *read != 0;
+  }
+
   const std::string& FileName() const { return fileName_; }
   // The temporary file; present once Begin() succeeded. Removed with the
   // receiver unless moved out.
@@ -74,25 +104,37 @@ class StagingReceiver final : public http::Receiver {
   SHA512Hasher& Hasher() { return hasher_; }
 
  private:
+  // The transport's thread's; the caller's thread reads file_ back only
+  // after written_ or the answer said it is there.
   std::filesystem::path dir_;
   std::string fileName_;
   std::int64_t sizeLimit_;
   std::size_t position_;
   ProgressBoard& board_;
+  std::function<void()> written_;
   std::int64_t received_ = 0;
+  std::int64_t announced_ = 0;
   std::optional<TempFile> file_;
-  SHA512Hasher hasher_;
   Progress* progress_ = nullptr;
+  // The caller's thread's.
+  SHA512Hasher hasher_;
+  off_t hashed_ = 0;
+  std::optional<Error> readError_;
 };
 
 // What became of one attempt, once its answer is in.
-Result<StagedFile> verify(const Download& download, StagingReceiver& receiver, Result<http::Response> response) {
+Result<StagedFile> verify(const Download& download, StagingReceiver& receiver, Result<http::Response> response,
+                          std::span<char> readBuffer) {
   receiver.EndProgress();
   if (!response) return Fail(std::move(response).error());
   if (!response->Succeeded()) {
     return Fail(Error::Http(response->status, fmt::format("download failed: {}", response->StatusLine())));
   }
   // A 2xx response always reached Begin(), so the file exists.
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(const bool more, receiver.HashMore(readBuffer));
+    if (!more) break;
+  }
   TempFile& file = receiver.File();
   LUMVEX_TRY(file.Close());
   const std::string digest = receiver.Hasher().HexDigest();
@@ -103,13 +145,17 @@ Result<StagedFile> verify(const Download& download, StagingReceiver& receiver, R
   return StagedFile(download.destination, std::move(file));
 }
 
-// The downloads of one StageAll() call. The transport answers on its own
-// thread and reports each answer through a queue; everything else happens
-// on the caller's thread.
+// The downloads of one StageAll() call. The transport receives on its own
+// thread and reports each answer and each step of bytes written;
+// everything else, hashing included, happens on the caller's thread.
 class Staging {
  public:
   Staging(http::Transport& transport, const std::vector<Download>& downloads, std::ostream& out)
-      : transport_(transport), downloads_(downloads), transfers_(downloads.size()), board_(out) {}
+      : transport_(transport),
+        downloads_(downloads),
+        transfers_(downloads.size()),
+        readBuffer_(kReadBackSize),
+        board_(out) {}
 
   Result<std::vector<StagedFile>> Run(const std::stop_token& stop) {
     std::stop_callback cancelAll(stop, [this] {
@@ -126,7 +172,7 @@ class Staging {
       if (running == 0) break;
       const std::size_t position = nextAnswered();
       Transfer& transfer = transfers_[position];
-      Result<StagedFile> staged = verify(downloads_[position], *transfer.receiver, transfer.answer.get());
+      Result<StagedFile> staged = verify(downloads_[position], *transfer.receiver, transfer.answer.get(), readBuffer_);
       transfer.receiver.reset();
       if (!staged && transfer.attempts < kDownloadAttempts && http::IsBrokenTransfer(staged.error())) {
         startAttempt(position);
@@ -157,7 +203,12 @@ class Staging {
   void startAttempt(std::size_t position) {
     Transfer& transfer = transfers_[position];
     ++transfer.attempts;
-    transfer.receiver = std::make_unique<StagingReceiver>(downloads_[position], position, board_);
+    transfer.receiver = std::make_unique<StagingReceiver>(downloads_[position], position, board_,
+                                                          [this, position, attempt = transfer.attempts] {
+                                                            std::lock_guard lock(mu_);
+                                                            written_.push_back({position, attempt});
+                                                            wake_.notify_one();
+                                                          });
     transfer.answer = transport_.Start(transfer.cancel.get_token(), http::Request{.url = downloads_[position].url},
                                        *transfer.receiver, [this, position] {
                                          std::lock_guard lock(mu_);
@@ -166,12 +217,27 @@ class Staging {
                                        });
   }
 
+  // The position of the next download whose answer is in. Meanwhile the
+  // bytes that arrive are hashed, a piece for each report; a failed read
+  // ends the download at its answer.
   std::size_t nextAnswered() {
     std::unique_lock lock(mu_);
-    wake_.wait(lock, [this] { return !answered_.empty(); });
-    const std::size_t position = answered_.front();
-    answered_.pop_front();
-    return position;
+    for (;;) {
+      wake_.wait(lock, [this] { return !answered_.empty() || !written_.empty(); });
+      // Answers first, so that the next download starts as soon as one ends.
+      if (!answered_.empty()) {
+        const std::size_t position = answered_.front();
+        answered_.pop_front();
+        return position;
+      }
+      const auto [position, attempt] = written_.front();
+      written_.pop_front();
+      lock.unlock();
+      // An attempt whose answer was taken has been hashed to its end.
+      Transfer& transfer = transfers_[position];
+      if (transfer.receiver && transfer.attempts == attempt) (void)transfer.receiver->HashMore(readBuffer_);
+      lock.lock();
+    }
   }
 
   // The download at `position` failed: those after it are cancelled.
@@ -186,7 +252,11 @@ class Staging {
   std::size_t firstFailure_ = std::numeric_limits<std::size_t>::max();
   std::mutex mu_;
   std::condition_variable wake_;
-  std::deque<std::size_t> answered_;  // guarded by mu_
+  // Guarded by mu_: the downloads whose answers are in, and the attempts
+  // (position, attempt) that wrote another step of bytes.
+  std::deque<std::size_t> answered_;
+  std::deque<std::pair<std::size_t, int>> written_;
+  std::vector<char> readBuffer_;
   ProgressBoard board_;
 };
 

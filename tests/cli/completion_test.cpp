@@ -31,6 +31,7 @@ TEST(Completion, BashCompletesCommandsFlagsAndArguments) {
 
   EXPECT_EQ(complete(script, "lumvex se", 1), "search\n");
   EXPECT_EQ(complete(script, "lumvex s", 1), "scan search sync\n");
+  EXPECT_EQ(complete(script, "lumvex r", 1), "remove rm\n");
   EXPECT_EQ(complete(script, "lumvex search --l", 2), "--limit\n");
   EXPECT_EQ(complete(script, "lumvex search fabric -", 3), "-h --help -y --yes -i --index -o --offset -l --limit\n");
   EXPECT_EQ(complete(script, "lumvex completion \"\"", 2), "bash fish zsh\n");
@@ -51,6 +52,8 @@ TEST(Completion, BashCompletesFlagValuesAndManifestEntries) {
   const std::string standIn = R"(lumvex() { [[ "$1" == __manifest-entries ]] && printf "fabric-api\nsodium\n"; }; )";
   EXPECT_EQ(complete(script, "lumvex update \"\"", 2, standIn), "fabric-api sodium\n");
   EXPECT_EQ(complete(script, "lumvex update sodium f", 3, standIn), "fabric-api\n");
+  EXPECT_EQ(complete(script, "lumvex rm \"\"", 2, standIn), "fabric-api sodium\n");
+  EXPECT_EQ(complete(script, "lumvex rm --d", 2, standIn), "--dry-run\n");
   EXPECT_EQ(complete(script, "lumvex doctor \"\"", 2, standIn), "\n");
 }
 

@@ -262,6 +262,50 @@ TEST_F(StageTest, ABrokenTransferIsTriedAgainUpToThreeTimes) {
   }
 }
 
+// Files of many pieces are hashed while they arrive and verified to their
+// last byte: a digest that differs only there fails, and an attempt cut
+// halfway counts for nothing in the digest of the next one.
+TEST_F(StageTest, LargeFilesAreVerifiedToTheirLastByte) {
+  const auto bodyOf = [](int seed) {
+    std::string body(700 * 1024 + 3, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(seed + i * 31 + i / 4096);
+    return body;
+  };
+  const std::string whole = bodyOf(1), cut = bodyOf(2), tail = bodyOf(3);
+  std::string tailChanged = tail;
+  tailChanged.back() = static_cast<char>(tailChanged.back() ^ 1);
+  Serve("/whole.jar", whole);
+  Serve("/tail.jar", tail);
+  auto requests = std::make_shared<std::atomic<int>>(0);
+  server_.Server().Get("/cut.jar", [&cut, requests](const httplib::Request&, httplib::Response& res) {
+    const bool first = requests->fetch_add(1) == 0;
+    res.set_content_provider(cut.size(), "application/java-archive",
+                             [&cut, first](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (first && offset > 300 * 1024) return false;
+                               return sink.write(cut.data() + offset, std::min<std::size_t>(8192, cut.size() - offset));
+                             });
+  });
+  std::vector<Download> downloads{{URL("/whole.jar"), "mods/whole.jar", digestOf(whole)},
+                                  {URL("/cut.jar"), "mods/cut.jar", digestOf(cut)},
+                                  {URL("/tail.jar"), "mods/tail.jar", digestOf(tailChanged)}};
+
+  // The error is the first failing file's: the files before it passed.
+  const auto failed = StageAll({}, *transport_, downloads, out_);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().Message(),
+            "SHA-512 mismatch for tail.jar: expected " + digestOf(tailChanged) + ", got " + digestOf(tail));
+  EXPECT_TRUE(tempFilesIn("mods").empty());
+
+  downloads[2].expectedSHA512 = digestOf(tail);
+  auto staged = StageAll({}, *transport_, downloads, out_);
+  ASSERT_TRUE(staged.has_value()) << staged.error().Message();
+  EXPECT_EQ(requests->load(), 3);
+  for (StagedFile& file : *staged) ASSERT_TRUE(file.Commit().has_value());
+  EXPECT_EQ(ReadFile("mods/whole.jar"), whole);
+  EXPECT_EQ(ReadFile("mods/cut.jar"), cut);
+  EXPECT_EQ(ReadFile("mods/tail.jar"), tail);
+}
+
 TEST_F(StageTest, CancelDuringCopyEndsLineAndRemovesTemporaryFile) {
   std::stop_source stop;
   const std::filesystem::path mods = std::filesystem::absolute("mods");

@@ -85,6 +85,15 @@ Result<std::size_t> ReadSome(const FileDescriptor& file, std::span<char> buffer,
   }
 }
 
+Result<std::size_t> ReadSomeAt(const FileDescriptor& file, std::int64_t offset, std::span<char> buffer,
+                               const std::filesystem::path& path) {
+  for (;;) {
+    const ssize_t n = ::pread(file.Get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return Fail(lastError("read", path));
+  }
+}
+
 Result<void> SeekTo(const FileDescriptor& file, std::int64_t offset, const std::filesystem::path& path) {
   if (::lseek(file.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) return Fail(lastError("seek", path));
   return {};

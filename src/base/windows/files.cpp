@@ -95,6 +95,24 @@ Result<std::size_t> ReadSome(const FileDescriptor& file, std::span<char> buffer,
   return static_cast<std::size_t>(n);
 }
 
+Result<std::size_t> ReadSomeAt(const FileDescriptor& file, std::int64_t offset, std::span<char> buffer,
+                               const std::filesystem::path& path) {
+  // A read at an offset moves the position of the handle it is made on, and
+  // another thread writes at that position: the read gets a handle of its own.
+  const FileDescriptor reader(::ReOpenFile(file.Get(), GENERIC_READ, kShareAll, 0));
+  if (!reader.IsOpen()) return Fail(LastError("open", path));
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD n = 0;
+  const auto wanted = static_cast<DWORD>(std::min(buffer.size(), kMaxTransfer));
+  if (!::ReadFile(reader.Get(), buffer.data(), wanted, &n, &at)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    return Fail(LastError("read", path));
+  }
+  return static_cast<std::size_t>(n);
+}
+
 Result<void> SeekTo(const FileDescriptor& file, std::int64_t offset, const std::filesystem::path& path) {
   LARGE_INTEGER position{};
   position.QuadPart = offset;
