@@ -20,6 +20,8 @@ namespace {
 constexpr long kMaxRedirects = 10;
 constexpr long kChunkSize = 32 * 1024;
 constexpr const char* kAllowedProtocols = "http,https";
+// Idle connections kept for reuse: every connection of a few hosts.
+constexpr long kKeptConnections = 4 * Transport::kMaxHostConnections;
 // How long the loop sleeps when nothing happens; a submission, a stop
 // request or the transport's end wakes it early.
 constexpr int kIdlePollMs = 1000;
@@ -421,6 +423,9 @@ Result<std::shared_ptr<Transport>> Transport::Create() {
   const CURLMcode codes[] = {
       curl_multi_setopt(loop->multi.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX),
       curl_multi_setopt(loop->multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections),
+      // libcurl otherwise keeps four idle connections for each transfer in
+      // flight, so a lull closes connections that the next burst opens again.
+      curl_multi_setopt(loop->multi.get(), CURLMOPT_MAXCONNECTS, kKeptConnections),
   };
   for (CURLMcode code : codes) {
     if (code != CURLM_OK) return Fail(fmt::format("create HTTP client: {}", curl_multi_strerror(code)));
