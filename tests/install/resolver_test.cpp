@@ -251,11 +251,13 @@ TEST_P(ResolverTest, ManifestConstraints) {
   }
 }
 
+// Cases of asking ahead, which only the memo does.
+class ResolverLookAheadTest : public ResolverTest {};
+
 // Ahead of the depth-first walk: while the walk waits deep in X's subtree,
 // the version Y will get is worked out from its answers and Y's own
 // dependency asked for, so Y1 is on its way long before the walk reaches Y.
-TEST_P(ResolverTest, AsksForTheSubtreeOfALaterDependencyWhileTheWalkWaitsOnAnEarlierOne) {
-  if (!lookAhead()) GTEST_SKIP() << "only the memo asks ahead";
+TEST_P(ResolverLookAheadTest, AsksForTheSubtreeOfALaterDependencyWhileTheWalkWaitsOnAnEarlierOne) {
   addMod("R", {{.id = "R1", .versionNumber = "1.0", .dependencies = {needs("X"), needs("Y")}}});
   addMod("X", {{.id = "X-1", .versionNumber = "1.0", .dependencies = {needs("X1")}}});
   addMod("X1", {{.id = "X1-1", .versionNumber = "1.0"}});
@@ -279,6 +281,8 @@ TEST_P(ResolverTest, AsksForTheSubtreeOfALaterDependencyWhileTheWalkWaitsOnAnEar
 
 INSTANTIATE_TEST_SUITE_P(Walks, ResolverTest, ::testing::Values(false, true),
                          [](const auto& instance) { return instance.param ? "MemoAndLookAhead" : "OneAfterAnother"; });
+INSTANTIATE_TEST_SUITE_P(Walks, ResolverLookAheadTest, ::testing::Values(true),
+                         [](const auto&) { return "MemoAndLookAhead"; });
 
 FullProject chosen(const std::string& project, const std::string& version) {
   FullProject fp;
