@@ -66,6 +66,7 @@ using lumvex::testing::RecordedRequest;
 
 constexpr char kMinecraft[] = "1.21.1";
 constexpr int kChildrenPerProject = 3;
+constexpr int kApiThreads = 128;
 
 struct Options {
   int port = 0;
@@ -345,7 +346,10 @@ void serve(const Options& options) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  FakeModrinth api(options.port);
+  // A distant service answers every request in flight at once: threads for
+  // far more connections than lumvex, or an HTTP/2 front before the
+  // service, opens.
+  FakeModrinth api(options.port, kApiThreads);
   api.EnforceRateLimit();
   FileHost files(api);
   std::vector<Fixture> fixtures = treeFixtures(options, files);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,8 @@ namespace {
 constexpr long kMaxRedirects = 10;
 constexpr long kChunkSize = 32 * 1024;
 constexpr const char* kAllowedProtocols = "http,https";
+// Idle connections kept for reuse: every connection of a few hosts.
+constexpr long kKeptConnections = 4 * Transport::kMaxHostConnections;
 // How long the loop sleeps when nothing happens; a submission, a stop
 // request or the transport's end wakes it early.
 constexpr int kIdlePollMs = 1000;
@@ -258,11 +261,15 @@ class Exchange {
   std::promise<Result<Response>> answer_;
 };
 
-// The multi handle and the thread that drives it. Callers hand exchanges
-// over through `submitted`; only the loop thread touches the multi handle,
-// apart from curl_multi_wakeup.
+// The multi handle and who drives it. Callers hand exchanges over through
+// `submitted`; only the thread holding `drive` touches the multi handle,
+// apart from curl_multi_wakeup. The transport's own thread drives while
+// anything is outstanding; a Perform() that finds nothing else in flight
+// drives its exchange on the caller's thread instead, which spares it the two
+// thread switches of a hand-off. Exchanges submitted meanwhile are driven
+// along, and the transport's thread takes them over when the caller is done.
 struct Transport::Loop {
-  // Wakes the loop when an exchange's stop is requested, so it is dropped
+  // Wakes the driver when an exchange's stop is requested, so it is dropped
   // at once even while no byte moves.
   struct Waker {
     CURLM* multi;
@@ -276,39 +283,84 @@ struct Transport::Loop {
   };
 
   MultiPtr multi;
+  std::mutex drive;  // held by the thread that drives the multi handle
   std::mutex mutex;
+  std::condition_variable work;
   std::vector<std::unique_ptr<Exchange>> submitted;  // guarded by mutex
-  std::atomic<bool> ending{false};
+  int outstanding = 0;                               // submitted, not yet answered; guarded by mutex
+  bool ending = false;                               // guarded by mutex
   std::atomic<long> connections{0};
-  std::vector<std::unique_ptr<Entry>> running;  // loop thread only
+  std::vector<std::unique_ptr<Entry>> running;  // driver only
   std::jthread thread;
 
   void Submit(std::unique_ptr<Exchange> exchange) {
     {
       std::lock_guard lock(mutex);
       submitted.push_back(std::move(exchange));
+      ++outstanding;
     }
+    work.notify_one();
     curl_multi_wakeup(multi.get());
   }
 
+  // Drives `exchange` on the calling thread until `answer` is ready, when
+  // nobody drives and nothing is outstanding; otherwise leaves `exchange`
+  // alone and returns false.
+  bool DriveAlone(std::unique_ptr<Exchange>& exchange, const std::future<Result<Response>>& answer) {
+    std::unique_lock driving(drive, std::try_to_lock);
+    if (!driving) return false;
+    {
+      std::lock_guard lock(mutex);
+      if (outstanding > 0 || ending) return false;
+      submitted.push_back(std::move(exchange));
+      ++outstanding;
+    }
+    driveUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return true;
+  }
+
   void Run() {
-    while (!ending.load()) {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        work.wait(lock, [&] { return ending || outstanding > 0; });
+      }
+      std::lock_guard driving(drive);
+      driveUntil([&] {
+        std::lock_guard lock(mutex);
+        return ending || outstanding == 0;
+      });
+      if (std::lock_guard lock(mutex); !ending) continue;
+      admit();
+      for (auto& entry : running) {
+        curl_multi_remove_handle(multi.get(), entry->exchange->Easy());
+        entry->exchange->Cancel();
+      }
+      running.clear();
+      return;
+    }
+  }
+
+ private:
+  // Moves the transfers on until `done` holds, checked after each round.
+  template <class Done>
+  void driveUntil(const Done& done) {
+    for (;;) {
       admit();
       dropCanceled();
       int active = 0;
       curl_multi_perform(multi.get(), &active);
       collectFinished();
+      if (done()) return;
       curl_multi_poll(multi.get(), nullptr, 0, kIdlePollMs, nullptr);
     }
-    admit();
-    for (auto& entry : running) {
-      curl_multi_remove_handle(multi.get(), entry->exchange->Easy());
-      entry->exchange->Cancel();
-    }
-    running.clear();
   }
 
- private:
+  void settled() {
+    std::lock_guard lock(mutex);
+    --outstanding;
+  }
+
   void admit() {
     std::vector<std::unique_ptr<Exchange>> taken;
     {
@@ -318,6 +370,7 @@ struct Transport::Loop {
     for (auto& exchange : taken) {
       if (curl_multi_add_handle(multi.get(), exchange->Easy()) != CURLM_OK) {
         exchange->Finish(CURLE_OUT_OF_MEMORY);
+        settled();
         continue;
       }
       running.push_back(std::make_unique<Entry>(std::move(exchange), multi.get()));
@@ -329,6 +382,7 @@ struct Transport::Loop {
       if (!entry->exchange->StopRequested()) return false;
       curl_multi_remove_handle(multi.get(), entry->exchange->Easy());
       entry->exchange->Cancel();
+      settled();
       return true;
     });
   }
@@ -344,6 +398,7 @@ struct Transport::Loop {
       if (found == running.end()) continue;
       connections += (*found)->exchange->Finish(code);
       running.erase(found);
+      settled();
     }
   }
 };
@@ -351,7 +406,11 @@ struct Transport::Loop {
 Transport::Transport(std::unique_ptr<Loop> loop) : loop_(std::move(loop)) {}
 
 Transport::~Transport() {
-  loop_->ending.store(true);
+  {
+    std::lock_guard lock(loop_->mutex);
+    loop_->ending = true;
+  }
+  loop_->work.notify_one();
   curl_multi_wakeup(loop_->multi.get());
   loop_->thread = {};  // joins
 }
@@ -364,6 +423,9 @@ Result<std::shared_ptr<Transport>> Transport::Create() {
   const CURLMcode codes[] = {
       curl_multi_setopt(loop->multi.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX),
       curl_multi_setopt(loop->multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections),
+      // libcurl otherwise keeps four idle connections for each transfer in
+      // flight, so a lull closes connections that the next burst opens again.
+      curl_multi_setopt(loop->multi.get(), CURLMOPT_MAXCONNECTS, kKeptConnections),
   };
   for (CURLMcode code : codes) {
     if (code != CURLM_OK) return Fail(fmt::format("create HTTP client: {}", curl_multi_strerror(code)));
@@ -373,30 +435,43 @@ Result<std::shared_ptr<Transport>> Transport::Create() {
   return std::shared_ptr<Transport>(new Transport(std::move(loop)));
 }
 
-std::future<Result<Response>> Transport::Start(std::stop_token stop, Request request, Receiver& receiver,
-                                               std::function<void()> answered) {
+std::unique_ptr<Exchange> Transport::prepare(std::stop_token stop, Request request, Receiver& receiver,
+                                             std::function<void()> answered, std::future<Result<Response>>& answer) {
   if (!isValidMethod(request.method)) {
     std::promise<Result<Response>> refused;
     refused.set_value(Fail(fmt::format("invalid method {}", quote(request.method))));
+    answer = refused.get_future();
     if (answered) answered();
-    return refused.get_future();
+    return nullptr;
   }
   auto exchange = std::make_unique<Exchange>(std::move(stop), std::move(request), receiver, std::move(answered));
-  std::future<Result<Response>> answer = exchange->Answer();
+  answer = exchange->Answer();
   if (exchange->StopRequested()) {
     exchange->Cancel();
-    return answer;
+    return nullptr;
   }
   if (auto configured = exchange->Configure(); !configured) {
     exchange->Refuse(std::move(configured).error());
-    return answer;
+    return nullptr;
   }
-  loop_->Submit(std::move(exchange));
+  return exchange;
+}
+
+std::future<Result<Response>> Transport::Start(std::stop_token stop, Request request, Receiver& receiver,
+                                               std::function<void()> answered) {
+  std::future<Result<Response>> answer;
+  if (auto exchange = prepare(std::move(stop), std::move(request), receiver, std::move(answered), answer)) {
+    loop_->Submit(std::move(exchange));
+  }
   return answer;
 }
 
 Result<Response> Transport::Perform(std::stop_token stop, Request request, Receiver& receiver) {
-  return Start(std::move(stop), std::move(request), receiver).get();
+  std::future<Result<Response>> answer;
+  if (auto exchange = prepare(std::move(stop), std::move(request), receiver, {}, answer)) {
+    if (!loop_->DriveAlone(exchange, answer)) loop_->Submit(std::move(exchange));
+  }
+  return answer.get();
 }
 
 long Transport::Connections() const { return loop_->connections.load(); }

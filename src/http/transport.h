@@ -32,8 +32,9 @@ struct Request {
 // "GET \"https://...\"": how errors name a request.
 std::string Describe(const Request& request);
 
-// Takes the body of a response as it arrives. The transport calls it on its
-// own thread, one call at a time.
+// Takes the body of a response as it arrives. The transport calls it on the
+// thread that drives the transfers (its own, or the caller of a Perform()
+// that had the transport to itself), one call at a time.
 class Receiver {
  public:
   virtual ~Receiver() = default;
@@ -45,12 +46,15 @@ class Receiver {
 };
 
 // The one HTTP client of a run, on libcurl's multi interface: requests run
-// side by side on one thread of the transport's own. A host that offers
+// side by side on one thread, the transport's own or, for a Perform() with
+// nothing else in flight, the caller's. A host that offers
 // HTTP/2 gets one connection that carries every request to it; over
 // HTTP/1.1 at most kMaxHostConnections per host stay open, further requests
 // wait for one of them. Connections are kept alive between requests.
 // Redirects are followed (at most 10), only to http and https, so a URL can
 // never make it read a local file. Bodies arrive in chunks of at most 32 KiB.
+class Exchange;
+
 class Transport {
  public:
   static constexpr long kMaxHostConnections = 6;
@@ -68,12 +72,13 @@ class Transport {
   // Describe(request); one that could not connect answers
   // Is(std::errc::connection_refused), one that broke off in transfer
   // answers IsBrokenTransfer. `answered`, when given, is called once the
-  // answer is ready (on the transport's thread, or on the caller's before
-  // Start() returns), so a caller with several requests in flight can take
-  // up whichever ends first.
+  // answer is ready (on the thread that drives the transfers, or on the
+  // caller's before Start() returns), so a caller with several requests in
+  // flight can take up whichever ends first.
   std::future<Result<Response>> Start(std::stop_token stop, Request request, Receiver& receiver,
                                       std::function<void()> answered = {});
-  // Start() and wait for the answer.
+  // Start() and wait for the answer; with nothing else in flight the calling
+  // thread drives the transfer itself.
   Result<Response> Perform(std::stop_token stop, Request request, Receiver& receiver);
 
   // Connections opened so far.
@@ -83,6 +88,10 @@ class Transport {
 
  private:
   explicit Transport(std::unique_ptr<Loop> loop);
+  // The exchange of `request` with its `answer`, or none when that answer
+  // is already given (an invalid method, a stop, a request libcurl refuses).
+  static std::unique_ptr<Exchange> prepare(std::stop_token stop, Request request, Receiver& receiver,
+                                           std::function<void()> answered, std::future<Result<Response>>& answer);
   std::unique_ptr<Loop> loop_;
 };
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <future>
 
 #include "base/quote.h"
 #include "install/compatibility.h"
@@ -81,6 +82,10 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   // project finds it chosen.
   const FullProject& stored = resolved[chosen.Project.ID] = std::move(chosen);
   if (onChosen) onChosen(resolved.size());
+  {
+    std::lock_guard lock(aheadMutex_);
+    askedAhead_.insert(stored.Project.ID);
+  }
   askAhead(stored.Version);
   return followDependencies(stored);
 }
@@ -96,22 +101,62 @@ bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullP
   return false;
 }
 
+resolver::~resolver() {
+  ending_.request_stop();
+  // A guess may start others while these are waited for.
+  for (;;) {
+    std::vector<std::future<void>> running;
+    {
+      std::lock_guard lock(aheadMutex_);
+      running.swap(guesses_);
+    }
+    if (running.empty()) return;
+    for (auto& guess : running) guess.wait();
+  }
+}
+
 void resolver::askAhead(const modrinth::Version& version) {
+  // Without the memo nothing sent ahead would be found again.
+  if (!client_.Options().memo) return;
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
   for (const modrinth::VersionDependency& dependency : version.Dependencies) {
-    if (!isRequiredDependency(dependency) || resolved.contains(dependency.ProjectID)) continue;
+    if (!isRequiredDependency(dependency) || ending_.stop_requested()) continue;
     if (dependency.ProjectID.empty()) {
       // Its project is known once this version is.
       if (!dependency.VersionID.empty()) client_.GetVersionAhead(stop_, dependency.VersionID);
       continue;
     }
+    std::lock_guard lock(aheadMutex_);
+    if (!askedAhead_.insert(dependency.ProjectID).second) continue;
     client_.GetAhead(stop_, dependency.ProjectID);
     if (dependency.VersionID.empty()) {
       client_.GetVersionsAhead(stop_, dependency.ProjectID, filter);
     } else {
       client_.GetVersionAhead(stop_, dependency.VersionID);
     }
+    guesses_.push_back(std::async(std::launch::async, [this, projectID = dependency.ProjectID,
+                                                       versionID = dependency.VersionID] {
+      guessAhead(projectID, versionID);
+    }));
   }
+}
+
+void resolver::guessAhead(const std::string& projectID, const std::string& versionID) {
+  FullProject guess;
+  Result<modrinth::DetailedProject> project = fetchProject(stop_, client_, manifest_, projectID);
+  if (!project || ending_.stop_requested()) return;
+  guess.Project = *std::move(project);
+  if (!versionID.empty()) {
+    Result<modrinth::Version> version = client_.GetVersion(stop_, versionID);
+    if (!version) return;
+    guess.Version = *std::move(version);
+  } else {
+    Result<std::vector<modrinth::Version>> versions =
+        client_.GetVersions(stop_, guess.Project.ID, versionsFilter(manifest_));
+    if (!versions) return;
+    if (!keepVersion(*versions, guess) && !applicableVersion(*versions, manifest_, guess)) return;
+  }
+  askAhead(guess.Version);
 }
 
 Result<modrinth::Version> resolver::pinnedVersion(const modrinth::DetailedProject& project,

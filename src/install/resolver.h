@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -31,6 +33,10 @@ class resolver {
  public:
   resolver(std::stop_token stop, const project::Manifest& manifest, modrinth::Client& client)
       : stop_(std::move(stop)), manifest_(manifest), client_(client) {}
+  // Ends the guesses still running (see askAhead) and waits for them.
+  ~resolver();
+  resolver(const resolver&) = delete;
+  resolver& operator=(const resolver&) = delete;
 
   // Makes sure the project `ref` is chosen: at exactly `versionID` when it
   // is not empty, otherwise at the first compatible version. `direct` marks
@@ -58,15 +64,26 @@ class resolver {
   bool keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const;
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
   // Sends the requests the walk will make for the required dependencies of
-  // a chosen version that are not chosen yet, so that their answers are on
-  // the way while the walk goes on; the walk still takes every decision in
-  // its own order.
+  // a version that are not asked for yet, so that their answers are on the
+  // way while the walk goes on, and for each starts guessAhead. The walk
+  // still takes every decision in its own order; ahead of it, the subtree
+  // below a dependency is asked for as soon as the answers above it are in,
+  // rather than when the walk, depth first, gets there.
   void askAhead(const modrinth::Version& version);
+  // On a thread of its own: once the answers for the dependency
+  // `projectID` (pinned to `versionID` when not empty) are in, works out the
+  // version the walk will choose for it by the same rules, and asks ahead
+  // for that version's dependencies. A guess only sends requests.
+  void guessAhead(const std::string& projectID, const std::string& versionID);
   Result<void> followDependencies(const FullProject& chosen);
 
   std::stop_token stop_;
   const project::Manifest& manifest_;
   modrinth::Client& client_;
+  std::stop_source ending_;
+  std::mutex aheadMutex_;
+  std::set<std::string> askedAhead_;         // projects chosen or asked ahead; guarded by aheadMutex_
+  std::vector<std::future<void>> guesses_;  // guarded by aheadMutex_
 };
 
 // The project with this ID or slug, its ProjectType replaced by the kind the

@@ -47,7 +47,8 @@ struct Client::Impl {
   Result<HttpResponse> attempts(std::stop_token stop, const http::Request& request);
 
   ClientOptions options;
-  RateLimiter limiter;
+  std::mutex limiterMutex;
+  RateLimiter limiter;  // guarded by limiterMutex
   Pacer pacer;
   std::mutex noticeMutex;  // look-aheads may announce waits from their threads
   // Last: its look-aheads use the rest, so it ends first.
@@ -104,7 +105,15 @@ Client& Client::operator=(Client&&) noexcept = default;
 const ClientOptions& Client::Options() const { return impl_->options; }
 const std::string& Client::BaseURL() const { return impl_->options.baseURL; }
 const std::string& Client::ContactEmail() const { return impl_->options.contactEmail; }
-RateLimiter& Client::Limiter() { return impl_->limiter; }
+RateLimiter Client::Limiter() const {
+  std::lock_guard lock(impl_->limiterMutex);
+  return impl_->limiter;
+}
+
+void Client::RecordLimiter(const RateLimiter& figures) {
+  std::lock_guard lock(impl_->limiterMutex);
+  impl_->limiter = figures;
+}
 long Client::Connections() const { return impl_->options.transport->Connections(); }
 
 Result<HttpResponse> Client::send(std::stop_token stop, const http::Request& request) {

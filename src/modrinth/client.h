@@ -96,7 +96,9 @@ class Client {
   const ClientOptions& Options() const;
   const std::string& BaseURL() const;
   const std::string& ContactEmail() const;
-  RateLimiter& Limiter();
+  // The rate-limit figures last recorded; calls on several threads may record them.
+  RateLimiter Limiter() const;
+  void RecordLimiter(const RateLimiter& figures);
   // Connections its transport opened so far.
   long Connections() const;
 

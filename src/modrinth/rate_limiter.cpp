@@ -28,7 +28,7 @@ Result<std::uint16_t> parseUint16(std::string_view text) {
 }  // namespace
 
 Result<void> fillRateLimiter(Client& client, const HttpResponse& response) {
-  RateLimiter& limiter = client.Limiter();
+  RateLimiter limiter = client.Limiter();
   const std::pair<std::string_view, std::uint16_t*> fields[] = {
       {"X-Ratelimit-Limit", &limiter.Limit},
       {"X-Ratelimit-Remaining", &limiter.Remain},
@@ -39,11 +39,13 @@ Result<void> fillRateLimiter(Client& client, const HttpResponse& response) {
     if (value == nullptr || value->empty()) continue;
     Result<std::uint16_t> number = parseUint16(*value);
     if (!number) {
+      client.RecordLimiter(limiter);
       return Fail(Error::WithCause(
           fmt::format("invalid {} header {}: {}", name, quote(*value), number.error().Message()), number.error()));
     }
     *field = *number;
   }
+  client.RecordLimiter(limiter);
   return {};
 }
 

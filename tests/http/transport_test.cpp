@@ -140,6 +140,102 @@ TEST(Transport, OnlyTheRequestsOwnHeadersAndTimeOut) {
   EXPECT_EQ(requests[1].headers.count("Accept-Encoding"), 0u);
 }
 
+// Notes the thread each body chunk arrives on.
+class ThreadNotingReceiver final : public Receiver {
+ public:
+  Result<bool> Begin(const Response&) override { return true; }
+  Result<void> Write(std::string_view) override {
+    std::lock_guard lock(mutex);
+    threads.insert(std::this_thread::get_id());
+    return {};
+  }
+  std::set<std::thread::id> Threads() {
+    std::lock_guard lock(mutex);
+    return threads;
+  }
+
+ private:
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+};
+
+// A server whose /held answers wait until Release().
+struct HoldingServer {
+  HoldingServer() {
+    http.Server().Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex);
+      ++arrived;
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+      res.set_content("held", "text/plain");
+    });
+  }
+  ~HoldingServer() { Release(); }
+  void AwaitArrivals(int count) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return arrived >= count; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  std::string URL() const { return http.BaseURL() + "/held"; }
+
+  testing::FakeHttpServer http;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+  bool released = false;
+};
+
+// A Perform() with the transport to itself runs on the caller's thread; a
+// request started meanwhile from elsewhere is driven along and, once the
+// caller has its answer, finished by the transport's own thread.
+TEST(Transport, APerformAloneRunsOnTheCallersThreadAndHandsOverWhatJoinedIt) {
+  HoldingServer held;
+  std::promise<void> slowArrived;
+  held.http.Server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    slowArrived.set_value();
+    held.AwaitArrivals(1);
+    res.set_content("slow", "text/plain");
+  });
+  auto transport = newTransport();
+  ThreadNotingReceiver callers, joined;
+  std::future<Result<Response>> later;
+  std::thread starter([&] {
+    slowArrived.get_future().wait();
+    later = transport->Start({}, Request{.url = held.URL()}, joined);
+  });
+  const Result<Response> first = transport->Perform({}, Request{.url = held.http.BaseURL() + "/slow"}, callers);
+  starter.join();
+  ASSERT_TRUE(first) << first.error().Message();
+  EXPECT_THAT(callers.Threads(), ::testing::ElementsAre(std::this_thread::get_id()));
+
+  held.Release();
+  ASSERT_EQ(later.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  const Result<Response> second = later.get();
+  ASSERT_TRUE(second) << second.error().Message();
+  EXPECT_EQ(second->status, 200);
+  EXPECT_THAT(joined.Threads(), SizeIs(1));
+  EXPECT_FALSE(joined.Threads().contains(std::this_thread::get_id()));
+}
+
+TEST(Transport, AStopEndsAPerformThatDrivesItself) {
+  HoldingServer held;
+  auto transport = newTransport();
+  std::stop_source stop;
+  std::thread stopper([&] {
+    held.AwaitArrivals(1);
+    stop.request_stop();
+  });
+  CollectingReceiver receiver;
+  const Result<Response> canceled = transport->Perform(stop.get_token(), Request{.url = held.URL()}, receiver);
+  stopper.join();
+  ASSERT_FALSE(canceled);
+  EXPECT_TRUE(canceled.error().Is(std::errc::operation_canceled)) << canceled.error().Message();
+}
+
 // A receiver that throws where it takes the answer.
 class ThrowingReceiver final : public Receiver {
  public:

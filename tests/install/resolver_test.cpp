@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "support/fake_modrinth.h"
 
 namespace lumvex::install {
@@ -247,8 +251,38 @@ TEST_P(ResolverTest, ManifestConstraints) {
   }
 }
 
+// Cases of asking ahead, which only the memo does.
+class ResolverLookAheadTest : public ResolverTest {};
+
+// Ahead of the depth-first walk: while the walk waits deep in X's subtree,
+// the version Y will get is worked out from its answers and Y's own
+// dependency asked for, so Y1 is on its way long before the walk reaches Y.
+TEST_P(ResolverLookAheadTest, AsksForTheSubtreeOfALaterDependencyWhileTheWalkWaitsOnAnEarlierOne) {
+  addMod("R", {{.id = "R1", .versionNumber = "1.0", .dependencies = {needs("X"), needs("Y")}}});
+  addMod("X", {{.id = "X-1", .versionNumber = "1.0", .dependencies = {needs("X1")}}});
+  addMod("X1", {{.id = "X1-1", .versionNumber = "1.0"}});
+  addMod("Y", {{.id = "Y-1", .versionNumber = "1.0", .dependencies = {needs("Y1")}}});
+  addMod("Y1", {{.id = "Y1-1", .versionNumber = "1.0"}});
+  constexpr std::chrono::seconds kHeld{3};
+  fake.Delay("/v2/project/X1", kHeld);
+  resolver r = make();
+  std::future<Result<void>> walk = std::async(std::launch::async, [&] { return r.resolve("R", "", true); });
+  const auto deadline = std::chrono::steady_clock::now() + kHeld - std::chrono::seconds(1);
+  while (fake.RequestsTo("/v2/project/Y1").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(fake.RequestsTo("/v2/project/Y1").size(), 1u) << "Y1 not asked for while X1 was held";
+  EXPECT_EQ(walk.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  const Result<void> done = walk.get();
+  ASSERT_TRUE(done) << done.error().Message();
+  EXPECT_EQ(r.resolved.size(), 5u);
+  EXPECT_EQ(apiRequests(), 10u);  // each project and its versions, once
+}
+
 INSTANTIATE_TEST_SUITE_P(Walks, ResolverTest, ::testing::Values(false, true),
                          [](const auto& instance) { return instance.param ? "MemoAndLookAhead" : "OneAfterAnother"; });
+INSTANTIATE_TEST_SUITE_P(Walks, ResolverLookAheadTest, ::testing::Values(true),
+                         [](const auto&) { return "MemoAndLookAhead"; });
 
 FullProject chosen(const std::string& project, const std::string& version) {
   FullProject fp;

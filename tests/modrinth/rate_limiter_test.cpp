@@ -66,7 +66,7 @@ TEST(RateLimiter, RemainingHeaderValues) {
 
 TEST(RateLimiter, StopsAtTheFirstBadHeader) {
   Client client = newClient();
-  client.Limiter().Reset = 9;
+  client.RecordLimiter(RateLimiter{.Reset = 9});
   Result<void> result = fillRateLimiter(
       client, responseWith({{"X-Ratelimit-Limit", "100"}, {"X-Ratelimit-Remaining", "x"}, {"X-Ratelimit-Reset", "5"}}));
   ASSERT_FALSE(result);

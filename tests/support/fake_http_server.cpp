@@ -4,11 +4,11 @@
 
 namespace lumvex::testing {
 
-FakeHttpServer::FakeHttpServer() { start(0); }
+FakeHttpServer::FakeHttpServer() { start(0, 0); }
 
-FakeHttpServer::FakeHttpServer(int port) { start(port); }
+FakeHttpServer::FakeHttpServer(int port, int threads) { start(port, threads); }
 
-void FakeHttpServer::start(int port) {
+void FakeHttpServer::start(int port, int threads) {
   // httplib writes headers and body separately; without this, every answer
   // on a kept-alive connection waits for the peer's delayed acknowledgement.
   server_.set_tcp_nodelay(true);
@@ -17,6 +17,9 @@ void FakeHttpServer::start(int port) {
     requests_.push_back({req.method, req.path, req.target, req.headers});
     return httplib::Server::HandlerResponse::Unhandled;
   });
+  if (threads > 0) {
+    server_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  }
   if (port == 0) {
     port_ = server_.bind_to_any_port("127.0.0.1");
   } else if (server_.bind_to_port("127.0.0.1", port)) {

@@ -28,7 +28,9 @@ class FakeHttpServer {
 
   // Binds to a fixed port instead of a free one (for the built binary, whose
   // API address is fixed at build time). Call before registering handlers.
-  explicit FakeHttpServer(int port);
+  // Each connection is served on a thread of a pool of `threads` until it
+  // closes (0: cpp-httplib's pool, sized by the machine's cores).
+  explicit FakeHttpServer(int port, int threads = 0);
 
   httplib::Server& Server() { return server_; }
   int Port() const { return port_; }
@@ -39,7 +41,7 @@ class FakeHttpServer {
   void ClearRequests();
 
  private:
-  void start(int port);
+  void start(int port, int threads);
 
   httplib::Server server_;
   int port_ = 0;

@@ -150,7 +150,7 @@ std::optional<std::vector<std::vector<std::string>>> facetsParam(const httplib::
 
 FakeModrinth::FakeModrinth() { registerRoutes(); }
 
-FakeModrinth::FakeModrinth(int port) : http_(port) { registerRoutes(); }
+FakeModrinth::FakeModrinth(int port, int threads) : http_(port, threads) { registerRoutes(); }
 
 FakeModrinth::~FakeModrinth() {
   {

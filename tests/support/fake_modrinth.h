@@ -109,8 +109,9 @@ struct FakeProject {
 class FakeModrinth {
  public:
   FakeModrinth();
-  // On a fixed port, for tests of the built binary, whose API address is fixed at build time.
-  explicit FakeModrinth(int port);
+  // On a fixed port, for tests of the built binary, whose API address is fixed at build time;
+  // `threads` as for FakeHttpServer.
+  explicit FakeModrinth(int port, int threads = 0);
   ~FakeModrinth();
   FakeModrinth(const FakeModrinth&) = delete;
   FakeModrinth& operator=(const FakeModrinth&) = delete;
