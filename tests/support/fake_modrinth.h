@@ -214,7 +214,6 @@ class FakeModrinth {
   Answer filesByHashAnswer(const httplib::Request& req) const;
   Answer latestByHashAnswer(const httplib::Request& req) const;
 
-  FakeHttpServer http_;
   mutable std::mutex mutex_;
   std::condition_variable stopping_;
   bool stopped_ = false;
@@ -227,6 +226,9 @@ class FakeModrinth {
   std::chrono::milliseconds answerDelay_{0};
   // When the limiter's allowance would be whole again with no further request.
   std::optional<std::chrono::steady_clock::time_point> allowanceFull_;
+  // Last, so that it goes first: it stops the server and waits for the
+  // handlers, which use everything above.
+  FakeHttpServer http_;
 };
 
 }  // namespace lumvex::testing
