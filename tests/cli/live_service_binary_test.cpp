@@ -342,6 +342,12 @@ TEST_F(LiveServiceBinary, ServiceTextInTheErrorLineIsEscaped) {
   const auto result = run({"add", "https://modrinth.com/mod/evil"});
   EXPECT_EQ(result.out, "Unexpected error: modrinth API: bad\\x1b[31m: one\\ntwo\n");
   EXPECT_EQ(result.exitCode, 2);
+
+  // A published file name, here one that clears the screen.
+  addAlpha(modrinth_.AddFile("al\x1b[2Jpha.jar", "alpha"));
+  const auto named = run({"add", "alpha"}, "y\n");
+  EXPECT_EQ(named.out, "Unexpected error: unsafe file name \"al\\x1b[2Jpha.jar\" for a project file\n");
+  EXPECT_EQ(named.exitCode, 2);
 }
 
 // No service on the port: the connection is refused three times, with the
