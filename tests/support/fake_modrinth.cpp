@@ -160,6 +160,7 @@ std::optional<std::vector<std::vector<std::string>>> facetsParam(const httplib::
   return groups;
 }
 
+// Answers 200 with `body`, made a chunk at a time as the client takes it.
 void sendGenerated(GeneratedBody body, httplib::Response& res) {
   constexpr std::size_t kChunkBytes = 64 * 1024;
   struct Progress {
