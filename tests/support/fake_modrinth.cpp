@@ -146,6 +146,35 @@ std::optional<std::vector<std::vector<std::string>>> facetsParam(const httplib::
   return groups;
 }
 
+// Answers 200 with `body`, made a chunk at a time as the client takes it.
+void sendGenerated(GeneratedBody body, httplib::Response& res) {
+  constexpr std::size_t kChunkBytes = 64 * 1024;
+  struct Progress {
+    GeneratedBody body;
+    bool begun = false;
+    std::int64_t piecesSent = 0;
+  };
+  res.status = 200;
+  const std::string contentType = body.contentType;
+  res.set_chunked_content_provider(
+      contentType,
+      [progress = std::make_shared<Progress>(Progress{.body = std::move(body)})](std::size_t, httplib::DataSink& sink) {
+        const GeneratedBody& generated = progress->body;
+        std::string chunk = progress->begun ? "" : generated.head;
+        progress->begun = true;
+        const auto more = [&] {
+          return generated.repeats == GeneratedBody::kEndless || progress->piecesSent < generated.repeats;
+        };
+        for (; chunk.size() < kChunkBytes && more(); ++progress->piecesSent) chunk += generated.piece;
+        const bool last = !more();
+        if (last) chunk += generated.tail;
+        // A failed write is the client gone: false ends the answer.
+        if (!chunk.empty() && !sink.write(chunk.data(), chunk.size())) return false;
+        if (last) sink.done();
+        return true;
+      });
+}
+
 }  // namespace
 
 FakeModrinth::FakeModrinth() { registerRoutes(); }
@@ -209,6 +238,12 @@ void FakeModrinth::Override(const std::string& path, int status, std::string bod
   answer.headers = std::move(headers);
   std::lock_guard lock(mutex_);
   misbehaviour_[path].answer = std::move(answer);
+}
+
+void FakeModrinth::Generate(const std::string& path, GeneratedBody body) {
+  EXPECT_FALSE(body.piece.empty()) << "fake modrinth: a generated body needs a piece to repeat";
+  std::lock_guard lock(mutex_);
+  misbehaviour_[path].generated = std::move(body);
 }
 
 void FakeModrinth::OverrideNext(const std::string& path, int times, int status, std::string body,
@@ -300,6 +335,11 @@ void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
   const auto delay = misbehaviour.delay + (req.path.starts_with("/v2/") ? answerDelay_ : std::chrono::milliseconds(0));
   if (delay.count() > 0) {
     stopping_.wait_for(lock, delay, [this] { return stopped_; });
+  }
+  if (misbehaviour.generated) {
+    lock.unlock();
+    sendGenerated(*std::move(misbehaviour.generated), res);
+    return;
   }
   Answer answer;
   if (misbehaviour.answer) {

@@ -17,6 +17,18 @@
 
 namespace lumvex::testing {
 
+// An answer's body made while it is sent, in chunks without a Content-Length: `head`, then
+// `piece` `repeats` times (kEndless: until the client hangs up), then `tail`. It costs the server
+// a chunk of memory however long it grows.
+struct GeneratedBody {
+  static constexpr std::int64_t kEndless = -1;
+  std::string head;
+  std::string piece;  // not empty
+  std::int64_t repeats = kEndless;
+  std::string tail;
+  std::string contentType = "application/json";
+};
+
 // A file that a version lists. AddFile makes one whose URL, digests and size
 // match bytes the server then serves; tests may also write one by hand
 // (pointing nowhere, or with a wrong digest on purpose).
@@ -105,7 +117,8 @@ struct FakeProject {
 // "environment" ("unknown" when the fixture gives none).
 //
 // Misbehaviour is set per path (the decoded path, without the query): Override replaces the
-// answer, Delay holds it back, Truncate cuts its body short. Every request is recorded.
+// answer, Generate replaces it with a body made while it is sent, Delay holds it back, Truncate
+// cuts its body short. Every request is recorded.
 class FakeModrinth {
  public:
   FakeModrinth();
@@ -132,6 +145,8 @@ class FakeModrinth {
   // Answers GET `path` with this status, body and headers instead (Content-Type
   // application/json unless the headers give one). No rate-limit headers are added.
   void Override(const std::string& path, int status, std::string body, httplib::Headers headers = {});
+  // Answers every GET of `path` with status 200 and this body instead (before any Override).
+  void Generate(const std::string& path, GeneratedBody body);
   // Answers the next `times` GETs of `path` so (before any Override), then as before.
   void OverrideNext(const std::string& path, int times, int status, std::string body, httplib::Headers headers = {});
   // The live rate limiter's answer to the next `times` GETs of `path`: 429, the body
@@ -170,6 +185,7 @@ class FakeModrinth {
   };
   struct Misbehaviour {
     std::optional<Answer> answer;
+    std::optional<GeneratedBody> generated;
     std::deque<Answer> nextAnswers;
     std::chrono::milliseconds delay{0};
     std::optional<std::size_t> truncateAt;
@@ -199,7 +215,6 @@ class FakeModrinth {
   Answer filesByHashAnswer(const httplib::Request& req) const;
   Answer latestByHashAnswer(const httplib::Request& req) const;
 
-  FakeHttpServer http_;
   mutable std::mutex mutex_;
   std::condition_variable stopping_;
   bool stopped_ = false;
@@ -212,6 +227,9 @@ class FakeModrinth {
   std::chrono::milliseconds answerDelay_{0};
   // When the limiter's allowance would be whole again with no further request.
   std::optional<std::chrono::steady_clock::time_point> allowanceFull_;
+  // Last, so that it goes first: it stops the server and waits for the
+  // handlers, which use everything above.
+  FakeHttpServer http_;
 };
 
 }  // namespace lumvex::testing
