@@ -28,6 +28,8 @@ constexpr int kIdlePollMs = 1000;
 
 // How a transfer that broke off is marked in its error.
 constexpr std::errc kBrokenTransfer = std::errc::connection_reset;
+// How a request that never reached the server is marked in its error.
+constexpr std::errc kNoConnection = std::errc::connection_refused;
 
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -90,6 +92,8 @@ Error canceled(const Request& request) {
 
 std::string Describe(const Request& request) { return fmt::format("{} {}", request.method, quote(request.url)); }
 
+bool CouldNotConnect(const Error& error) { return error.Is(kNoConnection); }
+
 bool IsBrokenTransfer(const Error& error) { return error.Is(kBrokenTransfer); }
 
 // One request while libcurl runs it; shared with libcurl's callbacks.
@@ -132,6 +136,8 @@ class Exchange {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this),
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody),
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this),
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected),
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this),
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress),
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this),
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L),
@@ -178,11 +184,23 @@ class Exchange {
     if (stop_.stop_requested() || code == CURLE_ABORTED_BY_CALLBACK) return Fail(canceled(request_));
     const std::string_view detail = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
     std::string message = fmt::format("{}: {}", Describe(request_), detail);
-    if (code == CURLE_COULDNT_CONNECT) {
-      return Fail(Error::WithCode(std::move(message), std::make_error_code(std::errc::connection_refused)));
-    }
+    if (neverConnected(code)) return Fail(Error::WithCode(std::move(message), std::make_error_code(kNoConnection)));
     if (brokeOff(code)) return Fail(Error::WithCode(std::move(message), std::make_error_code(kBrokenTransfer)));
     return Fail(std::move(message));
+  }
+
+  // Whether the request failed before any connection could carry it.
+  bool neverConnected(CURLcode code) const {
+    switch (code) {
+      case CURLE_COULDNT_RESOLVE_PROXY:
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_CONNECT:
+        return true;
+      case CURLE_OPERATION_TIMEDOUT:
+        return !connected_;
+      default:
+        return false;
+    }
   }
 
   Response head() const {
@@ -243,6 +261,12 @@ class Exchange {
                           [&] { return exchange.body(std::string_view(data, size * count)); });
   }
 
+  // Called once a connection, new or reused, is about to carry the request.
+  static int onConnected(void* self, char*, char*, int, int) noexcept {
+    static_cast<Exchange*>(self)->connected_ = true;
+    return CURL_PREREQFUNC_OK;
+  }
+
   static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
     return static_cast<Exchange*>(self)->stop_.stop_requested() ? 1 : 0;
   }
@@ -255,6 +279,7 @@ class Exchange {
   HeaderListPtr headerList_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   Response head_;
+  bool connected_ = false;
   bool begun_ = false;
   bool skippedBody_ = false;
   std::optional<Error> receiverError_;

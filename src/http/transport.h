@@ -69,12 +69,12 @@ class Transport {
   // the answer is ready. The answer is the final response's head whatever
   // its status, or the error of the transport, of the receiver (unchanged),
   // or of a cancellation through `stop`. Transport errors start with
-  // Describe(request); one that could not connect answers
-  // Is(std::errc::connection_refused), one that broke off in transfer
-  // answers IsBrokenTransfer. `answered`, when given, is called once the
-  // answer is ready (on the thread that drives the transfers, or on the
-  // caller's before Start() returns), so a caller with several requests in
-  // flight can take up whichever ends first.
+  // Describe(request); one that never reached the server answers
+  // CouldNotConnect, one that broke off in transfer answers
+  // IsBrokenTransfer. `answered`, when given, is called once the answer is
+  // ready (on the thread that drives the transfers, or on the caller's
+  // before Start() returns), so a caller with several requests in flight can
+  // take up whichever ends first.
   std::future<Result<Response>> Start(std::stop_token stop, Request request, Receiver& receiver,
                                       std::function<void()> answered = {});
   // Start() and wait for the answer; with nothing else in flight the calling
@@ -94,6 +94,11 @@ class Transport {
                                            std::function<void()> answered, std::future<Result<Response>>& answer);
   std::unique_ptr<Loop> loop_;
 };
+
+// Whether a failed request never reached the server: its host name did not
+// resolve, the connection was refused, or the time-out ran out before a
+// connection was made.
+bool CouldNotConnect(const Error& error);
 
 // Whether a failed request broke off in transfer (a connection cut or reset,
 // a body shorter than announced), so that trying again may succeed.

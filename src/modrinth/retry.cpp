@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "http/transport.h"
 #include "modrinth/api_error.h"
 #include "modrinth/decode_json.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr long kTooManyRequests = 429;
 
 bool isTransient(const Result<HttpResponse>& outcome) {
-  if (!outcome) return outcome.error().Is(std::errc::connection_refused);
+  if (!outcome) return http::CouldNotConnect(outcome.error());
   return outcome->status == 502 || outcome->status == 503 || outcome->status == 504;
 }
 

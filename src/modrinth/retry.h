@@ -18,8 +18,9 @@ struct RetryWait {
 // - after a 429, once the time the answer names has passed (the body's
 //   "retry after N milliseconds", else Retry-After seconds, else one
 //   second), at most 3 times and 60 seconds of waiting in all;
-// - after a connection that could not be made or a 502, 503 or 504, after
-//   a short back-off, at most 3 attempts in all.
+// - after a connection that could not be made (a host name that did not
+//   resolve, a refusal, the time-out running out while connecting) or a
+//   502, 503 or 504, after a short back-off, at most 3 attempts in all.
 // Anything else, and a fault beyond these limits, ends the request.
 class RetrySchedule {
  public:

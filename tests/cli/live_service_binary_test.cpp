@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <limits>
 #include <regex>
+#include <thread>
 
 #include "cli_fixture.h"
 #include "modrinth/json_mapping.h"
@@ -15,6 +17,7 @@
 #include "project/lock.h"
 #include "project/manifest.h"
 #include "support/binary_runner.h"
+#include "support/stalled_listener.h"
 
 namespace lumvex::testing {
 namespace {
@@ -352,7 +355,7 @@ TEST_F(LiveServiceBinary, ServiceTextInTheErrorLineIsEscaped) {
 
 // No service on the port: the connection is refused three times, with the
 // back-off between the attempts, and the last error ends the run.
-TEST(LiveServiceGone, ARefusedConnectionIsTriedThreeTimes) {
+TEST(LiveServiceUnreachable, ARefusedConnectionIsTriedThreeTimes) {
   ProjectDir dir;
   WriteFile("lumvex.toml", kManifest);
   const auto started = std::chrono::steady_clock::now();
@@ -365,6 +368,34 @@ TEST(LiveServiceGone, ARefusedConnectionIsTriedThreeTimes) {
       << result.out;
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest);
+}
+
+// A connection that is not made before the time-out runs out is tried
+// again: the service comes up while the first attempt waits in vain, and
+// the second attempt finds it.
+TEST(LiveServiceUnreachable, AConnectionThatTimesOutIsTriedAgain) {
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  auto stalled = std::make_unique<StalledListener>(kBuildApiPort);
+  auto running = std::async(std::launch::async, [&] { return RunLumvex({"add", "sodium"}, dir.Path(), "y\n"); });
+  auto waitWhile = [](const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  };
+  // The first attempt starts connecting and gives up with the time-out; the
+  // back-off before the next leaves the time to put the service in place.
+  waitWhile([&] { return !stalled->Connecting(); });
+  const auto connecting = std::chrono::steady_clock::now();
+  waitWhile([&] { return stalled->Connecting(); });
+  EXPECT_GE(std::chrono::steady_clock::now() - connecting, modrinth::ClientOptions{}.timeout - 1s);
+  stalled.reset();
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+
+  const ProcessResult result = running.get();
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "mods/sodium-0.6.0.jar"), FileBytes(kSodium));
+  EXPECT_EQ(modrinth.RequestsTo("/v2/project/sodium").size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "modrinth/pipeline.h"
 #include "support/fake_http_server.h"
 #include "support/fake_modrinth.h"
+#include "support/stalled_listener.h"
 
 namespace lumvex::modrinth {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using lumvex::testing::FakeHttpServer;
 using lumvex::testing::FakeModrinth;
+using lumvex::testing::StalledListener;
 using std::chrono::milliseconds;
 
 HttpResponse answer(long status, const std::string& body = "", const std::string& retryAfter = "") {
@@ -87,8 +89,9 @@ TEST(RetrySchedule, RateLimitAndTransientFaultsCountApart) {
 // A client on `baseURL` whose waits are recorded instead of slept; `onWait`
 // runs during each wait.
 struct RecordingClient {
-  explicit RecordingClient(const std::string& baseURL, std::function<void()> onWait = {}) {
-    ClientOptions options{.baseURL = baseURL, .contactEmail = "dev@example.com"};
+  explicit RecordingClient(const std::string& baseURL, std::function<void()> onWait = {},
+                           milliseconds timeout = ClientOptions{}.timeout) {
+    ClientOptions options{.baseURL = baseURL, .contactEmail = "dev@example.com", .timeout = timeout};
     options.wait = [this, onWait = std::move(onWait)](std::stop_token, milliseconds duration) {
       waits.push_back(duration);
       if (onWait) onWait();
@@ -165,6 +168,41 @@ TEST(Retry, AConnectionRefusedIsTriedAgain) {
   const Result<DetailedProject> project = recording.client->Get({}, "P");
   ASSERT_TRUE(project) << project.error().Message();
   EXPECT_EQ(recording.waits, std::vector<milliseconds>{500ms});
+}
+
+// A request that never reaches the service, because the host name does not
+// resolve (".invalid" never does) or the time-out runs out while
+// connecting, is tried again as a refused one is; one that times out after
+// it was sent is not.
+TEST(Retry, OnlyConnectionsThatCannotBeMadeAreTriedAgain) {
+  StalledListener stalled;
+  FakeModrinth slow;
+  slow.AddProject({.id = "P", .slug = "p", .title = "P"});
+  slow.Delay("/v2/project/P", 5s);
+  struct Case {
+    std::string name;
+    std::string baseURL;
+    bool couldNotConnect;
+    std::vector<milliseconds> waits;
+  };
+  const Case cases[] = {
+      {"a name that does not resolve", "http://lumvex.invalid/v2", true, {500ms, 1000ms}},
+      {"connecting past the time-out",
+       "http://127.0.0.1:" + std::to_string(stalled.Port()) + "/v2",
+       true,
+       {500ms, 1000ms}},
+      {"an answer past the time-out", slow.BaseURL(), false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingClient recording(c.baseURL, {}, 300ms);
+    const Result<DetailedProject> project = recording.client->Get({}, "P");
+    ASSERT_FALSE(project);
+    EXPECT_TRUE(project.error().Message().starts_with("GET \"" + c.baseURL + "/project/P\": "))
+        << project.error().Message();
+    EXPECT_EQ(http::CouldNotConnect(project.error()), c.couldNotConnect);
+    EXPECT_EQ(recording.waits, c.waits);
+  }
 }
 
 }  // namespace
