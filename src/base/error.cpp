@@ -3,9 +3,35 @@
 #include <cstring>
 
 namespace lumvex {
+namespace {
+
+// The text of a system error. The C library of Windows has none for some
+// POSIX codes that lumvex reports ("Unknown error"): those get the words
+// they have on Linux, so a message reads the same on every platform.
+std::string messageOf(std::error_code code) {
+  std::string message = code.message();
+  if (code.category() != std::generic_category() || !message.starts_with("Unknown error")) return message;
+  switch (static_cast<std::errc>(code.value())) {
+    case std::errc::operation_canceled:
+      return "Operation canceled";
+    case std::errc::connection_refused:
+      return "Connection refused";
+    case std::errc::connection_reset:
+      return "Connection reset by peer";
+    case std::errc::timed_out:
+      return "Connection timed out";
+    case std::errc::too_many_symbolic_link_levels:
+      return "Too many levels of symbolic links";
+    default:
+      return message;
+  }
+}
+
+}  // namespace
 
 Error Error::System(const std::string& context, std::error_code code) {
-  Error error(context.empty() ? code.message() : context + ": " + code.message());
+  const std::string message = messageOf(code);
+  Error error(context.empty() ? message : context + ": " + message);
   error.code_ = code;
   return error;
 }

@@ -123,7 +123,7 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
       continue;
     }
     if (entry->is_regular_file()) {
-      files[std::filesystem::relative(entry->path(), dir).string()] = ReadFile(entry->path());
+      files[std::filesystem::relative(entry->path(), dir).generic_string()] = ReadFile(entry->path());
     }
   }
   return files;

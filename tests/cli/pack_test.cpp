@@ -301,7 +301,8 @@ TEST_F(PackTest, ImportNeverReplacesAProject) {
   ASSERT_EQ(Run({"export", "-o", "pack.mrpack"}).exitCode, 0);
   const auto before = Snapshot(dir_.Path());
   const auto result = importInto(".");
-  EXPECT_EQ(result.out, "Unexpected error: ./lumvex.toml already exists; import creates a new project\n");
+  EXPECT_EQ(result.out,
+            "Unexpected error: " + ShownPath("./lumvex.toml") + " already exists; import creates a new project\n");
   EXPECT_EQ(result.exitCode, kExitFailure);
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 }

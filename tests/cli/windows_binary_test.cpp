@@ -1,10 +1,14 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "journeys.h"
 #include "support/binary_runner.h"
+#include "support/child_process.h"
 
 namespace lumvex::testing {
 namespace {
@@ -67,6 +71,39 @@ TEST(WindowsBinary, RemoveProjectsAndALocalEntry) {
 TEST(WindowsBinary, SyncAfterHandEdit) {
   WindowsBinary runner;
   SyncAfterHandEdit(runner);
+}
+
+// Ctrl+C during a download (Wine turns SIGINT into the console's Ctrl+C
+// event): the run stops, undoes itself and says so, as on Linux.
+TEST(WindowsBinary, CtrlCDuringADownloadRollsBack) {
+  FakeModrinth modrinth(LUMVEX_WINDOWS_API_PORT);
+  const FakeFile slow = modrinth.AddFile("slow.jar", std::string(1 << 20, 's'));
+  modrinth.AddProject({.id = "S", .slug = "slow", .title = "Slow"});
+  modrinth.AddVersion("S", {.id = "S1",
+                            .versionNumber = "1.0",
+                            .gameVersions = {"1.21.1"},
+                            .loaders = {"fabric"},
+                            .environment = "client_and_server",
+                            .files = {slow}});
+  modrinth.Delay("/files/slow.jar", std::chrono::seconds(60));
+  TempDir dir;
+  WriteFile(dir.Path() / "lumvex.toml",
+            "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n"
+            "platform_version = '0.16.9'\nside = 'client'\n");
+  const auto before = ListTree(dir.Path());
+
+  LumvexProcess lumvex({"add", "slow"}, dir.Path(), "y\n", false, {"wine", LUMVEX_WINDOWS_EXE});
+  ASSERT_TRUE(WaitUntil([&] { return !modrinth.RequestsTo("/files/slow.jar").empty(); }, std::chrono::seconds(60)))
+      << lumvex.Out();
+  lumvex.Signal(SIGINT);
+  const ProcessResult result = lumvex.Wait(std::chrono::seconds(60));
+  EXPECT_EQ(result.exitCode, 2) << result.out;
+  EXPECT_THAT(result.out, ::testing::EndsWith("Unexpected error: interrupted\n"));
+  // The machine-local folder may keep the run lock's file after Wine's
+  // Ctrl+C; it holds nothing of the project's.
+  std::vector<std::string> after = ListTree(dir.Path());
+  std::erase_if(after, [](const std::string& name) { return name.starts_with(".lumvex/") || name == ".lumvex"; });
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

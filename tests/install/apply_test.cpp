@@ -9,6 +9,8 @@
 
 #include "install/install_fixture.h"
 #include "project/lock.h"
+#include "support/platform_errors.h"
+#include "support/shown_path.h"
 
 namespace lumvex::install {
 namespace {
@@ -350,5 +352,3 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultTest,
 
 }  // namespace
 }  // namespace lumvex::install
-#include "support/shown_path.h"
-#include "support/platform_errors.h"

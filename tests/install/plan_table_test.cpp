@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "support/shown_path.h"
+
 namespace lumvex::install {
 namespace {
 
@@ -95,4 +97,3 @@ TEST(PlanTable, TotalOfHugeSizesDoesNotOverflow) {
 
 }  // namespace
 }  // namespace lumvex::install
-#include "support/shown_path.h"

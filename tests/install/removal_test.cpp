@@ -7,6 +7,8 @@
 
 #include "install/install_fixture.h"
 #include "project/lock.h"
+#include "support/platform_errors.h"
+#include "support/shown_path.h"
 
 namespace lumvex::install {
 namespace {
@@ -103,5 +105,3 @@ TEST_F(InstallTest, WithoutRemovalsThePlanIsUnchanged) {
 
 }  // namespace
 }  // namespace lumvex::install
-#include "support/shown_path.h"
-#include "support/platform_errors.h"

@@ -1,5 +1,6 @@
 #include "project/lock.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,20 @@ TEST(Lock, DecodeAndEncodeKeepTheTextAndTheOrder) {
 
   EXPECT_EQ(DecodeLock("version = 'one'\n", "old.lock").error().Message(),
             "old.lock:1:11: version: expected an integer, found string");
+}
+
+// A lock written on Windows by another program may name files with "\";
+// lumvex reads them as separators and writes "/" on every platform.
+TEST(Lock, BackslashesInPathsAreSeparators) {
+  auto lock = DecodeLock("version = 1\n\n[[package]]\nname = 'A'\nsource = 'local'\ntype = 'mod'\n"
+                         "path = 'mods\\sub\\a.jar'\n",
+                         "lumvex.lock");
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  ASSERT_EQ(lock->Packages.size(), 1u);
+  EXPECT_EQ(lock->Packages[0].Path, "mods/sub/a.jar");
+  const auto text = EncodeLock(*lock);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_THAT(*text, ::testing::HasSubstr("path = 'mods/sub/a.jar'\n"));
 }
 
 TEST(Lock, MissingFileIsANewLock) {

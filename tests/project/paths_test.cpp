@@ -55,6 +55,13 @@ TEST(Paths, DefaultsAndConfiguredDirectories) {
   }
 }
 
+TEST(Paths, ConfiguredDirectoriesTakeEitherSeparator) {
+  Paths windows;
+  windows.Mods = "instance\\mods";
+  EXPECT_EQ(windows.ModsPath(), "instance/mods");
+  EXPECT_EQ(windows.ModPath("a.jar"), "instance/mods/a.jar");
+}
+
 TEST(Paths, CleanPath) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"", "."},       {".", "."},    {"./", "."},           {"a//b", "a/b"},         {"./a/./b/", "a/b"},

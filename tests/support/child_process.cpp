@@ -14,7 +14,7 @@
 namespace lumvex::testing {
 
 LumvexProcess::LumvexProcess(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                             const std::string& input, bool outputToPipe) {
+                             const std::string& input, bool outputToPipe, const std::vector<std::string>& program) {
   int pipeFds[2];
   int outFds[2] = {-1, -1};
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
@@ -33,7 +33,9 @@ LumvexProcess::LumvexProcess(const std::vector<std::string>& args, const std::fi
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
-  const int rc = SpawnLumvex(args, actions, pid_);
+  std::vector<std::string> command = program;
+  command.insert(command.end(), args.begin(), args.end());
+  const int rc = program.empty() ? SpawnLumvex(args, actions, pid_) : SpawnProgram(command, actions, pid_);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[0]);
   input_ = pipeFds[1];

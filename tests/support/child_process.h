@@ -21,8 +21,10 @@ namespace lumvex::testing {
 // object goes away is killed.
 class LumvexProcess {
  public:
+  // `program`, when given, is the command that runs lumvex instead of the
+  // built binary (such as Wine and lumvex.exe).
   LumvexProcess(const std::vector<std::string>& args, const std::filesystem::path& dir, const std::string& input,
-                bool outputToPipe = false);
+                bool outputToPipe = false, const std::vector<std::string>& program = {});
   ~LumvexProcess();
   LumvexProcess(const LumvexProcess&) = delete;
   LumvexProcess& operator=(const LumvexProcess&) = delete;

@@ -23,4 +23,6 @@ Result<std::optional<RunLock>> RunLock::TryTake(const std::filesystem::path& dir
   return std::optional<RunLock>(RunLock(std::move(file)));
 }
 
+RunLock::~RunLock() = default;
+
 }  // namespace lumvex
