@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "cli_fixture.h"
 #include "journeys.h"
 #include "support/binary_runner.h"
 #include "support/child_process.h"
@@ -32,6 +33,51 @@ class WindowsBinary : public CommandRunner {
  private:
   FakeModrinth modrinth_{LUMVEX_WINDOWS_API_PORT};
 };
+
+// The built Linux binary, for the lock that travels between the systems.
+class LinuxBinary : public CommandRunner {
+ public:
+  FakeModrinth& Modrinth() override { return modrinth_; }
+  CommandResult Run(const std::vector<std::string>& args, const std::string& input) override {
+    const ProcessResult result = RunLumvex(args, std::filesystem::current_path(), input);
+    return {result.out, result.err, result.exitCode};
+  }
+
+ private:
+  FakeModrinth modrinth_{kBuildApiPort};
+};
+
+// A project made on one system installs on the other: the same files, and
+// the manifest and lock unchanged.
+void installElsewhere(CommandRunner& from, CommandRunner& to) {
+  for (CommandRunner* runner : {&from, &to}) {
+    AddCatalogue(runner->Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD});
+  }
+  ProjectDir first;
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(from.Run({"add", "sodium", "skyhud", "--yes"}, ""));
+  const auto added = Snapshot(first.Path());
+  ASSERT_EQ(added.size(), 6u);
+
+  TempDir second;
+  CurrentDirGuard inSecond(second.Path());
+  WriteFile("lumvex.toml", added.at("lumvex.toml"));
+  WriteFile("lumvex.lock", added.at("lumvex.lock"));
+  ExpectSuccess(to.Run({"install", "--yes"}, ""));
+  EXPECT_EQ(Snapshot(second.Path()), added);
+}
+
+TEST(WindowsBinary, ALockWrittenOnWindowsInstallsOnLinux) {
+  WindowsBinary windows;
+  LinuxBinary linux;
+  installElsewhere(windows, linux);
+}
+
+TEST(WindowsBinary, ALockWrittenOnLinuxInstallsOnWindows) {
+  WindowsBinary windows;
+  LinuxBinary linux;
+  installElsewhere(linux, windows);
+}
 
 TEST(WindowsBinary, InitThenAddWithDependencies) {
   WindowsBinary runner;
