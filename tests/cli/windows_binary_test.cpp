@@ -79,6 +79,30 @@ TEST(WindowsBinary, ALockWrittenOnLinuxInstallsOnWindows) {
   installElsewhere(linux, windows);
 }
 
+// A jar the running game holds open cannot be replaced: the run names the
+// file, undoes itself and leaves the project as it was.
+TEST(WindowsBinary, AJarTheGameHoldsOpenStopsTheRunAndChangesNothing) {
+  WindowsBinary windows;
+  AddCatalogue(windows.Modrinth(), {kSodium, kFabricAPI});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(windows.Run({"add", "sodium", "--yes"}, ""));
+  const std::string jar = "mods/" + FileName(kSodium);
+  WriteFile(jar, "changed by hand");
+  const auto before = Snapshot(dir.Path());
+
+  LumvexProcess game({windows.Shown(jar)}, dir.Path(), "", false, {"wine", LUMVEX_WINDOWS_HOLD_FILE});
+  if (!WaitUntil([&] { return game.Out().starts_with("held"); }, std::chrono::seconds(60))) {
+    const ProcessResult ended = game.Wait(std::chrono::seconds(1));
+    FAIL() << "hold_file.exe ended with " << ended.exitCode << ": " << ended.err;
+  }
+  const CommandResult held = windows.Run({"install", "--yes"}, "");
+  EXPECT_EQ(held.exitCode, 2) << held.out;
+  EXPECT_THAT(held.out, ::testing::HasSubstr(windows.Shown(jar)));
+  EXPECT_THAT(held.out, ::testing::EndsWith("the file is open in another program (is the game running?)\n"));
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
 TEST(WindowsBinary, InitThenAddWithDependencies) {
   WindowsBinary runner;
   InitThenAddWithDependencies(runner);
