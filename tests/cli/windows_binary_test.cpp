@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "built_binary.h"
 #include "cli_fixture.h"
 #include "journeys.h"
 #include "support/binary_runner.h"
@@ -34,19 +35,6 @@ class WindowsBinary : public CommandRunner {
   FakeModrinth modrinth_{LUMVEX_WINDOWS_API_PORT};
 };
 
-// The built Linux binary, for the lock that travels between the systems.
-class LinuxBinary : public CommandRunner {
- public:
-  FakeModrinth& Modrinth() override { return modrinth_; }
-  CommandResult Run(const std::vector<std::string>& args, const std::string& input) override {
-    const ProcessResult result = RunLumvex(args, std::filesystem::current_path(), input);
-    return {result.out, result.err, result.exitCode};
-  }
-
- private:
-  FakeModrinth modrinth_{kBuildApiPort};
-};
-
 // A project made on one system installs on the other: the same files, and
 // the manifest and lock unchanged.
 void installElsewhere(CommandRunner& from, CommandRunner& to) {
@@ -69,13 +57,13 @@ void installElsewhere(CommandRunner& from, CommandRunner& to) {
 
 TEST(WindowsBinary, ALockWrittenOnWindowsInstallsOnLinux) {
   WindowsBinary windows;
-  LinuxBinary linux;
+  BuiltBinary linux;
   installElsewhere(windows, linux);
 }
 
 TEST(WindowsBinary, ALockWrittenOnLinuxInstallsOnWindows) {
   WindowsBinary windows;
-  LinuxBinary linux;
+  BuiltBinary linux;
   installElsewhere(linux, windows);
 }
 
