@@ -1,5 +1,6 @@
 #include "base/files.h"
 
+#include <array>
 #include <cerrno>
 
 namespace lumvex {
@@ -9,6 +10,17 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 }  // namespace
+
+Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  LUMVEX_TRY_ASSIGN(const FileDescriptor file, OpenForReading(path));
+  std::string content;
+  std::array<char, 64 * 1024> buffer;
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(const std::size_t n, ReadSome(file, buffer, path));
+    if (n == 0) return content;
+    content.append(buffer.data(), n);
+  }
+}
 
 std::filesystem::path DirectoryOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

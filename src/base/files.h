@@ -28,6 +28,8 @@ Result<EntryKind> Inspect(const std::filesystem::path& path);
 // Whether anything is at `path`, a symbolic link there followed.
 Result<bool> PathExists(const std::filesystem::path& path);
 
+// Opens a file for reading, whatever it is.
+Result<FileDescriptor> OpenForReading(const std::filesystem::path& path);
 // The whole content of a file.
 Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 

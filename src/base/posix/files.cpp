@@ -53,16 +53,10 @@ Result<bool> PathExists(const std::filesystem::path& path) {
   return Fail(lastError("stat", path));
 }
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Result<FileDescriptor> OpenForReading(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.IsOpen()) return Fail(lastError("open", path));
-  std::string content;
-  std::array<char, 64 * 1024> buffer;
-  for (;;) {
-    LUMVEX_TRY_ASSIGN(const std::size_t n, ReadSome(file, buffer, path));
-    if (n == 0) return content;
-    content.append(buffer.data(), n);
-  }
+  return file;
 }
 
 Result<FileDescriptor> OpenRegularFile(const std::filesystem::path& path) {

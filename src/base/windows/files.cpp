@@ -58,16 +58,10 @@ Result<bool> PathExists(const std::filesystem::path& path) {
   return Fail(windows::ErrorOf(error, "stat", path));
 }
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  const FileDescriptor file = openExisting(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+Result<FileDescriptor> OpenForReading(const std::filesystem::path& path) {
+  FileDescriptor file = openExisting(path, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN);
   if (!file.IsOpen()) return Fail(LastError("open", path));
-  std::string content;
-  std::array<char, 64 * 1024> buffer;
-  for (;;) {
-    LUMVEX_TRY_ASSIGN(const std::size_t n, ReadSome(file, buffer, path));
-    if (n == 0) return content;
-    content.append(buffer.data(), n);
-  }
+  return file;
 }
 
 Result<FileDescriptor> OpenRegularFile(const std::filesystem::path& path) {
