@@ -108,8 +108,8 @@ AddOutcome addWithFilesAt(WindowsBinary& windows, const std::string& fileHost) {
 }
 
 // The live file host speaks HTTP/2 over TLS: every download of an add goes
-// on one connection, side by side, and the add ends as it does over
-// HTTP/1.1. Wine's Schannel takes any server certificate, so the front's
+// over it on one connection, and the add ends as it does over HTTP/1.1.
+// Wine's Schannel does not check the server's certificate, so the front's
 // own one is not made trusted here (Windows checks it against its store).
 TEST(WindowsBinary, DownloadsOverHttp2ShareOneConnectionAndEndAsOverHttp11) {
   AddOutcome overHttp11;

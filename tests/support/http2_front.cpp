@@ -1,32 +1,23 @@
 #include "support/http2_front.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 
 #include "support/binary_runner.h"
+#include "support/loopback.h"
 
 namespace lumvex::testing {
 namespace {
 
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
 // A port nobody listens on now: the system's pick for a socket bound and closed again.
 int freePort() {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = loopback(0);
+  sockaddr_in address = Loopback(0);
   socklen_t length = sizeof address;
   const bool bound = socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
@@ -37,8 +28,9 @@ int freePort() {
 
 bool listening(int port) {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = loopback(port);
-  const bool connected = socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const sockaddr_in address = Loopback(port);
+  const bool connected =
+      socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   if (socket >= 0) ::close(socket);
   return connected;
 }
@@ -63,8 +55,7 @@ Http2Front::Http2Front(int backendPort) : port_(freePort()) {
                                "--accesslog-format=$alpn $remote_port $path", key.string(), cert.string()},
       dir_.Path(), "", false, std::vector<std::string>{"nghttpx"});
   if (!WaitUntil([&] { return listening(port_); }, std::chrono::seconds(10))) {
-    throw std::runtime_error("HTTP/2 front: nghttpx is not listening: " +
-                             server_->Wait(std::chrono::seconds(1)).err);
+    throw std::runtime_error("HTTP/2 front: nghttpx is not listening: " + server_->Wait(std::chrono::seconds(1)).err);
   }
 }
 
