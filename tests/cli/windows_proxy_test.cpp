@@ -1,5 +1,5 @@
-#include <gmock/gmock.h>
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,14 +77,16 @@ class WindowsProxySettings : public ::testing::Test {
     return {result.out, result.err, result.exitCode};
   }
 
-  // An add that downloads two files after its look-ups; succeeds.
-  void AddSodium() {
-    AddCatalogue(modrinth_, {kSodium, kFabricAPI});
+  // An add of a mod with two dependencies: look-ups, then three downloads.
+  void AddSkyHUD() {
+    const std::vector<CatalogueMod> mods{kSkyHUD, kFabricAPI, kClothConfigLatest};
+    AddCatalogue(modrinth_, mods);
     ProjectDir dir;
     WriteFile("lumvex.toml", kManifest);
-    ExpectSuccess(Run({"add", "sodium", "--yes"}));
-    EXPECT_EQ(ReadFile(dir.Path() / "mods" / FileName(kSodium)), FileBytes(kSodium));
-    EXPECT_EQ(ReadFile(dir.Path() / "mods" / FileName(kFabricAPI)), FileBytes(kFabricAPI));
+    ExpectSuccess(Run({"add", "skyhud", "--yes"}));
+    for (const CatalogueMod& mod : mods) {
+      EXPECT_EQ(ReadFile(dir.Path() / "mods" / FileName(mod)), FileBytes(mod)) << FileName(mod);
+    }
   }
 
   // What the service was asked, as a proxy is asked for it.
@@ -125,8 +127,8 @@ TEST_F(WindowsProxySettings, AManualProxyCarriesEveryRequest) {
   UseSettings({.flags = ConnectionSettings::kDirect | ConnectionSettings::kManualProxy,
                .proxy = fmt::format("https=127.0.0.1:1;http=127.0.0.1:{}", kProxyPort),
                .bypass = "*.corp.example;<-loopback>"});
-  AddSodium();
-  EXPECT_THAT(ServiceRequests(), ::testing::Contains(::testing::EndsWith("/files/" + FileName(kSodium))));
+  AddSkyHUD();
+  EXPECT_THAT(ServiceRequests(), ::testing::Contains(::testing::EndsWith("/files/" + FileName(kSkyHUD))));
   EXPECT_EQ(Sorted(proxy.Forwarded()), ServiceRequests());
 }
 
@@ -135,7 +137,7 @@ TEST_F(WindowsProxySettings, AHostInTheBypassListIsReachedDirect) {
   UseSettings({.flags = ConnectionSettings::kDirect | ConnectionSettings::kManualProxy,
                .proxy = fmt::format("127.0.0.1:{}", kProxyPort),
                .bypass = "<-loopback>;127.0.0.*"});
-  AddSodium();
+  AddSkyHUD();
   EXPECT_THAT(ServiceRequests(), ::testing::Not(::testing::IsEmpty()));
   EXPECT_THAT(proxy.Forwarded(), ::testing::IsEmpty());
 }
@@ -147,7 +149,7 @@ TEST_F(WindowsProxySettings, AnAutoConfigScriptNamesTheProxy) {
                                                 kProxyPort));
   UseSettings({.flags = ConnectionSettings::kDirect | ConnectionSettings::kScript,
                .script = fmt::format("http://127.0.0.1:{}/proxy.pac", kProxyPort)});
-  AddSodium();
+  AddSkyHUD();
   EXPECT_GE(proxy.OwnPageRequests(), 1);
   EXPECT_EQ(Sorted(proxy.Forwarded()), ServiceRequests());
 }

@@ -11,19 +11,12 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "support/loopback_address.h"
 
 namespace lumvex::testing {
 namespace {
 
 constexpr std::string_view kEndOfHead = "\r\n\r\n";
-
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
 
 bool sendAll(int socket, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -93,7 +86,7 @@ ForwardingProxy::ForwardingProxy(int port, std::string ownPage) : ownPage_(std::
   if (listener_ < 0) throw std::runtime_error("forwarding proxy: socket");
   const int on = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address = loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 64) != 0) {
     ::close(listener_);
@@ -154,7 +147,7 @@ void ForwardingProxy::serve(int client) {
       while (body.size() < forwarding->bodySize && receiveMore(client, body)) {
       }
       const int origin = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const sockaddr_in address = loopback(forwarding->port);
+      const sockaddr_in address = LoopbackAddress(forwarding->port);
       if (origin >= 0 && ::connect(origin, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
           sendAll(origin, forwarding->head + body)) {
         std::string relayed;
