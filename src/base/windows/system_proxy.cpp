@@ -58,7 +58,7 @@ HINTERNET scriptSession() {
 
 // What an auto-config script says for `url`.
 struct ScriptAnswer {
-  bool found = false;  // no script could be found or run: the manual settings hold
+  bool found = false;  // false: no script could be found or run, so the manual settings hold
   std::optional<std::string> proxy;
 };
 
