@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -49,8 +50,20 @@ struct Forwarding {
   std::size_t bodySize = 0;
 };
 
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+template <class Number>
+bool parseNumber(std::string_view text, Number& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 // Takes the head of a request in absolute form apart; none for another form
-// or an origin other than 127.0.0.1.
+// or an origin other than 127.0.0.1, and for a malformed head.
 std::optional<Forwarding> forwardingOf(std::string_view head) {
   const std::size_t lineEnd = head.find("\r\n");
   const std::string_view line = head.substr(0, lineEnd);
@@ -63,7 +76,10 @@ std::optional<Forwarding> forwardingOf(std::string_view head) {
   if (!forwarding.target.starts_with(kOrigin)) return std::nullopt;
   const std::size_t pathStart = forwarding.target.find('/', kOrigin.size());
   if (pathStart == std::string::npos) return std::nullopt;
-  forwarding.port = std::stoi(forwarding.target.substr(kOrigin.size(), pathStart - kOrigin.size()));
+  if (!parseNumber(std::string_view(forwarding.target).substr(kOrigin.size(), pathStart - kOrigin.size()),
+                   forwarding.port)) {
+    return std::nullopt;
+  }
   forwarding.head = std::string(line.substr(0, firstSpace + 1)) + forwarding.target.substr(pathStart) +
                     std::string(line.substr(lastSpace)) + "\r\n";
   for (std::size_t start = lineEnd + 2; start < head.size();) {
@@ -72,7 +88,9 @@ std::optional<Forwarding> forwardingOf(std::string_view head) {
     start = end + 2;
     const std::string name = AsciiLower(field.substr(0, field.find(':')));
     if (name == "connection" || name == "proxy-connection") continue;
-    if (name == "content-length") forwarding.bodySize = std::stoul(std::string(field.substr(field.find(':') + 1)));
+    if (name == "content-length" && !parseNumber(trimmed(field.substr(field.find(':') + 1)), forwarding.bodySize)) {
+      return std::nullopt;
+    }
     forwarding.head += std::string(field) + "\r\n";
   }
   forwarding.head += "Connection: close\r\n\r\n";
