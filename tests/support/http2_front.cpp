@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "support/binary_runner.h"
-#include "support/loopback.h"
+#include "support/loopback_address.h"
 
 namespace lumvex::testing {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // A port nobody listens on now: the system's pick for a socket bound and closed again.
 int freePort() {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
+  sockaddr_in address = LoopbackAddress(0);
   socklen_t length = sizeof address;
   const bool bound = socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
@@ -28,7 +28,7 @@ int freePort() {
 
 bool listening(int port) {
   const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(port);
+  const sockaddr_in address = LoopbackAddress(port);
   const bool connected =
       socket >= 0 && ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   if (socket >= 0) ::close(socket);

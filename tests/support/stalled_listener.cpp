@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/loopback.h"
+#include "support/loopback_address.h"
 
 namespace lumvex::testing {
 namespace {
@@ -28,7 +28,7 @@ bool connects(int port, int& socketOut) {
   constexpr int kPatienceMs = 200;
   socketOut = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (socketOut < 0) fail("socket");
-  const sockaddr_in address = Loopback(port);
+  const sockaddr_in address = LoopbackAddress(port);
   if (::connect(socketOut, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
   if (errno != EINPROGRESS) fail("connect");
   pollfd waiting{.fd = socketOut, .events = POLLOUT, .revents = 0};
@@ -45,7 +45,7 @@ StalledListener::StalledListener(int port) {
   const int on = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fail("bind");
   socklen_t length = sizeof address;
   ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);

@@ -7,8 +7,8 @@
 
 namespace lumvex::testing {
 
-// The address of `port` on 127.0.0.1 (0: any free port, when bound).
-inline sockaddr_in Loopback(int port) {
+// 127.0.0.1 and `port`, as the tests' own sockets bind and connect.
+inline sockaddr_in LoopbackAddress(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
