@@ -26,7 +26,7 @@ endfunction()
 
 lumvex_windows_library(CLI11::CLI11)
 lumvex_windows_library(tomlplusplus::tomlplusplus)
-lumvex_windows_library(fmt::fmt DEFINITIONS FMT_HEADER_ONLY=1)
+lumvex_windows_library(fmt::fmt FILE libfmt.a)
 lumvex_windows_library(Boost::json FILE libboost_json.a DEFINITIONS BOOST_ALL_NO_LIB)
 lumvex_windows_library(CURL::libcurl FILE libcurl.a DEFINITIONS CURL_STATICLIB
                        LINK "z;ws2_32;crypt32;secur32;bcrypt;advapi32;iphlpapi")
