@@ -10,8 +10,8 @@ namespace lumvex::install {
 
 digestsAhead::digestsAhead(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    std::string clean = project::CleanPath(path);
-    if (entries_.try_emplace(clean).second) order_.push_back(std::move(clean));
+    const auto [added, isNew] = entries_.try_emplace(project::CleanPath(path));
+    if (isNew) order_.push_back(added);
   }
   if (!order_.empty()) worker_ = std::jthread([this](std::stop_token stop) { hashAhead(std::move(stop)); });
 }
@@ -23,25 +23,28 @@ digestsAhead::~digestsAhead() {
   }
 }
 
-void digestsAhead::hashAhead(std::stop_token stop) {
-  for (const std::string& path : order_) {
-    if (stop.stop_requested()) return;
-    std::unique_lock lock(mutex_);
-    const auto found = entries_.find(path);
-    if (found->second.started) continue;
-    found->second.started = true;
-    lock.unlock();
-    hash(found);
-  }
+digestsAhead::entries::iterator digestsAhead::takeNext(const std::unique_lock<std::mutex>&) {
+  while (next_ < order_.size() && order_[next_]->second.started) ++next_;
+  if (next_ == order_.size()) return entries_.end();
+  order_[next_]->second.started = true;
+  return order_[next_];
 }
 
-void digestsAhead::hash(std::map<std::string, entry>::iterator found) {
-  Result<std::string> digest = downloader::SHA512(found->first);
-  {
-    std::lock_guard lock(mutex_);
-    found->second.digest = std::move(digest);
-  }
+void digestsAhead::hash(entries::iterator taken, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  Result<std::string> digest = downloader::SHA512(taken->first);
+  lock.lock();
+  taken->second.digest = std::move(digest);
   hashed_.notify_all();
+}
+
+void digestsAhead::hashAhead(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  while (!stop.stop_requested()) {
+    const auto taken = takeNext(lock);
+    if (taken == entries_.end()) return;
+    hash(taken, lock);
+  }
 }
 
 Result<bool> digestsAhead::Matches(const std::string& path, std::string_view expected) {
@@ -53,11 +56,16 @@ Result<bool> digestsAhead::Matches(const std::string& path, std::string_view exp
   }
   if (!found->second.started) {
     found->second.started = true;
-    lock.unlock();
-    hash(found);
-    lock.lock();
+    hash(found, lock);
   }
-  hashed_.wait(lock, [&] { return found->second.digest.has_value(); });
+  while (!found->second.digest) {
+    const auto other = takeNext(lock);
+    if (other == entries_.end()) {
+      hashed_.wait(lock, [&] { return found->second.digest.has_value(); });
+    } else {
+      hash(other, lock);
+    }
+  }
   const Result<std::string>& digest = *found->second.digest;
   if (!digest) return Fail(digest.error());
   return !expected.empty() && downloader::SameDigest(*digest, expected);

@@ -19,10 +19,11 @@ namespace lumvex::install {
 // The SHA-512 digests of the files a run will check, worked out on a thread
 // of their own from the moment the run starts, so that the files lumvex
 // installed before are hashed while the resolver waits for the service. A
-// check of a file not hashed yet hashes it on the caller's thread, so once
-// the resolver is done both threads hash; a check of a file the other thread
-// is hashing waits for it. Each file is read once, when the run plans; a
-// check answers as downloader::MatchesSHA512 would at that moment.
+// check of a file not hashed yet hashes it on the caller's thread; one of a
+// file the other thread is hashing hashes the next file not started while it
+// waits, so once the resolver is done both threads hash. Each file is read
+// once, when the run plans; a check answers as downloader::MatchesSHA512
+// would at that moment.
 class digestsAhead {
  public:
   // Starts hashing `paths` in their order (each once).
@@ -43,14 +44,21 @@ class digestsAhead {
     std::optional<Result<std::string>> digest;
   };
 
+  using entries = std::map<std::string, entry>;
+
   void hashAhead(std::stop_token stop);
-  // Hashes the file of `found`, whose hashing the caller has just started.
-  void hash(std::map<std::string, entry>::iterator found);
+  // The next file nobody hashes yet, marked started, or the end; `lock`
+  // holds mutex_.
+  entries::iterator takeNext(const std::unique_lock<std::mutex>& lock);
+  // Hashes the file of `taken` with mutex_ held by `lock`, which it lets go
+  // meanwhile.
+  void hash(entries::iterator taken, std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable hashed_;
-  std::vector<std::string> order_;
-  std::map<std::string, entry> entries_;  // by clean path; guarded by mutex_
+  std::vector<entries::iterator> order_;
+  std::size_t next_ = 0;  // every file of order_ before it is started; guarded by mutex_
+  entries entries_;       // by clean path; the entries guarded by mutex_
   std::jthread worker_;
 };
 
