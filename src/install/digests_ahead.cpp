@@ -73,10 +73,9 @@ Result<bool> digestsAhead::Matches(const std::string& path, std::string_view exp
 
 bool inInstallDirectory(const project::Manifest& manifest, const std::string& path) {
   const std::string directory = project::CleanPath(std::filesystem::path(path).parent_path().generic_string());
-  return std::ranges::any_of(manifest.GetPath().Directories(),
-                             [&](const std::string& installDirectory) {
-                               return project::CleanPath(installDirectory) == directory;
-                             });
+  return std::ranges::any_of(manifest.GetPath().Directories(), [&](const std::string& installDirectory) {
+    return project::CleanPath(installDirectory) == directory;
+  });
 }
 
 std::vector<std::string> installedFiles(const project::Manifest& manifest, const project::Lock& lock,
