@@ -16,13 +16,6 @@ digestsAhead::digestsAhead(const std::vector<std::string>& paths) {
   if (!order_.empty()) worker_ = std::jthread([this](std::stop_token stop) { hashAhead(std::move(stop)); });
 }
 
-digestsAhead::~digestsAhead() {
-  if (worker_.joinable()) {
-    worker_.request_stop();
-    worker_.join();
-  }
-}
-
 digestsAhead::entries::iterator digestsAhead::takeNext(const std::unique_lock<std::mutex>&) {
   while (next_ < order_.size() && order_[next_]->second.started) ++next_;
   if (next_ == order_.size()) return entries_.end();

@@ -28,8 +28,6 @@ class digestsAhead {
  public:
   // Starts hashing `paths` in their order (each once).
   explicit digestsAhead(const std::vector<std::string>& paths);
-  // Stops after the file being hashed.
-  ~digestsAhead();
   digestsAhead(const digestsAhead&) = delete;
   digestsAhead& operator=(const digestsAhead&) = delete;
 
@@ -59,6 +57,8 @@ class digestsAhead {
   std::vector<entries::iterator> order_;
   std::size_t next_ = 0;  // every file of order_ before it is started; guarded by mutex_
   entries entries_;       // by clean path; the entries guarded by mutex_
+  // Last, so it goes first: it stops after the file being hashed, before
+  // anything it uses goes.
   std::jthread worker_;
 };
 
