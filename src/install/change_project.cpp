@@ -42,10 +42,11 @@ Result<bool> manifestChanges(const project::Manifest& manifest) {
 Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, const changeRequest& request) {
   const project::Manifest& manifest = loaded.manifest;
   const keptVersions kept = lockedVersions(loaded.lock.lock, request);
+  digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept));
   changePlan change;
-  LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, projects, kept));
-  change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans);
+  LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, projects, kept, digests));
+  change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans, digests);
   change.lock = lockAfter(loaded.lock.lock, planPackages(change.plans));
   return change;
 }

@@ -6,7 +6,6 @@
 
 #include "base/ascii.h"
 #include "base/quote.h"
-#include "downloader/sha512.h"
 #include "install/apply.h"
 #include "install/artifact_path.h"
 #include "install/file_choice.h"
@@ -54,13 +53,14 @@ bool keepLockedFile(const keptVersions& kept, packagePlan& plan) {
 }  // namespace
 
 Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
-                                            const std::vector<FullProject>& projects, const keptVersions& kept) {
+                                            const std::vector<FullProject>& projects, const keptVersions& kept,
+                                            digestsAhead& digests) {
   std::vector<packagePlan> plans;
   for (const FullProject& project : projects) {
     packagePlan plan{.Project = project};
     if (!keepLockedFile(kept, plan)) LUMVEX_TRY(selectApplicableFile(env.console, plan));
     LUMVEX_TRY_ASSIGN(plan.Path, artifactPath(manifest, project.Project.ProjectType, plan.File.Filename));
-    auto matches = downloader::MatchesSHA512(plan.Path, plan.File.Hashes.Sha512);
+    auto matches = digests.Matches(plan.Path, plan.File.Hashes.Sha512);
     if (matches) {
       plan.Download = !*matches;
     } else if (matches.error().IsNotExist()) {
@@ -101,9 +101,10 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
   const project::Manifest& manifest = loaded.manifest;
+  digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}));
-  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}));
-  const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans);
+  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}, digests));
+  const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
   LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
   if (!proceed) return {};
   const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());

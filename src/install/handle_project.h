@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "install/digests_ahead.h"
 #include "install/environment.h"
 #include "install/plan.h"
 #include "install/resolver.h"
@@ -28,8 +29,10 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
 
 // One plan per project, in the projects' order: the file (the one the lock
 // holds for a project kept at its locked version, else the one the rules
-// choose), its target path and whether the file already there is reused.
+// choose), its target path and whether the file already there, checked
+// through `digests`, is reused.
 Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
-                                            const std::vector<FullProject>& projects, const keptVersions& kept);
+                                            const std::vector<FullProject>& projects, const keptVersions& kept,
+                                            digestsAhead& digests);
 
 }  // namespace lumvex::install

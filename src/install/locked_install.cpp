@@ -95,7 +95,10 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   const project::Lock& lock = loaded.lock.lock;
   LUMVEX_TRY(checkLocalPackages(lock));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, plansOf(lock));
-  const removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans);
+  // The lock's files were checked one by one above; what is left to check
+  // is hashed when asked for.
+  digestsAhead digests({});
+  const removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans, digests);
   LUMVEX_TRY_ASSIGN(slugMap slugs, slugsForManifest(env.stop, env.client, loaded.manifest, lock, loaded.record.record));
   noteEntriesWithoutPackage(env, loaded, slugs);
 

@@ -1,24 +1,21 @@
 #include "install/removals.h"
 
-#include <filesystem>
 #include <map>
 #include <set>
 
-#include "downloader/sha512.h"
 #include "project/paths.h"
 
 namespace lumvex::install {
 
 removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                         const project::InstallRecord& record, const std::vector<packagePlan>& plans) {
+                         const project::InstallRecord& record, const std::vector<packagePlan>& plans,
+                         digestsAhead& digests) {
   // Paths no removal may touch: those of this run and the user's own.
   std::set<std::string> kept;
   for (const packagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
   for (const project::Package& package : previous.Packages) {
     if (package.Source == "local") kept.insert(project::CleanPath(package.Path));
   }
-  std::set<std::string> installDirectories;
-  for (const std::string& dir : manifest.GetPath().Directories()) installDirectories.insert(project::CleanPath(dir));
 
   removalPlan removals;
   std::map<std::string, const project::Package*> previousByID;
@@ -38,9 +35,8 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
                             const std::string& sha512, bool ofUpdate) {
     const std::string path = project::CleanPath(recordedPath);
     if (!kept.insert(path).second) return;
-    const std::filesystem::path location(path);
-    if (!installDirectories.contains(project::CleanPath(location.parent_path().generic_string()))) return;
-    auto matches = downloader::MatchesSHA512(path, sha512);
+    if (!inInstallDirectory(manifest, path)) return;
+    auto matches = digests.Matches(path, sha512);
     if (!matches && matches.error().IsNotExist()) return;
     if (matches && *matches) {
       removals.removes.push_back({title, version, path, ofUpdate});

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "install/digests_ahead.h"
 #include "install/plan.h"
 #include "project/install_record.h"
 #include "project/lock.h"
@@ -41,8 +42,9 @@ struct removalPlan {
 // path no plan installs or reuses, that no "local" package names, that lies
 // in one of the manifest's install directories, and whose bytes still have
 // the digest recorded for it. Missing files are left out; files with other
-// bytes are listed as changed.
+// bytes are listed as changed. The digests come from `digests`.
 removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                         const project::InstallRecord& record, const std::vector<packagePlan>& plans);
+                         const project::InstallRecord& record, const std::vector<packagePlan>& plans,
+                         digestsAhead& digests);
 
 }  // namespace lumvex::install
