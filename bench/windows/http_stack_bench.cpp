@@ -1,5 +1,5 @@
 // lumvex's HTTP transport (libcurl with Schannel) against a minimal WinHTTP
-// client, doing the same work against the same server, for the choice of
+// client (and bare libcurl), doing the same work against the same server, for the choice of
 // lumvex.exe's HTTP stack (scripts/bench windows-http runs it under Wine
 // against the fake service, in plain HTTP and through a TLS front):
 //
@@ -13,9 +13,11 @@
 //   --reset URL   a GET that refills the service's rate limiter, sent before
 //                 every pass of small GETs
 //
-// Each round, after one round to warm up, runs both stacks in turn (the
-// order alternating from round to round): K small API GETs one after another,
-// then the N files with as many in flight as lumvex has. Every body is
+// Each round, after one round to warm up, runs the stacks in turn (the order
+// rotating from round to round): K small API GETs one after another, then the
+// N files with as many in flight as lumvex has. Besides the transport and
+// WinHTTP, bare libcurl (no transport around it) shows what of the
+// transport's time is libcurl's. Every body is
 // checked: the API answer against the first one, each file against its size
 // and SHA-512 from the version records. One line per stack and round:
 //
@@ -34,6 +36,7 @@
 #include "http/transport.h"
 #include "modrinth/client.h"
 #include "modrinth/pipeline.h"
+#include "bare_curl_stack.h"
 #include "transport_stack.h"
 #include "winhttp_stack.h"
 
@@ -175,6 +178,7 @@ Result<void> run(const Options& options) {
                     modrinth::NewClient({.baseURL = options.api, .contactEmail = "bench@example.com", .transport = transport}));
   std::unique_ptr<HttpStack> curl = TransportStack(transport);
   LUMVEX_TRY_ASSIGN(std::unique_ptr<HttpStack> winhttp, WinHttpStack(http::Transport::kMaxHostConnections));
+  LUMVEX_TRY_ASSIGN(std::unique_ptr<HttpStack> bareCurl, BareCurlStack());
 
   Work work{.reset = {.url = options.reset}, .requests = options.requests};
   // The small GET as the API client sends it: its headers and time-out, gzip asked for.
@@ -185,10 +189,10 @@ Result<void> run(const Options& options) {
   LUMVEX_TRY_ASSIGN(work.apiBody, curl->Fetch(work.apiRequest));
   for (const ExpectedFile& file : work.files) work.downloads.push_back(file.request);
 
-  HttpStack* stacks[] = {curl.get(), winhttp.get()};
+  HttpStack* stacks[] = {curl.get(), winhttp.get(), bareCurl.get()};
   for (int round = 0; round <= options.rounds; ++round) {
-    for (int turn = 0; turn < 2; ++turn) {
-      LUMVEX_TRY(measure(*stacks[(round + turn) % 2], *curl, work, round == 0));
+    for (int turn = 0; turn < 3; ++turn) {
+      LUMVEX_TRY(measure(*stacks[(round + turn) % 3], *curl, work, round == 0));
     }
   }
   return {};
