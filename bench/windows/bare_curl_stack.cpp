@@ -61,8 +61,7 @@ class Stack final : public HttpStack {
     return body;
   }
 
-  Result<std::vector<std::string>> FetchAll(const std::vector<http::Request>& requests,
-                                            std::size_t inFlight) override {
+  Result<std::vector<std::string>> FetchAll(const std::vector<http::Request>& requests, std::size_t inFlight) override {
     // Handles kept from batch to batch, so their connections stay in the multi's pool as the transport's do.
     while (batch_.size() < inFlight) batch_.push_back(curl_easy_init());
     std::vector<std::string> bodies(requests.size());

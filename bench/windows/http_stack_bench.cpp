@@ -1,7 +1,7 @@
 // lumvex's HTTP transport (libcurl with Schannel) against a minimal WinHTTP
-// client (and bare libcurl), doing the same work against the same server, for the choice of
-// lumvex.exe's HTTP stack (scripts/bench windows-http runs it under Wine
-// against the fake service, in plain HTTP and through a TLS front):
+// client and bare libcurl, doing the same work against the same server, for
+// the choice of lumvex.exe's HTTP stack (scripts/bench windows-http runs it
+// under Wine against the fake service, in plain HTTP and through TLS fronts):
 //
 //   http_stack_bench --api URL --files URL --reset URL
 //                    [--projects N] [--requests K] [--rounds R]
@@ -14,12 +14,12 @@
 //                 every pass of small GETs
 //
 // Each round, after one round to warm up, runs the stacks in turn (the order
-// rotating from round to round): K small API GETs one after another, then the
-// N files with as many in flight as lumvex has. Besides the transport and
-// WinHTTP, bare libcurl (no transport around it) shows what of the
-// transport's time is libcurl's. Every body is
-// checked: the API answer against the first one, each file against its size
-// and SHA-512 from the version records. One line per stack and round:
+// rotating from round to round): K small API GETs one after another, then
+// the N files with as many in flight as lumvex has. Bare libcurl (no
+// transport around it) tells what of the transport's time is libcurl's.
+// Every body is checked: the API answer against the first one, each file
+// against its size and SHA-512 from the version records. One line per stack
+// and round:
 //
 //   api STACK MICROSECONDS_PER_REQUEST
 //   files STACK SECONDS
@@ -31,12 +31,12 @@
 #include <string>
 #include <vector>
 
+#include "bare_curl_stack.h"
 #include "downloader/sha512.h"
 #include "downloader/stage.h"
 #include "http/transport.h"
 #include "modrinth/client.h"
 #include "modrinth/pipeline.h"
-#include "bare_curl_stack.h"
 #include "transport_stack.h"
 #include "winhttp_stack.h"
 
@@ -87,7 +87,8 @@ Options parseOptions(int argc, char** argv) {
       usage("unknown option " + flag);
     }
   }
-  if (options.api.empty() || options.files.empty() || options.reset.empty()) usage("--api, --files and --reset are required");
+  if (options.api.empty() || options.files.empty() || options.reset.empty())
+    usage("--api, --files and --reset are required");
   return options;
 }
 
@@ -103,16 +104,15 @@ Result<std::vector<ExpectedFile>> expectedFiles(modrinth::Client& client, const 
   for (int i = 0; i < options.projects; ++i) ids.push_back(fmt::format("TV{:06}", i));
   std::vector<ExpectedFile> files;
   for (std::size_t from = 0; from < ids.size(); from += modrinth::Client::kBulkLimit) {
-    const std::vector<std::string> some(ids.begin() + static_cast<std::ptrdiff_t>(from),
-                                        ids.begin() + static_cast<std::ptrdiff_t>(
-                                                          std::min(ids.size(), from + modrinth::Client::kBulkLimit)));
+    const std::vector<std::string> some(
+        ids.begin() + static_cast<std::ptrdiff_t>(from),
+        ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), from + modrinth::Client::kBulkLimit)));
     LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, client.GetVersionsByID({}, some));
     for (const modrinth::Version& version : versions) {
       for (const modrinth::VersionFiles& file : version.Files) {
         // A download, as the downloader sends it: no headers, no time-out.
-        files.push_back({.request = {.url = options.files + "/" + file.Filename},
-                         .size = file.Size,
-                         .sha512 = file.Hashes.Sha512});
+        files.push_back(
+            {.request = {.url = options.files + "/" + file.Filename}, .size = file.Size, .sha512 = file.Hashes.Sha512});
       }
     }
   }
@@ -154,7 +154,8 @@ Result<void> measure(HttpStack& stack, HttpStack& resetter, const Work& work, bo
   const Clock::time_point apiStart = Clock::now();
   for (int i = 0; i < work.requests; ++i) {
     LUMVEX_TRY_ASSIGN(const std::string body, stack.Fetch(work.apiRequest));
-    if (body != work.apiBody) return Fail(fmt::format("{}: a different answer to {}", stack.Name(), work.apiRequest.url));
+    if (body != work.apiBody)
+      return Fail(fmt::format("{}: a different answer to {}", stack.Name(), work.apiRequest.url));
   }
   const double perRequest = secondsSince(apiStart) / work.requests;
 
@@ -174,15 +175,17 @@ Result<void> measure(HttpStack& stack, HttpStack& resetter, const Work& work, bo
 
 Result<void> run(const Options& options) {
   LUMVEX_TRY_ASSIGN(std::shared_ptr<http::Transport> transport, http::Transport::Create());
-  LUMVEX_TRY_ASSIGN(modrinth::Client client,
-                    modrinth::NewClient({.baseURL = options.api, .contactEmail = "bench@example.com", .transport = transport}));
+  LUMVEX_TRY_ASSIGN(
+      modrinth::Client client,
+      modrinth::NewClient({.baseURL = options.api, .contactEmail = "bench@example.com", .transport = transport}));
   std::unique_ptr<HttpStack> curl = TransportStack(transport);
   LUMVEX_TRY_ASSIGN(std::unique_ptr<HttpStack> winhttp, WinHttpStack(http::Transport::kMaxHostConnections));
   LUMVEX_TRY_ASSIGN(std::unique_ptr<HttpStack> bareCurl, BareCurlStack());
 
   Work work{.reset = {.url = options.reset}, .requests = options.requests};
   // The small GET as the API client sends it: its headers and time-out, gzip asked for.
-  work.apiRequest = {.url = options.api + "/project/bench-root", .timeout = client.Options().timeout, .compressed = true};
+  work.apiRequest = {
+      .url = options.api + "/project/bench-root", .timeout = client.Options().timeout, .compressed = true};
   modrinth::fillRequestHeaders(client, work.apiRequest);
   LUMVEX_TRY(curl->Fetch(work.reset));
   LUMVEX_TRY_ASSIGN(work.files, expectedFiles(client, options));

@@ -38,8 +38,7 @@ class Stack final : public HttpStack {
     return bodyOf(request, transport_->Perform({}, request, receiver), receiver);
   }
 
-  Result<std::vector<std::string>> FetchAll(const std::vector<http::Request>& requests,
-                                            std::size_t inFlight) override {
+  Result<std::vector<std::string>> FetchAll(const std::vector<http::Request>& requests, std::size_t inFlight) override {
     std::vector<BodyReceiver> receivers(requests.size());
     std::vector<std::future<Result<http::Response>>> answers(requests.size());
     std::mutex mutex;

@@ -83,7 +83,8 @@ class Stack final : public HttpStack {
     char chunk[32 * 1024];
     for (;;) {
       DWORD read = 0;
-      if (!::WinHttpReadData(exchange.raw, chunk, sizeof chunk, &read)) return Fail(lastError(request, "WinHttpReadData"));
+      if (!::WinHttpReadData(exchange.raw, chunk, sizeof chunk, &read))
+        return Fail(lastError(request, "WinHttpReadData"));
       if (read == 0) break;
       body.append(chunk, read);
     }
@@ -92,8 +93,7 @@ class Stack final : public HttpStack {
     return body;
   }
 
-  Result<std::vector<std::string>> FetchAll(const std::vector<http::Request>& requests,
-                                            std::size_t inFlight) override {
+  Result<std::vector<std::string>> FetchAll(const std::vector<http::Request>& requests, std::size_t inFlight) override {
     std::vector<std::string> bodies(requests.size());
     std::atomic<std::size_t> next = 0;
     std::mutex failureMutex;
@@ -177,8 +177,8 @@ class Stack final : public HttpStack {
 
 Result<std::unique_ptr<HttpStack>> WinHttpStack(std::size_t maxConnectionsPerHost) {
   // No proxy: the transport takes none from the environment of the benchmark either.
-  HINTERNET session = ::WinHttpOpen(L"lumvex-bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0);
+  HINTERNET session =
+      ::WinHttpOpen(L"lumvex-bench", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (!session) return Fail(fmt::format("WinHttpOpen failed with Windows error {}", ::GetLastError()));
   auto stack = std::make_unique<Stack>(session);
   DWORD connections = static_cast<DWORD>(maxConnectionsPerHost);
