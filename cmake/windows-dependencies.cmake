@@ -30,6 +30,9 @@ lumvex_windows_library(fmt::fmt DEFINITIONS FMT_HEADER_ONLY=1)
 lumvex_windows_library(Boost::json FILE libboost_json.a DEFINITIONS BOOST_ALL_NO_LIB)
 lumvex_windows_library(CURL::libcurl FILE libcurl.a DEFINITIONS CURL_STATICLIB
                        LINK "z;ws2_32;crypt32;secur32;bcrypt;advapi32;iphlpapi")
+# HTTP/2, which libcurl was configured with.
+lumvex_windows_library(lumvex::nghttp2 FILE libnghttp2.a DEFINITIONS NGHTTP2_STATICLIB)
+set_property(TARGET CURL::libcurl APPEND PROPERTY INTERFACE_LINK_LIBRARIES lumvex::nghttp2)
 lumvex_windows_library(lumvex::archive FILE libarchive.a DEFINITIONS LIBARCHIVE_STATIC LINK "z;bcrypt")
 # SHA-1 and SHA-512 come from the system's CNG.
 lumvex_windows_library(lumvex::crypto LINK bcrypt)

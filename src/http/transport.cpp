@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "base/exception_error.h"
 #include "base/quote.h"
+#include "base/system_proxy.h"
 #include "http/status_line.h"
 
 namespace lumvex::http {
@@ -88,6 +90,26 @@ Error canceled(const Request& request) {
   return Error::System(Describe(request), std::make_error_code(std::errc::operation_canceled));
 }
 
+// The proxy the system names for each origin ("scheme://host:port") a run
+// talks to, looked up once: a look-up may run an auto-config script. None
+// leaves the choice to libcurl, which reads the proxy variables.
+class ProxyChoices {
+ public:
+  const std::optional<std::string>& For(std::string_view url) {
+    const std::size_t authority = url.find("://");
+    const std::string origin(
+        authority == std::string_view::npos ? url : url.substr(0, url.find_first_of("/?#", authority + 3)));
+    std::lock_guard lock(mutex_);
+    auto found = byOrigin_.find(origin);
+    if (found == byOrigin_.end()) found = byOrigin_.emplace(origin, SystemProxyFor(origin + "/")).first;
+    return found->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::optional<std::string>> byOrigin_;  // guarded by mutex_
+};
+
 }  // namespace
 
 std::string Describe(const Request& request) { return fmt::format("{} {}", request.method, quote(request.url)); }
@@ -102,7 +124,7 @@ class Exchange {
   Exchange(std::stop_token stop, Request request, Receiver& receiver, std::function<void()> answered)
       : stop_(std::move(stop)), request_(std::move(request)), receiver_(receiver), answered_(std::move(answered)) {}
 
-  Result<void> Configure() {
+  Result<void> Configure(ProxyChoices& proxies) {
     easy_.reset(curl_easy_init());
     if (!easy_) return Fail(fmt::format("{}: curl_easy_init failed", Describe(request_)));
     for (const auto& [name, value] : request_.headers) {
@@ -112,6 +134,7 @@ class Exchange {
       if (!headerList_) headerList_.reset(head);
     }
     CURL* easy = easy_.get();
+    const std::optional<std::string>& proxy = proxies.For(request_.url);
     const CURLcode codes[] = {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this),
         curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str()),
@@ -141,6 +164,7 @@ class Exchange {
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress),
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this),
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L),
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr),
     };
     for (CURLcode code : codes) {
       if (code != CURLE_OK) return Fail(fmt::format("{}: {}", Describe(request_), curl_easy_strerror(code)));
@@ -315,6 +339,7 @@ struct Transport::Loop {
   int outstanding = 0;                               // submitted, not yet answered; guarded by mutex
   bool ending = false;                               // guarded by mutex
   std::atomic<long> connections{0};
+  ProxyChoices proxies;
   std::vector<std::unique_ptr<Entry>> running;  // driver only
   std::jthread thread;
 
@@ -475,7 +500,7 @@ std::unique_ptr<Exchange> Transport::prepare(std::stop_token stop, Request reque
     exchange->Cancel();
     return nullptr;
   }
-  if (auto configured = exchange->Configure(); !configured) {
+  if (auto configured = exchange->Configure(loop_->proxies); !configured) {
     exchange->Refuse(std::move(configured).error());
     return nullptr;
   }

@@ -90,8 +90,8 @@ class Transport {
   explicit Transport(std::unique_ptr<Loop> loop);
   // The exchange of `request` with its `answer`, or none when that answer
   // is already given (an invalid method, a stop, a request libcurl refuses).
-  static std::unique_ptr<Exchange> prepare(std::stop_token stop, Request request, Receiver& receiver,
-                                           std::function<void()> answered, std::future<Result<Response>>& answer);
+  std::unique_ptr<Exchange> prepare(std::stop_token stop, Request request, Receiver& receiver,
+                                    std::function<void()> answered, std::future<Result<Response>>& answer);
   std::unique_ptr<Loop> loop_;
 };
 

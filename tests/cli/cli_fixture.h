@@ -75,13 +75,17 @@ inline std::string FileBytes(const CatalogueMod& mod) {
 }
 
 // Puts the mods on the fake server; a project's versions are listed newest
-// first, in the order given. Returns the published files by version ID.
-inline std::map<std::string, FakeFile> AddCatalogue(FakeModrinth& modrinth, const std::vector<CatalogueMod>& mods) {
+// first, in the order given. The files are listed at `fileHost` ("https://
+// host:port", a front that passes requests on to the fake) when one is
+// given. Returns the published files by version ID.
+inline std::map<std::string, FakeFile> AddCatalogue(FakeModrinth& modrinth, const std::vector<CatalogueMod>& mods,
+                                                    const std::string& fileHost = "") {
   std::set<std::string> projects;
   std::map<std::string, FakeFile> files;
   for (const CatalogueMod& mod : mods) {
     if (projects.insert(mod.project.id).second) modrinth.AddProject(mod.project);
     FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
+    if (!fileHost.empty()) file.url = fileHost + file.url.substr(modrinth.Http().BaseURL().size());
     modrinth.AddVersion(
         mod.project.id,
         {mod.versionID, mod.versionNumber, {"1.21.1"}, {"fabric"}, "client_and_server", {file}, mod.dependencies});

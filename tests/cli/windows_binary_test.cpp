@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "built_binary.h"
 #include "cli_fixture.h"
 #include "journeys.h"
 #include "support/binary_runner.h"
 #include "support/child_process.h"
+#include "support/http2_front.h"
 
 namespace lumvex::testing {
 namespace {
@@ -89,6 +91,48 @@ TEST(WindowsBinary, AJarTheGameHoldsOpenStopsTheRunAndChangesNothing) {
   EXPECT_THAT(held.out, ::testing::HasSubstr(windows.Shown(jar)));
   EXPECT_THAT(held.out, ::testing::EndsWith("the file is open in another program (is the game running?)\n"));
   EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+struct AddOutcome {
+  CommandResult result;
+  std::map<std::string, std::string> project;
+};
+
+// An add of two mods and their two libraries, the files listed at `fileHost` (or the fake's own).
+AddOutcome addWithFilesAt(WindowsBinary& windows, const std::string& fileHost) {
+  AddCatalogue(windows.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD}, fileHost);
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  const CommandResult result = windows.Run({"add", "skyhud", "sodium", "--yes"}, "");
+  return {result, Snapshot(dir.Path())};
+}
+
+// The live file host speaks HTTP/2 over TLS: every download of an add goes
+// over it on one connection, and the add ends as it does over HTTP/1.1.
+// Wine's Schannel does not check the server's certificate, so the front's
+// own one is not made trusted here (Windows checks it against its store).
+TEST(WindowsBinary, DownloadsOverHttp2ShareOneConnectionAndEndAsOverHttp11) {
+  AddOutcome overHttp11;
+  {
+    WindowsBinary windows;
+    overHttp11 = addWithFilesAt(windows, "");
+    ExpectSuccess(overHttp11.result);
+  }
+  WindowsBinary windows;
+  const Http2Front front(windows.Modrinth().Port());
+  const AddOutcome overHttp2 = addWithFilesAt(windows, front.BaseURL());
+  ExpectSuccess(overHttp2.result);
+  EXPECT_EQ(StableProgress(overHttp2.result.out), StableProgress(overHttp11.result.out));
+  EXPECT_EQ(overHttp2.project, overHttp11.project);
+
+  const std::vector<Http2Front::Request> downloads = front.Requests();
+  ASSERT_EQ(downloads.size(), 4u);
+  for (const Http2Front::Request& download : downloads) {
+    // libcurl offers HTTP/2 through Schannel from Windows 8.1 on: the Wine
+    // prefix must say Windows 10 (scripts/test-windows makes it so).
+    EXPECT_EQ(download.protocol, "h2") << download.path;
+    EXPECT_EQ(download.clientPort, downloads.front().clientPort) << download.path;
+  }
 }
 
 TEST(WindowsBinary, InitThenAddWithDependencies) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -16,16 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/loopback_address.h"
+
 namespace lumvex::testing {
 namespace {
-
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("stalled listener: " + what); }
 
@@ -35,7 +28,7 @@ bool connects(int port, int& socketOut) {
   constexpr int kPatienceMs = 200;
   socketOut = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (socketOut < 0) fail("socket");
-  const sockaddr_in address = loopback(port);
+  const sockaddr_in address = LoopbackAddress(port);
   if (::connect(socketOut, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
   if (errno != EINPROGRESS) fail("connect");
   pollfd waiting{.fd = socketOut, .events = POLLOUT, .revents = 0};
@@ -52,7 +45,7 @@ StalledListener::StalledListener(int port) {
   const int on = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-  sockaddr_in address = loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fail("bind");
   socklen_t length = sizeof address;
   ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
