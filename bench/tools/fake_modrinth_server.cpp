@@ -66,7 +66,7 @@ using lumvex::testing::RecordedRequest;
 
 constexpr char kMinecraft[] = "1.21.1";
 constexpr int kChildrenPerProject = 3;
-constexpr int kApiThreads = 128;
+constexpr int kServerThreads = 128;
 
 struct Options {
   int port = 0;
@@ -261,7 +261,9 @@ class FileHost {
   }
 
   FakeModrinth& api_;
-  FakeHttpServer server_;
+  // Every kept-alive connection holds a thread: as many as the API has, for
+  // clients that together keep more connections than cpp-httplib's pool.
+  FakeHttpServer server_{0, kServerThreads};
   std::map<std::string, std::string> files_;
   std::atomic<int> fileLatencyMs_ = 0;
 };
@@ -349,7 +351,7 @@ void serve(const Options& options) {
   // A distant service answers every request in flight at once: threads for
   // far more connections than lumvex, or an HTTP/2 front before the
   // service, opens.
-  FakeModrinth api(options.port, kApiThreads);
+  FakeModrinth api(options.port, kServerThreads);
   api.EnforceRateLimit();
   FileHost files(api);
   std::vector<Fixture> fixtures = treeFixtures(options, files);
