@@ -15,8 +15,6 @@
 namespace lumvex::testing {
 namespace {
 
-constexpr int kProxyPort = 38652;
-
 // What Windows keeps of a connection's proxy settings: the value
 // DefaultConnectionSettings under Internet Settings\Connections, which
 // Settings > Network > Proxy and Internet Options write and WinHTTP reads.
@@ -123,9 +121,9 @@ class WindowsProxySettings : public ::testing::Test {
 // The service on loopback is reached through the proxy only because the
 // bypass list says "<-loopback>"; the list names a proxy per scheme.
 TEST_F(WindowsProxySettings, AManualProxyCarriesEveryRequest) {
-  ForwardingProxy proxy(kProxyPort);
+  ForwardingProxy proxy;
   UseSettings({.flags = ConnectionSettings::kDirect | ConnectionSettings::kManualProxy,
-               .proxy = fmt::format("https=127.0.0.1:1;http=127.0.0.1:{}", kProxyPort),
+               .proxy = fmt::format("https=127.0.0.1:1;http=127.0.0.1:{}", proxy.Port()),
                .bypass = "*.corp.example;<-loopback>"});
   AddSkyHUD();
   EXPECT_THAT(ServiceRequests(), ::testing::Contains(::testing::EndsWith("/files/" + FileName(kSkyHUD))));
@@ -133,9 +131,9 @@ TEST_F(WindowsProxySettings, AManualProxyCarriesEveryRequest) {
 }
 
 TEST_F(WindowsProxySettings, AHostInTheBypassListIsReachedDirect) {
-  ForwardingProxy proxy(kProxyPort);
+  ForwardingProxy proxy;
   UseSettings({.flags = ConnectionSettings::kDirect | ConnectionSettings::kManualProxy,
-               .proxy = fmt::format("127.0.0.1:{}", kProxyPort),
+               .proxy = fmt::format("127.0.0.1:{}", proxy.Port()),
                .bypass = "<-loopback>;127.0.0.*"});
   AddSkyHUD();
   EXPECT_THAT(ServiceRequests(), ::testing::Not(::testing::IsEmpty()));
@@ -144,11 +142,8 @@ TEST_F(WindowsProxySettings, AHostInTheBypassListIsReachedDirect) {
 
 // The proxy serves the auto-config script itself, which names it.
 TEST_F(WindowsProxySettings, AnAutoConfigScriptNamesTheProxy) {
-  ForwardingProxy proxy(kProxyPort, fmt::format("function FindProxyForURL(url, host) {{ return \"PROXY "
-                                                "127.0.0.1:{}\"; }}\n",
-                                                kProxyPort));
-  UseSettings({.flags = ConnectionSettings::kDirect | ConnectionSettings::kScript,
-               .script = fmt::format("http://127.0.0.1:{}/proxy.pac", kProxyPort)});
+  ForwardingProxy proxy(/*servesAutoConfig=*/true);
+  UseSettings({.flags = ConnectionSettings::kDirect | ConnectionSettings::kScript, .script = proxy.AutoConfigURL()});
   AddSkyHUD();
   EXPECT_GE(proxy.OwnPageRequests(), 1);
   EXPECT_EQ(Sorted(proxy.Forwarded()), ServiceRequests());

@@ -99,21 +99,28 @@ std::optional<Forwarding> forwardingOf(std::string_view head) {
 
 }  // namespace
 
-ForwardingProxy::ForwardingProxy(int port, std::string ownPage) : ownPage_(std::move(ownPage)) {
+ForwardingProxy::ForwardingProxy(bool servesAutoConfig) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener_ < 0) throw std::runtime_error("forwarding proxy: socket");
   const int on = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address = LoopbackAddress(port);
+  sockaddr_in address = LoopbackAddress(0);
   if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 64) != 0) {
     ::close(listener_);
-    throw std::runtime_error("forwarding proxy: cannot listen on port " + std::to_string(port));
+    throw std::runtime_error("forwarding proxy: cannot listen");
   }
   socklen_t length = sizeof address;
   ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
   port_ = ntohs(address.sin_port);
+  if (servesAutoConfig) {
+    ownPage_ = "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + std::to_string(port_) + "\"; }\n";
+  }
   acceptor_ = std::jthread([this] { acceptConnections(); });
+}
+
+std::string ForwardingProxy::AutoConfigURL() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/proxy.pac";
 }
 
 ForwardingProxy::~ForwardingProxy() {

@@ -7,20 +7,22 @@
 
 namespace lumvex::testing {
 
-// An HTTP proxy on 127.0.0.1 for tests: it forwards each request sent to it
-// in absolute form ("GET http://127.0.0.1:8080/v2/x HTTP/1.1") to that
-// origin, one request per connection, and relays the answer back; it counts
-// what passes through. A request for a path of its own ("GET /x") is
-// answered with `ownPage` (200, as an auto-config script), when one is set,
-// or 400.
+// An HTTP proxy on a free port of 127.0.0.1 for tests: it forwards each
+// request sent to it in absolute form ("GET http://127.0.0.1:8080/v2/x
+// HTTP/1.1") to that origin, one request per connection, and relays the
+// answer back; it counts what passes through. A request for a path of its
+// own ("GET /proxy.pac") is answered, when `servesAutoConfig` is set, with an
+// auto-config script that names this proxy for every URL, or else with 400.
 class ForwardingProxy {
  public:
-  explicit ForwardingProxy(int port = 0, std::string ownPage = "");
+  explicit ForwardingProxy(bool servesAutoConfig = false);
   ~ForwardingProxy();
   ForwardingProxy(const ForwardingProxy&) = delete;
   ForwardingProxy& operator=(const ForwardingProxy&) = delete;
 
   int Port() const { return port_; }
+  // Where it serves its auto-config script.
+  std::string AutoConfigURL() const;
   // The targets of the requests forwarded so far, in the order they came.
   std::vector<std::string> Forwarded() const;
   // How often its own page was asked for.
