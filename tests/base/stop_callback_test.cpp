@@ -24,7 +24,8 @@ TEST(StopCallback, EndsWhileItRunsOnAnotherThread) {
     for (int round = 0; round < 500; ++round) {
       std::stop_source source;
       std::optional<std::stop_callback<void (*)()>> callback;
-      callback.emplace(source.get_token(), +[] { std::this_thread::yield(); });
+      callback.emplace(
+          source.get_token(), +[] { std::this_thread::yield(); });
       std::atomic<bool> go{false};
       std::jthread canceler([&] {
         while (!go) std::this_thread::yield();
