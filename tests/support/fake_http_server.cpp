@@ -1,6 +1,7 @@
 #include "support/fake_http_server.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace lumvex::testing {
 
@@ -25,7 +26,7 @@ void FakeHttpServer::start(int port, int threads) {
   } else if (server_.bind_to_port("127.0.0.1", port)) {
     port_ = port;
   }
-  if (port_ <= 0) throw std::runtime_error("fake server: cannot bind");
+  if (port_ <= 0) throw std::runtime_error("fake server: cannot bind 127.0.0.1:" + std::to_string(port));
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   while (!server_.is_running()) std::this_thread::yield();
 }
