@@ -40,7 +40,7 @@ struct KnownSizeLine {
 
   std::string render(std::string_view shownName, int barWidth, bool withSizes, bool withSpeed) const {
     std::string line = shownName.empty() ? "" : std::string(shownName) + " ";
-    line += "[" + bar(ratio, barWidth) + "] " + percent;
+    line += fmt::format("[{}] {}", bar(ratio, barWidth), percent);
     if (withSizes) line += "  " + sizes;
     if (withSpeed) line += "  " + speed;
     return line;
@@ -142,7 +142,7 @@ void ProgressBoard::End(Progress& progress) {
     drawLocked(std::move(ended), false);
     return;
   }
-  finished_[line->position].text += "\r" + progress.Line(std::nullopt) + "\n";
+  finished_[line->position].text += fmt::format("\r{}\n", progress.Line(std::nullopt));
   running_.erase(line);
 }
 

@@ -78,10 +78,10 @@ class Reader {
 };
 
 Result<std::string> envValue(const Reader& env, std::string_view side) {
-  LUMVEX_TRY_ASSIGN(std::string value, env.string(side));
-  if (value != "required" && value != "optional" && value != "unsupported") {
+  Result<std::string> value = env.string(side);
+  if (value && *value != "required" && *value != "optional" && *value != "unsupported") {
     return Fail(fmt::format("{}: {} is {}, not \"required\", \"optional\" or \"unsupported\"", env.where(), quote(side),
-                            quote(value)));
+                            quote(*value)));
   }
   return value;
 }

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <boost/json/parse.hpp>
 
@@ -129,7 +130,7 @@ TEST(Decoding, ListsAndRecordsAreCapped) {
   ASSERT_LE(filesEach, mapping::kMaxListElements);
   std::string versions = "[";
   for (std::size_t i = 0; i < kVersions; ++i) {
-    versions += (i == 0 ? "" : ",") + (R"({"files":)" + nulls(filesEach) + "}");
+    versions += fmt::format(R"({}{{"files":{}}})", i == 0 ? "" : ",", nulls(filesEach));
   }
   versions += "]";
   EXPECT_EQ(decodeError<std::vector<Version>>(versions),
