@@ -18,6 +18,17 @@ void FakeHttpServer::start(int port, int threads) {
     requests_.push_back({req.method, req.path, req.target, req.headers});
     return httplib::Server::HandlerResponse::Unhandled;
   });
+#ifndef _WIN32
+  // cpp-httplib gives its sockets SO_REUSEPORT on POSIX, with which a second
+  // server binds the same port and the kernel splits the connections between
+  // the two: a run sharing a fixed port with another would talk to both.
+  // SO_REUSEADDR alone still rebinds a port whose last server's connections
+  // wait in TIME_WAIT. (On Windows cpp-httplib already binds exclusively.)
+  server_.set_socket_options([](socket_t socket) {
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+#endif
   if (threads > 0) {
     server_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   }
