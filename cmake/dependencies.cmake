@@ -15,7 +15,10 @@ find_package(fmt REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(LIBEDIT REQUIRED IMPORTED_TARGET libedit)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+# plugin.yml and paper-plugin.yml of server plugins.
+find_package(yaml-cpp CONFIG REQUIRED)
 # The names the layers link, the same on every platform.
 add_library(lumvex::edit ALIAS PkgConfig::LIBEDIT)
 add_library(lumvex::archive ALIAS PkgConfig::LIBARCHIVE)
 add_library(lumvex::crypto ALIAS OpenSSL::Crypto)
+add_library(lumvex::yaml ALIAS yaml-cpp)
