@@ -38,28 +38,31 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   return chooseSearchHit(context.console, result.Hits);
 }
 
-Result<void> addCmdExecutor(CommandContext& context) {
+Result<void> addCmdExecutor(CommandContext& context, bool noChecks) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   std::vector<std::string> projectIDs;
   for (const std::string& reference : context.args) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));
     projectIDs.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs);
+  return installProjects(context, projectIDs, noChecks);
 }
 
 }  // namespace
 
 void RegisterAddCommand(CommandTree& tree) {
-  tree.Add({.use = "add <project> [project...]",
-            .shortText = "Add a Modrinth project",
-            .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
-            .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
-            .minArgs = 1,
-            .changesProject = true,
-            .asks = true,
-            .preRun = requireManifest,
-            .run = addCmdExecutor});
+  auto noChecks = std::make_shared<bool>(false);
+  CLI::App& app =
+      tree.Add({.use = "add <project> [project...]",
+                .shortText = "Add a Modrinth project",
+                .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
+                .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
+                .minArgs = 1,
+                .changesProject = true,
+                .asks = true,
+                .preRun = requireManifest,
+                .run = [noChecks](CommandContext& context) { return addCmdExecutor(context, *noChecks); }});
+  AddNoChecksFlag(app, *noChecks);
 }
 
 }  // namespace lumvex::cli

@@ -6,9 +6,16 @@
 namespace lumvex::cli {
 namespace {
 
-Result<void> installCmdExecutor(CommandContext& context, const bool& dryRun) {
+struct InstallFlags {
+  bool dryRun = false;
+  bool noChecks = false;
+};
+
+Result<void> installCmdExecutor(CommandContext& context, const InstallFlags& flags) {
+  const bool dryRun = flags.dryRun;
   LUMVEX_TRY_ASSIGN(const install::loadedProject loaded, loadProject(context));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
+  env.checkJars = !flags.noChecks;
   // Without a lock there is nothing to reproduce: the manifest is resolved.
   if (!loaded.lock.text) return install::HandleProject(env, {}, dryRun);
   return install::InstallLocked(env, loaded, dryRun);
@@ -17,7 +24,7 @@ Result<void> installCmdExecutor(CommandContext& context, const bool& dryRun) {
 }  // namespace
 
 void RegisterInstallCommand(CommandTree& tree) {
-  auto dryRun = std::make_shared<bool>(false);
+  auto flags = std::make_shared<InstallFlags>();
   CLI::App& app = tree.Add({.use = "install",
                             .shortText = "Install the files lumvex.lock records",
                             .longText = "Make the project's files match lumvex.lock exactly: download what is missing "
@@ -27,8 +34,9 @@ void RegisterInstallCommand(CommandTree& tree) {
                             .changesProject = true,
                             .asks = true,
                             .preRun = requireManifest,
-                            .run = [dryRun](CommandContext& context) { return installCmdExecutor(context, *dryRun); }});
-  app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
+                            .run = [flags](CommandContext& context) { return installCmdExecutor(context, *flags); }});
+  app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");
+  AddNoChecksFlag(app, flags->noChecks);
 }
 
 }  // namespace lumvex::cli

@@ -19,9 +19,14 @@ Result<install::loadedProject> loadProject(CommandContext& context) {
   return loaded;
 }
 
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs, bool noChecks) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
+  env.checkJars = !noChecks;
   return install::HandleProject(env, projectIDs);
+}
+
+void AddNoChecksFlag(CLI::App& app, bool& noChecks) {
+  app.add_flag("--no-checks", noChecks, "install even when the jars declare that they will not load together");
 }
 
 }  // namespace lumvex::cli

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "cli/command.h"
 #include "install/apply.h"
 #include "install/environment.h"
@@ -16,7 +18,11 @@ Result<install::Environment> installEnvironment(CommandContext& context);
 // lumvex.lock and the machine's install record.
 Result<install::loadedProject> loadProject(CommandContext& context);
 
-// Hands project IDs to the installer.
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs);
+// Hands project IDs to the installer, which checks what the jars declare
+// unless `noChecks`.
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs, bool noChecks);
+
+// The flag that installs without checking what the jars declare.
+void AddNoChecksFlag(CLI::App& app, bool& noChecks);
 
 }  // namespace lumvex::cli

@@ -1,6 +1,12 @@
 #include "cli/commands.h"
 #include "cli/package_listing.h"
 
+#include <algorithm>
+
+#include "jarmeta/read_jar.h"
+#include "project/install_record.h"
+#include "project/manifest.h"
+
 namespace lumvex::cli {
 namespace {
 
@@ -9,12 +15,33 @@ struct ListFlags {
   bool json = false;
 };
 
+// The mod IDs the installed files of Modrinth projects declare where they
+// differ from the project's slug: the name the loader and its crash logs
+// use. A file that cannot be read shows none.
+std::map<std::string, std::string> modIDsBesideSlugs(const project::Lock& lock, const project::InstallRecord& record,
+                                                     std::string_view platform) {
+  std::map<std::string, std::string> modIDs;
+  for (const project::Package& package : lock.Packages) {
+    const auto file = std::ranges::find(record.Files, package.Path, &project::InstalledFile::Path);
+    if (file == record.Files.end() || file->Slug.empty()) continue;
+    auto metadata = jarmeta::ReadJarMetadata(package.Path, platform);
+    if (!metadata || metadata->mods.empty()) continue;
+    const std::string& id = metadata->mods.front().id;
+    if (id != file->Slug) modIDs[package.Path] = id;
+  }
+  return modIDs;
+}
+
 Result<void> listCmdExecutor(CommandContext& context, const ListFlags& flags) {
   LUMVEX_TRY_ASSIGN(const project::Lock lock, project::LoadLock());
   if (flags.json) {
     context.console.Out() << PackageJson(lock);
+  } else if (flags.tree) {
+    context.console.Out() << PackageTree(lock);
   } else {
-    context.console.Out() << (flags.tree ? PackageTree(lock) : PackageTable(lock));
+    LUMVEX_TRY_ASSIGN(const project::Manifest manifest, project::LoadManifest());
+    LUMVEX_TRY_ASSIGN(const project::InstallRecordFile record, project::ReadInstallRecord());
+    context.console.Out() << PackageTable(lock, modIDsBesideSlugs(lock, record.record, manifest.Project.Platform));
   }
   return {};
 }

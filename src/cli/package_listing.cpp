@@ -90,11 +90,15 @@ class TreeWriter {
 
 }  // namespace
 
-std::string PackageTable(const project::Lock& lock) {
+std::string PackageTable(const project::Lock& lock, const std::map<std::string, std::string>& modIDs) {
   std::vector<std::vector<std::string>> rows;
   for (const project::Package* package : inTitleOrder(lock)) {
-    rows.push_back({Printable(package->Name), Printable(package->Version), Printable(package->Type),
-                    PrintablePath(package->Path), requirers(lock, *package)});
+    const auto modID = modIDs.find(package->Path);
+    const std::string title = modID == modIDs.end()
+                                  ? Printable(package->Name)
+                                  : fmt::format("{} (mod ID {})", Printable(package->Name), Printable(modID->second));
+    rows.push_back({title, Printable(package->Version), Printable(package->Type), PrintablePath(package->Path),
+                    requirers(lock, *package)});
   }
   return fmt::format("Packages ({})\n", rows.size()) + install::FormatColumns(rows);
 }

@@ -30,6 +30,8 @@ class StagedFile {
   void Discard() { file_.Discard(); }
   // Hands the temporary file to the caller, who then commits or discards it.
   TempFile TakeFile() { return std::move(file_); }
+  // Where the verified bytes wait until the commit.
+  const std::filesystem::path& ContentPath() const { return file_.Path(); }
 
   std::string Path;  // the destination
 

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/interrupt_scope.h"
+#include "install/jar_checks.h"
 #include "install/resolver.h"
 #include "install/transaction.h"
 #include "project/toml_reader.h"
@@ -25,9 +26,24 @@ void recordRequested(project::Manifest& manifest, const std::vector<packagePlan>
   }
 }
 
+// The checks of the set of jars the run leaves, once its downloads are
+// verified and before anything moves: problems stop it, warnings follow
+// the progress lines.
+Result<void> checkStaged(Environment& env, const project::Manifest& manifest, const std::vector<packagePlan>& plans,
+                         const removalPlan& removals, const std::vector<downloader::StagedFile>& files) {
+  std::vector<checkedJar> jars = jarsStaying(manifest, plans, removals);
+  for (const downloader::StagedFile& file : files) {
+    if (isCheckedJar(manifest, file.Path)) jars.push_back({.path = file.Path, .content = file.ContentPath()});
+  }
+  const std::vector<jarFinding> findings = checkJars(manifest, jars, jarCheckScope::Everything);
+  printJarFindings(env.console.Out(), findings);
+  return stopForProblems(findings);
+}
+
 // Stages every download of the plan into the transaction, side by side,
 // and returns the plan's lock packages. Interrupts cancel the downloads.
 Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vector<packagePlan>& plans,
+                                                const removalPlan& removals, const project::Manifest* checked,
                                                 Transaction& transaction, std::stop_token cancel) {
   std::vector<downloader::Download> downloads;
   for (const packagePlan& plan : plans) {
@@ -43,6 +59,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
                     downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out()));
+  if (checked) LUMVEX_TRY(checkStaged(env, *checked, plans, removals, files));
   for (downloader::StagedFile& file : files) transaction.Install(std::move(file));
   return planPackages(plans);
 }
@@ -92,8 +109,11 @@ Result<void> requireOpenOutput(Environment& env) {
 // plan's lock packages), and the commit.
 using ProjectFilesWriter = std::function<Result<void>(Transaction&, std::vector<project::Package>)>;
 
+// With `checked`, the jars are checked against that manifest's project
+// when the environment asks for it.
 Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                            const project::InstallRecordFile& record, const ProjectFilesWriter& writeProjectFiles) {
+                            const project::Manifest* checked, const project::InstallRecordFile& record,
+                            const ProjectFilesWriter& writeProjectFiles) {
   // Interrupts and a closed terminal cancel the downloads instead of ending
   // the process, so the run can leave the project as it found it.
   std::stop_source cancel;
@@ -102,7 +122,7 @@ Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& pl
 
   LUMVEX_TRY(requireOpenOutput(env));
   Transaction transaction(env.console.Out());
-  auto packages = stagePlan(env, plans, transaction, cancel.get_token());
+  auto packages = stagePlan(env, plans, removals, env.checkJars ? checked : nullptr, transaction, cancel.get_token());
   if (!packages) {
     if (interrupts.Interrupted()) return Fail(Error::WithCause("interrupted", std::move(packages).error()));
     return Fail(std::move(packages).error());
@@ -170,7 +190,7 @@ project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packag
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                        const std::set<std::string>& requested, loadedProject& loaded) {
   return runTransaction(
-      env, plans, removals, loaded.record,
+      env, plans, removals, &loaded.manifest, loaded.record,
       [&](Transaction& transaction, std::vector<project::Package> packages) -> Result<void> {
         project::Manifest& manifest = loaded.manifest;
         project::Lock& lock = loaded.lock.lock;
@@ -187,14 +207,14 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
 }
 
 Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                             const project::InstallRecordFile& record) {
-  return runTransaction(env, plans, removals, record,
+                             const project::Manifest& manifest, const project::InstallRecordFile& record) {
+  return runTransaction(env, plans, removals, &manifest, record,
                         [](Transaction&, std::vector<project::Package>) -> Result<void> { return {}; });
 }
 
 Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
                              const NewProjectWriter& writeProject) {
-  return runTransaction(env, plans, {}, {}, [&](Transaction& transaction, std::vector<project::Package>) {
+  return runTransaction(env, plans, {}, nullptr, {}, [&](Transaction& transaction, std::vector<project::Package>) {
     return writeProject(transaction);
   });
 }

@@ -32,7 +32,9 @@ struct loadedProject {
 // removals moved aside), the requested projects recorded in the manifest and
 // the packages in the lock, the manifest replaced, then the lock, then the
 // machine's install record; only then are the backups deleted. Any failure
-// before that moves everything back.
+// before that moves everything back. When the environment checks jars,
+// the problems of the set of jars the run leaves stop it before anything
+// moves.
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                        const std::set<std::string>& requested, loadedProject& loaded);
 
@@ -40,7 +42,7 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
 // manifest and the lock as they are: only the files and the install record
 // change.
 Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                             const project::InstallRecordFile& record);
+                             const project::Manifest& manifest, const project::InstallRecordFile& record);
 
 // Creates a project where there is none as applyPlan does: the plan's
 // downloads staged and verified, then whatever `writeProject` adds (the

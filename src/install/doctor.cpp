@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "install/installed_file.h"
+#include "install/jar_checks.h"
 #include "install/journal.h"
 #include "install/project_slugs.h"
 #include "install/recovery.h"
@@ -171,6 +172,18 @@ void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) 
   }
 }
 
+// What the installed jars declare, checked as a run checks them before it
+// installs: its problems are problems here, its warnings notes.
+void checkJarMetadata(const loadedProject& loaded, std::vector<Finding>& findings) {
+  const std::vector<checkedJar> jars = jarsStaying(loaded.manifest, {}, {});
+  for (jarFinding& found : checkJars(loaded.manifest, jars, jarCheckScope::Everything)) {
+    findings.push_back({.problem = found.problem,
+                        .kind = std::move(found.kind),
+                        .path = std::move(found.path),
+                        .message = std::move(found.message)});
+  }
+}
+
 }  // namespace
 
 bool Examination::Healthy() const { return std::ranges::none_of(findings, &Finding::problem); }
@@ -186,6 +199,7 @@ Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& clien
   checkEntries(loaded, slugs, findings);
   checkDuplicates(loaded, findings);
   LUMVEX_TRY(checkStale(loaded, findings));
+  checkJarMetadata(loaded, findings);
   noteUntracked(loaded, findings);
   return examination;
 }

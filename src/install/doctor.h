@@ -16,7 +16,8 @@ struct Finding {
   bool problem = true;
   // What kind of finding it is, one word: "missing", "changed", "not-a-file",
   // "not-locked", "not-in-manifest", "duplicate", "stale", "unfinished-run",
-  // "leftover", "backup" or "untracked".
+  // "leftover", "backup", "untracked", or one of what the jars declare
+  // (see jarFinding).
   std::string kind;
   std::string path;  // the file it is about; empty for an entry or the run
   std::string message;
@@ -36,7 +37,8 @@ struct Examination {
 // the manifest; no project twice in the lock or the record; files lumvex
 // installed that the lock no longer holds; an unfinished run, temporary
 // files and backups left behind; files of the install directories no
-// package accounts for (notes). Asks the service only for the slugs that
+// package accounts for (notes); what the jars of the mods and plugins
+// folders declare, as install checks it. Asks the service only for the slugs that
 // manifest entries are named by, when the record does not know them.
 Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded);
 

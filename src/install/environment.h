@@ -15,6 +15,8 @@ struct Environment {
   prompt::Console& console;
   modrinth::Client& client;
   http::Transport& transport;
+  // Whether the run checks what the jars declare before they go in.
+  bool checkJars = false;
 };
 
 }  // namespace lumvex::install

@@ -6,6 +6,7 @@
 
 #include "base/quote.h"
 #include "install/installed_file.h"
+#include "install/jar_checks.h"
 #include "install/plan_table.h"
 #include "install/project_slugs.h"
 
@@ -112,9 +113,10 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   LUMVEX_TRY(lookUpMissingSlugs(env.stop, env.client, lockedProjectIDs(lock), slugs));
   for (packagePlan& plan : plans) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
 
+  LUMVEX_TRY(checkJarsInPlace(env, loaded.manifest, plans, removals));
   LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
   if (!proceed) return {};
-  return applyLockedPlan(env, plans, removals, loaded.record);
+  return applyLockedPlan(env, plans, removals, loaded.manifest, loaded.record);
 }
 
 }  // namespace lumvex::install
