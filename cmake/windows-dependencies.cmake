@@ -34,6 +34,7 @@ lumvex_windows_library(CURL::libcurl FILE libcurl.a DEFINITIONS CURL_STATICLIB
 lumvex_windows_library(lumvex::nghttp2 FILE libnghttp2.a DEFINITIONS NGHTTP2_STATICLIB)
 set_property(TARGET CURL::libcurl APPEND PROPERTY INTERFACE_LINK_LIBRARIES lumvex::nghttp2)
 lumvex_windows_library(lumvex::archive FILE libarchive.a DEFINITIONS LIBARCHIVE_STATIC LINK "z;bcrypt")
+lumvex_windows_library(lumvex::yaml FILE libyaml-cpp.a)
 # SHA-1 and SHA-512 come from the system's CNG.
 lumvex_windows_library(lumvex::crypto LINK bcrypt)
 # The console edits lines itself (cursor keys, history) before a program reads them.

@@ -2,7 +2,7 @@
 // whole commands of the built binary:
 //
 //   fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]
-//                        [--projects N [--newer K]] [--scan-files M --mods-dir DIR]
+//                        [--projects N [--newer K] [--jars]] [--scan-files M --mods-dir DIR]
 //
 //   --projects N    a project with the slug "bench-root" whose version requires,
 //                   through a tree of required dependencies (each project requires
@@ -15,6 +15,10 @@
 //                   scan of DIR knows every file
 //   --file-url BASE the versions of --projects list their files as BASE/NAME instead
 //                   of on the file host (another server holding the same bytes)
+//   --jars          the files of --projects are Fabric mods' jars: fabric.mod.json
+//                   (the slug as mod ID, the game, the loader and the project's
+//                   required dependencies as its depends) and the --file-size bytes
+//                   stored beside it
 //
 // The API limits requests as the live service does (300 a minute, a burst
 // of 300): a request over the limit is answered 429.
@@ -53,6 +57,7 @@
 
 #include "support/fake_http_server.h"
 #include "support/fake_modrinth.h"
+#include "support/jar_builder.h"
 
 namespace {
 
@@ -76,12 +81,13 @@ struct Options {
   std::string modsDir;
   std::size_t fileSize = 2 * 1024 * 1024;
   std::string fileURL;
+  bool jars = false;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "fake_modrinth_server: " << problem << "\n"
             << "usage: fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]\n"
-            << "                            [--projects N [--newer K]] [--scan-files M --mods-dir DIR]\n";
+            << "                            [--projects N [--newer K] [--jars]] [--scan-files M --mods-dir DIR]\n";
   std::exit(2);
 }
 
@@ -105,6 +111,11 @@ long long number(const std::string& flag, const std::string& text) {
 Options parseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; i += 2) {
+    if (std::string_view(argv[i]) == "--jars") {
+      options.jars = true;
+      --i;
+      continue;
+    }
     const std::string flag = argv[i];
     if (i + 1 >= argc) usage(flag + " wants a value");
     const std::string value = argv[i + 1];
@@ -285,9 +296,20 @@ Fixture makeFixture(const std::string& id, const std::string& slug, const std::s
   return {std::move(project), std::move(version)};
 }
 
-// A file of the tree, kept by the file host and listed where --file-url says.
-FakeFile treeFile(const Options& options, FileHost& files, const std::string& name, std::uint64_t seed) {
+std::string treeSlug(int i) { return i == 0 ? "bench-root" : fmt::format("bench-dep-{:03}", i); }
+
+// A file of the tree, kept by the file host and listed where --file-url says;
+// with --jars, the jar of the mod `slug`, which requires `required`.
+FakeFile treeFile(const Options& options, FileHost& files, const std::string& name, std::uint64_t seed,
+                  const std::string& slug, const std::vector<std::string>& required) {
   std::string bytes = fileBytes(seed, options.fileSize);
+  if (options.jars) {
+    std::string depends = fmt::format(R"("minecraft": "{}", "fabricloader": ">=0.15")", kMinecraft);
+    for (const std::string& mod : required) depends += fmt::format(R"(, "{}": "*")", mod);
+    const std::string json =
+        fmt::format(R"({{"schemaVersion": 1, "id": "{}", "version": "1.0.0", "depends": {{{}}}}})", slug, depends);
+    bytes = lumvex::testing::ZipBytes({{"fabric.mod.json", json}, {"payload.bin", std::move(bytes)}});
+  }
   FakeFile file = describeFile(name, bytes, options.fileURL.empty() ? files.URL(name) : options.fileURL + "/" + name);
   files.Store(name, std::move(bytes));
   return file;
@@ -298,13 +320,19 @@ FakeFile treeFile(const Options& options, FileHost& files, const std::string& na
 std::vector<Fixture> treeFixtures(const Options& options, FileHost& files) {
   std::vector<Fixture> fixtures;
   for (int i = 0; i < options.projects; ++i) {
-    const std::string slug = i == 0 ? "bench-root" : fmt::format("bench-dep-{:03}", i);
+    const std::string slug = treeSlug(i);
     const auto seed = static_cast<std::uint64_t>(i);
-    fixtures.push_back(makeFixture(fmt::format("TREE{:04}", i), slug, fmt::format("TV{:06}", i),
-                                   treeFile(options, files, slug + ".jar", seed + 1)));
-    FakeVersion& version = fixtures.back().version;
+    std::vector<int> children;
+    std::vector<std::string> required;
     for (int child = kChildrenPerProject * i + 1; child <= kChildrenPerProject * i + kChildrenPerProject; ++child) {
       if (child >= options.projects) break;
+      children.push_back(child);
+      required.push_back(treeSlug(child));
+    }
+    fixtures.push_back(makeFixture(fmt::format("TREE{:04}", i), slug, fmt::format("TV{:06}", i),
+                                   treeFile(options, files, slug + ".jar", seed + 1, slug, required)));
+    FakeVersion& version = fixtures.back().version;
+    for (int child : children) {
       version.dependencies.push_back(FakeDependency{.projectId = fmt::format("TREE{:04}", child)});
     }
     if (i >= 1 && i <= options.newer) {
@@ -312,7 +340,7 @@ std::vector<Fixture> treeFixtures(const Options& options, FileHost& files) {
       newer.id = fmt::format("TN{:06}", i);
       newer.versionNumber = "2.0.0";
       newer.datePublished = "2024-06-01T00:00:00Z";
-      newer.files = {treeFile(options, files, slug + "-2.0.0.jar", 2'000'000 + seed)};
+      newer.files = {treeFile(options, files, slug + "-2.0.0.jar", 2'000'000 + seed, slug, required)};
       fixtures.back().newer = std::move(newer);
     }
   }

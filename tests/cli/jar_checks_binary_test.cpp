@@ -188,6 +188,10 @@ TEST_F(JarChecksBinary, APluginAboveTheServersApiVersionIsAWarning) {
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(lines(result.out).back(),
             "Warning: plugins/shop.jar (Shop 2.0) declares api-version \"1.21\", above the server's 1.20.4");
+  // The plugin's name is not its project's slug: list shows it.
+  EXPECT_EQ(run({"list"}).out,
+            "Packages (1)\n"
+            "  shop (mod ID Shop)     1.0     plugin     plugins/shop.jar     direct\n");
 }
 
 // Twenty mods as a pack has them: the loader, the game and Fabric API
