@@ -54,14 +54,17 @@ struct provider {
   const DeclaredMod* mod = nullptr;
 };
 
-// "mods/a.jar (alpha 1.0)", and for a bundled mod where it is bundled.
+// A version a file states: "${file.jarVersion}" and the like are filled in
+// by a build, and when one was not, the version is unknown.
+bool knownVersion(std::string_view version) { return !version.empty() && !version.starts_with("${"); }
+
+// "mods/a.jar (alpha 1.0)", and for a bundled mod where it is bundled:
+// "mods/a.jar (lib 0.1, bundled as META-INF/jars/lib.jar)".
 std::string who(const readJar& file, const DeclaredMod& mod) {
-  std::string out = PrintablePath(file.jar->path);
-  if (!mod.bundledAt.empty()) out += fmt::format(" (bundled as {})", Printable(mod.bundledAt));
-  const std::string name = mod.version.empty() || mod.version.starts_with("${")
-                               ? Printable(mod.id)
-                               : fmt::format("{} {}", Printable(mod.id), Printable(mod.version));
-  return fmt::format("{} ({})", out, name);
+  std::string name =
+      knownVersion(mod.version) ? fmt::format("{} {}", Printable(mod.id), Printable(mod.version)) : Printable(mod.id);
+  if (!mod.bundledAt.empty()) name += fmt::format(", bundled as {}", Printable(mod.bundledAt));
+  return fmt::format("{} ({})", PrintablePath(file.jar->path), name);
 }
 
 std::string rangesText(const std::vector<std::string>& ranges) {
@@ -69,10 +72,6 @@ std::string rangesText(const std::vector<std::string>& ranges) {
   for (const std::string& range : ranges) out += (out.empty() ? "" : " or ") + quote(range);
   return out;
 }
-
-// A version a file states: "${file.jarVersion}" and the like are filled in
-// by a build, and when one was not, the version is unknown.
-bool knownVersion(std::string_view version) { return !version.empty() && !version.starts_with("${"); }
 
 bool anyVersion(const std::vector<std::string>& ranges) {
   return std::ranges::all_of(ranges, [](const std::string& range) { return range.empty() || range == "*"; });

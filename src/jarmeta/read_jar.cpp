@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
@@ -14,9 +15,13 @@
 namespace lumvex::jarmeta {
 namespace {
 
-// Metadata is a few kilobytes; a bundled jar may be a whole library.
+// Metadata is a few kilobytes; a bundled jar may be a whole library. A
+// bundled jar is read into memory, one at a time on each level, and what
+// all of them of one file unpack to is bounded, so a jar made to unpack
+// without end costs a bounded amount of memory and time.
 constexpr std::int64_t kMetadataLimit = 1 << 20;
 constexpr std::int64_t kBundledJarLimit = 64 << 20;
+constexpr std::int64_t kBundledBudget = 256 << 20;
 // Jar-in-jar nests a level or two in practice.
 constexpr int kMaxNesting = 4;
 
@@ -50,7 +55,7 @@ Result<EntryMetadata> readEntry(std::string_view entry, const std::string& text)
 using EntryReader = std::function<Result<EntryTexts>(const std::set<std::string>&, std::int64_t)>;
 
 Result<void> readArchive(const EntryReader& readEntries, const std::string& name, std::string_view platform,
-                         const std::string& bundledAt, int depth, JarMetadata& out) {
+                         const std::string& bundledAt, int depth, std::int64_t& budget, JarMetadata& out) {
   const std::vector<std::string_view> entries = metadataEntriesFor(platform);
   std::set<std::string> wanted(entries.begin(), entries.end());
   wanted.emplace(kJarJar);
@@ -76,19 +81,21 @@ Result<void> readArchive(const EntryReader& readEntries, const std::string& name
   }
   if (metadata.bundledJars.empty()) return {};
   if (depth >= kMaxNesting) return Fail(fmt::format("{} bundles jars more than {} levels deep", name, kMaxNesting));
-  const std::set<std::string> jars(metadata.bundledJars.begin(), metadata.bundledJars.end());
-  LUMVEX_TRY_ASSIGN(const EntryTexts bundled, readEntries(jars, kBundledJarLimit));
-  for (const std::string& jar : metadata.bundledJars) {
+  for (const std::string& jar : std::set<std::string>(metadata.bundledJars.begin(), metadata.bundledJars.end())) {
+    const std::string jarName = fmt::format("{}!/{}", name, jar);
+    if (budget <= 0)
+      return Fail(fmt::format("the jars bundled in {} unpack to more than {} bytes", name, kBundledBudget));
+    LUMVEX_TRY_ASSIGN(EntryTexts bundled, readEntries({jar}, std::min(kBundledJarLimit, budget)));
     const auto bytes = bundled.find(jar);
     // A jar listed but not there is the loader's to complain about; it
     // declares nothing here.
     if (bytes == bundled.end() || !HasZipSignature(bytes->second)) continue;
+    budget -= static_cast<std::int64_t>(bytes->second.size());
     const std::string at = bundledAt.empty() ? jar : bundledAt + "!/" + jar;
-    const std::string jarName = fmt::format("{}!/{}", name, jar);
     const EntryReader nested = [&](const std::set<std::string>& names, std::int64_t limit) {
       return ReadZipEntries(bytes->second, jarName, names, limit);
     };
-    LUMVEX_TRY(readArchive(nested, jarName, platform, at, depth + 1, out));
+    LUMVEX_TRY(readArchive(nested, jarName, platform, at, depth + 1, budget, out));
   }
   return {};
 }
@@ -104,7 +111,8 @@ Result<JarMetadata> ReadJarMetadata(const std::filesystem::path& path, std::stri
   const EntryReader entries = [&](const std::set<std::string>& names, std::int64_t limit) {
     return ReadZipEntries(path, names, limit);
   };
-  LUMVEX_TRY(readArchive(entries, path.generic_string(), platform, "", 0, out));
+  std::int64_t budget = kBundledBudget;
+  LUMVEX_TRY(readArchive(entries, path.generic_string(), platform, "", 0, budget, out));
   return out;
 }
 
@@ -114,7 +122,8 @@ Result<JarMetadata> ReadJarBytes(std::string_view bytes, const std::string& name
   const EntryReader entries = [&](const std::set<std::string>& names, std::int64_t limit) {
     return ReadZipEntries(bytes, name, names, limit);
   };
-  LUMVEX_TRY(readArchive(entries, name, platform, "", 0, out));
+  std::int64_t budget = kBundledBudget;
+  LUMVEX_TRY(readArchive(entries, name, platform, "", 0, budget, out));
   return out;
 }
 

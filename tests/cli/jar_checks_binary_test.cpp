@@ -70,8 +70,8 @@ TEST_F(JarChecksBinary, ProblemsStopAddAndInstallAndDoctorReportsThem) {
       {"bundled duplicate",
        {{"own.jar", FabricJar("big", "2.0", "", {{"lib.jar", FabricJar("lib", "0.1")}})}},
        FabricJar("lib", "0.2"),
-       "the mod ID \"lib\" is provided by mods/added.jar (lib 0.2) and by mods/own.jar (bundled as "
-       "META-INF/jars/lib.jar) (lib 0.1); keep only one of them",
+       "the mod ID \"lib\" is provided by mods/added.jar (lib 0.2) and by mods/own.jar (lib 0.1, bundled "
+       "as META-INF/jars/lib.jar); keep only one of them",
        "duplicate-mod-id"},
       {"breaks",
        {{"own.jar", FabricJar("beta", "2.0")}},
