@@ -173,10 +173,18 @@ TEST_F(JarChecksBinary, WarningsFollowTheProgressLines) {
   EXPECT_EQ(ReadFile(path("mods/newer.jar")),
             FabricJar("newer", "1.0", R"("depends": {"minecraft": ">=1.21", "fabricloader": ">=0.16"})"));
 
-  const auto doctor = run({"doctor"});
-  EXPECT_THAT(lines(doctor.out),
-              Contains("game-version: mods/newer.jar (newer 1.0) declares Minecraft \">=1.21\", and the project is "
-                       "for 1.20.1"));
+  const std::vector<std::string> doctor = lines(run({"doctor"}).out);
+  EXPECT_THAT(doctor, Contains("game-version: mods/newer.jar (newer 1.0) declares Minecraft \">=1.21\", and the "
+                               "project is for 1.20.1"));
+  EXPECT_THAT(doctor, Contains("unreadable-metadata: what mods/broken.jar declares cannot be read, so it is not "
+                               "checked: fabric.mod.json of mods/broken.jar: not valid JSON: incomplete JSON"));
+
+  std::filesystem::remove(path("mods/newer.jar"));
+  const auto install = run({"install", "-y"});
+  EXPECT_EQ(install.exitCode, 0);
+  EXPECT_THAT(lines(install.out), Contains("Warning: mods/newer.jar (newer 1.0) declares Minecraft \">=1.21\", and "
+                                           "the project is for 1.20.1"));
+  EXPECT_TRUE(std::filesystem::exists(path("mods/newer.jar")));
 }
 
 TEST_F(JarChecksBinary, APluginAboveTheServersApiVersionIsAWarning) {
@@ -187,6 +195,14 @@ TEST_F(JarChecksBinary, APluginAboveTheServersApiVersionIsAWarning) {
   const auto result = run({"add", "shop", "-y"});
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(lines(result.out).back(),
+            "Warning: plugins/shop.jar (Shop 2.0) declares api-version \"1.21\", above the server's 1.20.4");
+  EXPECT_THAT(lines(run({"doctor"}).out),
+              Contains("api-version: plugins/shop.jar (Shop 2.0) declares api-version \"1.21\", above the server's "
+                       "1.20.4"));
+  std::filesystem::remove(path("plugins/shop.jar"));
+  const auto install = run({"install", "-y"});
+  EXPECT_EQ(install.exitCode, 0);
+  EXPECT_EQ(lines(install.out).back(),
             "Warning: plugins/shop.jar (Shop 2.0) declares api-version \"1.21\", above the server's 1.20.4");
   // The plugin's name is not its project's slug: list shows it.
   EXPECT_EQ(run({"list"}).out,
@@ -213,13 +229,18 @@ TEST_F(JarChecksBinary, ANormalPackHasNoFinding) {
                   i % 3 == 0 ? ZipEntries{{"fabric-api-base.jar", module}} : ZipEntries{}));
     args.push_back(slug);
   }
-  const auto add = run(args);
-  EXPECT_EQ(add.exitCode, 0);
-  for (const std::string& line : lines(add.out)) {
-    EXPECT_FALSE(line.starts_with("Problem: ") || line.starts_with("Warning: ")) << line;
-  }
-  const auto doctor = run({"doctor"});
-  EXPECT_EQ(doctor.out, "Healthy: 20 packages checked.\n");
+  const auto expectNoFinding = [](const ProcessResult& result) {
+    EXPECT_EQ(result.exitCode, 0);
+    for (const std::string& line : lines(result.out)) {
+      EXPECT_FALSE(line.starts_with("Problem: ") || line.starts_with("Warning: ")) << line;
+    }
+  };
+  expectNoFinding(run(args));
+  EXPECT_EQ(run({"doctor"}).out, "Healthy: 20 packages checked.\n");
+  std::filesystem::remove_all(path("mods"));
+  const auto install = run({"install", "-y"});
+  expectNoFinding(install);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("mods")), {}), 20);
 }
 
 }  // namespace
