@@ -77,6 +77,11 @@ bool anyVersion(const std::vector<std::string>& ranges) {
   return std::ranges::all_of(ranges, [](const std::string& range) { return range.empty() || range == "*"; });
 }
 
+// " \">=2\"" after the ID a reference names, nothing for any version.
+std::string rangeSuffix(const jarmeta::ModReference& reference) {
+  return anyVersion(reference.ranges) ? std::string() : fmt::format(" {}", rangesText(reference.ranges));
+}
+
 // Whether the provided mod is one the reference names: a breaks entry with
 // a range only counts for a version known to be in it.
 bool referenceMatches(const jarmeta::ModReference& reference, const DeclaredMod& declarer, const DeclaredMod& present) {
@@ -147,7 +152,7 @@ class checker {
       if (present == providers_.end()) continue;
       for (const provider& p : present->second) {
         if (files_[p.file].jar == file.jar || !referenceMatches(reference, mod, *p.mod)) continue;
-        const std::string range = anyVersion(reference.ranges) ? "" : " " + rangesText(reference.ranges);
+        const std::string range = rangeSuffix(reference);
         findings.push_back(
             {.kind = "breaks",
              .path = file.jar->path,
@@ -163,7 +168,7 @@ class checker {
     for (const jarmeta::ModReference& reference : mod.depends) {
       const bool plugin = mod.format == MetadataFormat::Plugin;
       if ((!plugin && isBuiltIn(reference.id)) || providers_.contains(keyOf(mod, reference.id))) continue;
-      const std::string range = anyVersion(reference.ranges) ? "" : " " + rangesText(reference.ranges);
+      const std::string range = rangeSuffix(reference);
       findings.push_back(
           {.kind = "missing-mod",
            .path = file.jar->path,
