@@ -47,10 +47,13 @@ class Transaction {
   // A file to move aside now and delete once the run is done.
   void Remove(const std::string& path);
   // Replaces the project file `path` (or the file a symbolic link there
-  // leads to) with `text`, mode 0644. `original` is its present content,
-  // put back if the run is undone; none when the file does not exist.
-  // `name` names it in the error of a double failure ("save lock: ...;
-  // restore manifest: ...").
+  // leads to) with `text`, keeping the file's mode (0644 for a new file).
+  // `original` is its content as the run read it at its start, put back if
+  // the run is undone; none when the file did not exist. A file whose text
+  // stays the same is not rewritten. Either way the file must still hold
+  // `original` when the project files are replaced, else the run is undone:
+  // another program may have saved it meanwhile. `name` names it in the
+  // error of a double failure ("save lock: ...; restore manifest: ...").
   Result<void> Write(const std::filesystem::path& path, std::string_view text, std::optional<std::string_view> original,
                      std::string name);
 
@@ -67,13 +70,23 @@ class Transaction {
     std::optional<std::string> original;  // Write: the previous bytes
     TempFile originalCopy;                // Write: owns `backup` once written
     std::string name;                     // Write: the file's name in errors
+    std::string shown;                    // Write: its path as the user knows it
+    unsigned mode = 0;                    // Write: of the new file and the copy
     bool movedAside = false;
     bool movedIn = false;
+  };
+
+  // A project file the run leaves as it read it at its start.
+  struct UnchangedFile {
+    std::filesystem::path target;
+    std::string shown;
+    std::string original;
   };
 
   Result<void> chooseBackupNames();
   Result<void> writeJournal();
   Result<void> writeOriginalCopies();
+  Result<void> requireProjectFilesUnchanged() const;
   Result<void> apply(Step& step);
   Error rollBack(std::size_t failed, Error error);
   // Puts back what `step` changed; on failure names the backup in a notice.
@@ -84,6 +97,7 @@ class Transaction {
   std::ostream& notices_;
   StableStorage storage_;
   std::vector<Step> steps_;
+  std::vector<UnchangedFile> unchangedFiles_;
   std::vector<std::filesystem::path> createdDirectories_;
   bool journaled_ = false;
   bool committed_ = false;
