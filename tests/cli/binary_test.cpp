@@ -75,6 +75,24 @@ TEST(Binary, AProjectFileNestedTooDeepIsOneErrorLine) {
   }
 }
 
+// A lock package without its digest would make every file at its path
+// look intact: doctor refuses the lock instead of calling it healthy.
+TEST(Binary, ALockPackageWithoutADigestIsOneErrorLine) {
+  TempDir dir;
+  testing::WriteFile(dir.Path() / "lumvex.toml",
+                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
+                     "[dependencies]\nsodium = { project_id = 'AANobbMI', version = '*' }\n");
+  testing::WriteFile(dir.Path() / "lumvex.lock",
+                     "version = 1\n\n[[package]]\nname = 'Sodium'\nsource = 'modrinth'\nproject_id = 'AANobbMI'\n"
+                     "version = '0.6.0'\ntype = 'mod'\npath = 'mods/sodium.jar'\nsize = 8\nsha512 = ''\n"
+                     "direct = true\n");
+  testing::WriteFile(dir.Path() / "mods/sodium.jar", "tampered");
+  const auto doctor = RunLumvex({"doctor"}, dir.Path());
+  EXPECT_EQ(doctor.out,
+            "Unexpected error: lumvex.lock:3:1: package \"Sodium\": sha512 is not 128 hexadecimal digits\n");
+  EXPECT_EQ(doctor.exitCode, 2);
+}
+
 TEST(Binary, UnknownCommandIsOneErrorLine) {
   TempDir dir;
   const auto result = RunLumvex({"bogus"}, dir.Path());

@@ -35,7 +35,7 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/hand-made.jar'\n"
     "size = 3\n"
-    "sha512 = 'aaaa'\n"
+    "sha512 = 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'\n"
     "direct = true\n"
     "\n"
     "[package.metadata]\n"
@@ -50,7 +50,7 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/zoned.jar'\n"
     "size = 5\n"
-    "sha512 = 'bbbb'\n"
+    "sha512 = 'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb'\n"
     "direct = false\n"
     "\n"
     "[[package]]\n"
@@ -62,7 +62,7 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/alpha-0.9.jar'\n"
     "size = 7\n"
-    "sha512 = 'cccc'\n"
+    "sha512 = 'cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc'\n"
     "direct = false\n"
     "\n"
     "[[package]]\n"
@@ -73,7 +73,7 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/gone.jar'\n"
     "size = 4\n"
-    "sha512 = 'dddd'\n"
+    "sha512 = 'dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd'\n"
     "direct = true\n";
 
 using ApplyTest = InstallTest;
