@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <stop_token>
+#include <string_view>
 
 #include "http/transport.h"
 #include "modrinth/client.h"
@@ -15,6 +17,9 @@ struct Environment {
   prompt::Console& console;
   modrinth::Client& client;
   http::Transport& transport;
+  // Where a redirect of a download may lead, besides what the transport
+  // allows every request; none: anywhere.
+  std::function<Result<void>(std::string_view url)> checkDownloadRedirect;
 };
 
 }  // namespace lumvex::install

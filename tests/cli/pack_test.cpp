@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 
+#include "base/quote.h"
 #include "cli_fixture.h"
 #include "downloader/sha512.h"
 #include "project/lock.h"
@@ -208,13 +210,14 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const auto imported = Run({"import", "pack.mrpack", "--dir", "made"}, "\n");
   ASSERT_EQ(imported.exitCode, 0) << imported.out;
   EXPECT_EQ(StableProgress(imported.out),
-            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") + "\n"
-            "The pack's overrides add 2 files.\n"
-            "Packages (2)\n"
-            "  Sodium         0.6.0     0.75 MiB  download\n"
-            "  custom.jar               0.00 MiB  download\n"
-            "Total download size: 0.75 MiB\n"
-            "Proceed? [Y/n] " +
+            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") +
+                "\n"
+                "The pack's overrides add 2 files.\n"
+                "Packages (2)\n"
+                "  Sodium         0.6.0     0.75 MiB  download\n"
+                "  custom.jar               0.00 MiB  download\n"
+                "Total download size: 0.75 MiB\n"
+                "Proceed? [Y/n] " +
                 ProgressLine("sodium.jar", "0.75") + ProgressLine("custom.jar", "0.00"));
   EXPECT_EQ(projectFiles("made"),
             (std::map<std::string, std::string>{{"config/a.txt", sha512("client")},
@@ -293,6 +296,30 @@ TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
   const std::string whole = ReadFile("pack.mrpack");
   WriteFile("pack.mrpack", whole.substr(0, whole.size() / 2));
   EXPECT_EQ(importInto("target").exitCode, kExitFailure);
+  EXPECT_FALSE(std::filesystem::exists("target"));
+}
+
+// A download of the pack that a server redirects off the hosts a pack may
+// use is refused before anything is asked there, and nothing is written.
+TEST_F(PackTest, APackDownloadRedirectedToAnotherHostIsRefused) {
+  const FakeFile& sodium = files_.at(kSodium.versionID);
+  const std::string elsewhere = "http://localhost:" + std::to_string(modrinth_.Port()) + "/files/" + FileName(kSodium);
+  const std::string path = sodium.url.substr(sodium.url.find("/files/"));
+  modrinth_.Override(path, 302, "", {{"Location", elsewhere}});
+  WriteZip("pack.mrpack",
+           {{"modrinth.index.json",
+             R"({"formatVersion":1,"game":"minecraft","versionId":"1","name":"P","files":[{"path":"mods/sodium.jar",)"
+             R"("hashes":{"sha1":")" +
+                 sodium.sha1 + R"(","sha512":")" + sodium.sha512 + R"("},"downloads":[")" + sodium.url +
+                 R"("],"fileSize":)" + std::to_string(sodium.size) +
+                 R"(}],"dependencies":{"minecraft":"1.21.1","fabric-loader":"0.16.9"}})"}});
+  const auto result = importInto("target");
+  EXPECT_THAT(result.out, ::testing::EndsWith("Unexpected error: GET " + quote(sodium.url) +
+                                              ": redirect refused: download " + quote(elsewhere) +
+                                              " in the pack is not https on cdn.modrinth.com, github.com, "
+                                              "raw.githubusercontent.com or gitlab.com\n"));
+  EXPECT_EQ(result.exitCode, kExitFailure);
+  EXPECT_EQ(modrinth_.RequestsTo(path).size(), 1u);
   EXPECT_FALSE(std::filesystem::exists("target"));
 }
 
