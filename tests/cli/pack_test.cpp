@@ -348,6 +348,33 @@ TEST_F(PackTest, ADeclinedOrFailedImportLeavesNoFolder) {
   EXPECT_FALSE(std::filesystem::exists("new"));
 }
 
+// An import killed while it downloaded leaves temporary files in a folder
+// that has no lumvex.toml yet; the next doctor --fix or import there
+// removes them.
+TEST_F(PackTest, AKilledImportsDownloadsAreRemovedByTheNextFixOrImport) {
+  makeProject();
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack", "--include", "config"}).exitCode, 0);
+  const std::vector<std::string> leftovers{"copy/mods/.lumvex-download-Ab12Cd",
+                                           "copy/resourcepacks/.lumvex-download-x"};
+  const auto leaveDownloads = [&] {
+    for (const std::string& leftover : leftovers) WriteFile(leftover, "part of a jar");
+  };
+
+  leaveDownloads();
+  {
+    const CurrentDirGuard inCopy("copy");
+    const auto fixed = Run({"doctor", "--fix", "-y"});
+    EXPECT_EQ(fixed.out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
+    EXPECT_EQ(fixed.exitCode, kExitFailure);
+  }
+  for (const std::string& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+
+  leaveDownloads();
+  ASSERT_EQ(importInto("copy").exitCode, 0);
+  for (const std::string& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+  EXPECT_EQ(projectFiles("copy"), projectFiles("."));
+}
+
 TEST_F(PackTest, ProjectsAPackCannotHoldAreNotExported) {
   const auto exportWith = [&](const std::string& platform, const std::string& version) {
     WriteFile("lumvex.toml", "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = '" + platform +
