@@ -24,7 +24,9 @@ inline constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
 // in the journal, copies the project files' present bytes to backups,
 // waits once for all of it to reach stable storage, moves the files in (a
 // file in the way, or one to remove, first moves aside under a
-// ".lumvex-backup-*" name), waits again, and deletes the backups. A failure on the way undoes
+// ".lumvex-backup-*" name), makes sure the project files still hold what
+// the run read, replaces them, waits again, and deletes the backups. A
+// failure on the way undoes
 // what was done, last first; a transaction that is never committed removes
 // everything it prepared and the directories it created. If the process
 // dies instead, the journal lets the next run finish the job (recovery.h).
