@@ -26,10 +26,10 @@ inline constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
 // file in the way, or one to remove, first moves aside under a
 // ".lumvex-backup-*" name), makes sure the project files still hold what
 // the run read, replaces them, waits again, and deletes the backups. A
-// failure on the way undoes
-// what was done, last first; a transaction that is never committed removes
-// everything it prepared and the directories it created. If the process
-// dies instead, the journal lets the next run finish the job (recovery.h).
+// failure on the way undoes what was done, last first; a transaction that
+// is never committed removes everything it prepared and the directories it
+// created. If the process dies instead, the journal lets the next run
+// finish the job (recovery.h).
 //
 // States: preparing -> journaled -> moving -> moved -> committed; a failure
 // in "moving" rolls back to the state before the run.
