@@ -65,6 +65,9 @@ void StartWriteback(const FileDescriptor& file, std::int64_t offset, std::int64_
 // Sets the permission bits exactly, whatever the umask (Windows files have
 // none: nothing to do there).
 Result<void> SetMode(const FileDescriptor& file, unsigned mode, const std::filesystem::path& path);
+// The permission bits of the file at `path`, a symbolic link there
+// followed (Windows files have none: 0644, which SetMode ignores there).
+Result<unsigned> PermissionsOf(const std::filesystem::path& path);
 // Brings an open file's content to stable storage.
 Result<void> FlushFile(const FileDescriptor& file, const std::filesystem::path& path);
 

@@ -19,8 +19,10 @@ std::optional<std::size_t> Columns(int fd);
 // Whether the user asked for no colour: NO_COLOR set to a non-empty text.
 bool NoColourRequested();
 
-// Takes the character type of the C library from the environment, so a
-// line editor reads and shows UTF-8 as the terminal does.
-void UseEnvironmentCharacterType();
+// Makes the C library's character type UTF-8 whatever the environment
+// names (the environment's own when that is UTF-8), once at start-up: the
+// line editor, the zip library and file names then read and write UTF-8,
+// with a terminal or without.
+void UseUtf8CharacterType();
 
 }  // namespace lumvex::terminal

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "base/files.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
 #include "cli/project_lock.h"
 #include "install/doctor.h"
 #include "install/locked_install.h"
+#include "project/manifest.h"
 
 namespace lumvex::cli {
 namespace {
@@ -90,6 +92,17 @@ Result<void> repair(CommandContext& context, const install::Examination& found, 
   return {};
 }
 
+// An import killed before it wrote lumvex.toml leaves temporary files in a
+// folder that is no project yet: --fix removes them there too (recovery
+// does, as the run lock is taken), then says the folder has no manifest.
+Result<void> doctorPreRun(CommandContext& context, const DoctorFlags& flags) {
+  LUMVEX_TRY_ASSIGN(const bool exists, PathExists(project::kManifestPath));
+  if (!exists && flags.fix && !flags.dryRun) {
+    LUMVEX_TRY_ASSIGN(const RunLock lock, lockProject(context.console));
+  }
+  return requireManifest(context);
+}
+
 Result<void> doctorCmdExecutor(CommandContext& context, const DoctorFlags& flags) {
   if (flags.json && flags.fix) return Fail("--json and --fix cannot be used together");
   if (flags.dryRun && !flags.fix) return Fail("--dry-run goes with --fix");
@@ -125,7 +138,7 @@ void RegisterDoctorCommand(CommandTree& tree) {
                             "Exit code 0 when healthy, 1 when a problem was found, 2 when the check could not run.",
                 .example = "  lumvex doctor\n  lumvex doctor --fix\n  lumvex doctor --json",
                 .asks = true,
-                .preRun = requireManifest,
+                .preRun = [flags](CommandContext& context) { return doctorPreRun(context, *flags); },
                 .run = [flags](CommandContext& context) { return doctorCmdExecutor(context, *flags); }});
   app.add_flag("--fix", flags->fix, "repair what is safe: finish an interrupted run, restore managed files");
   app.add_flag("--dry-run", flags->dryRun, "with --fix, say what would be repaired and change nothing");

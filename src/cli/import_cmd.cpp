@@ -24,6 +24,17 @@ Result<void> refuseExistingManifest(const std::filesystem::path& dir) {
   return {};
 }
 
+// An import killed in `dir` may have left its work half done, lumvex.toml
+// in place among it: that run is finished or undone before the folder is
+// looked at, as every command that takes a project does.
+Result<void> recoverKilledRun(CommandContext& context, const std::filesystem::path& dir) {
+  LUMVEX_TRY_ASSIGN(const bool exists, PathExists(dir));
+  if (!exists) return {};
+  LUMVEX_TRY_ASSIGN(const WorkingDirectoryScope inDir, WorkingDirectoryScope::Enter(dir));
+  LUMVEX_TRY_ASSIGN(const RunLock lock, lockProject(context.console));
+  return {};
+}
+
 // The import itself, in the project directory and holding it.
 Result<bool> importInto(CommandContext& context, const modpack::PackImport& pack, const std::filesystem::path& dir) {
   LUMVEX_TRY_ASSIGN(const WorkingDirectoryScope inDir, WorkingDirectoryScope::Enter(dir));
@@ -37,6 +48,7 @@ Result<void> importCmdExecutor(CommandContext& context, const importFlags& flags
   // The pack is checked whole before anything is written.
   LUMVEX_TRY_ASSIGN(const modpack::PackImport pack, modpack::ReadPackForImport(context.args.front(), flags.side));
   const std::filesystem::path dir = flags.dir.empty() ? std::filesystem::path(".") : std::filesystem::path(flags.dir);
+  LUMVEX_TRY(recoverKilledRun(context, dir));
   LUMVEX_TRY(refuseExistingManifest(dir));
   LUMVEX_TRY_ASSIGN(const std::vector<std::filesystem::path> created, MakeDirectories(dir));
   auto imported = importInto(context, pack, dir);

@@ -209,12 +209,14 @@ class Staging {
                                                             written_.push_back({position, attempt});
                                                             wake_.notify_one();
                                                           });
-    transfer.answer = transport_.Start(transfer.cancel.get_token(), http::Request{.url = downloads_[position].url},
-                                       *transfer.receiver, [this, position] {
-                                         std::lock_guard lock(mu_);
-                                         answered_.push_back(position);
-                                         wake_.notify_one();
-                                       });
+    transfer.answer = transport_.Start(
+        transfer.cancel.get_token(),
+        http::Request{.url = downloads_[position].url, .checkRedirect = downloads_[position].checkRedirect},
+        *transfer.receiver, [this, position] {
+          std::lock_guard lock(mu_);
+          answered_.push_back(position);
+          wake_.notify_one();
+        });
   }
 
   // The position of the next download whose answer is in. Meanwhile the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <stop_token>
 #include <string>
@@ -54,6 +55,8 @@ struct Download {
   // A body that grows past it (a server that never stops sending) ends the
   // download.
   std::int64_t sizeLimit = kNoSizeLimit;
+  // Where a redirect may lead (http::Request::checkRedirect).
+  std::function<Result<void>(std::string_view url)> checkRedirect;
 };
 
 // Downloads each file into a ".lumvex-download-*" file in the directory of

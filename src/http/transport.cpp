@@ -14,6 +14,7 @@
 #include "base/exception_error.h"
 #include "base/quote.h"
 #include "base/system_proxy.h"
+#include "http/redirect.h"
 #include "http/status_line.h"
 
 namespace lumvex::http {
@@ -143,7 +144,8 @@ class Exchange {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols),
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols),
+        // checkRedirect() refuses the others with a clear message first.
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(request_.url)),
         curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kChunkSize),
         // Over https, wait for a connection that may carry HTTP/2 streams
         // (TLS tells) rather than open another one beside it; plain http
@@ -285,10 +287,26 @@ class Exchange {
                           [&] { return exchange.body(std::string_view(data, size * count)); });
   }
 
-  // Called once a connection, new or reused, is about to carry the request.
+  // Whether the request about to be sent may go where a redirect led; the
+  // first one goes where it was asked to.
+  bool checkRedirect() {
+    const char* url = nullptr;
+    curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &url);
+    if (url == nullptr || request_.url == url) return true;
+    auto allowed = CheckRedirect(request_.url, url);
+    if (allowed && request_.checkRedirect) allowed = request_.checkRedirect(url);
+    if (allowed) return true;
+    receiverError_ = Error::Wrap(fmt::format("{}: redirect refused", Describe(request_)), std::move(allowed).error());
+    return false;
+  }
+
+  // Called once a connection, new or reused, is about to carry the request,
+  // for each request a redirect makes too.
   static int onConnected(void* self, char*, char*, int, int) noexcept {
-    static_cast<Exchange*>(self)->connected_ = true;
-    return CURL_PREREQFUNC_OK;
+    auto& exchange = *static_cast<Exchange*>(self);
+    exchange.connected_ = true;
+    return CatchIntoError(exchange.receiverError_, int{CURL_PREREQFUNC_ABORT},
+                          [&] { return exchange.checkRedirect() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT; });
   }
 
   static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {

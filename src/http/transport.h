@@ -27,6 +27,9 @@ struct Request {
   std::chrono::milliseconds timeout{0};
   // Ask for a gzip-compressed body and decode it on arrival.
   bool compressed = false;
+  // Checks every address a redirect leads to, on top of CheckRedirect(); an
+  // error ends the exchange before anything is sent there. None: any.
+  std::function<Result<void>(std::string_view url)> checkRedirect;
 };
 
 // "GET \"https://...\"": how errors name a request.
@@ -52,7 +55,8 @@ class Receiver {
 // HTTP/1.1 at most kMaxHostConnections per host stay open, further requests
 // wait for one of them. Connections are kept alive between requests.
 // Redirects are followed (at most 10), only to http and https, so a URL can
-// never make it read a local file. Bodies arrive in chunks of at most 32 KiB.
+// never make it read a local file, and from https only to https
+// (CheckRedirect). Bodies arrive in chunks of at most 32 KiB.
 class Exchange;
 
 class Transport {

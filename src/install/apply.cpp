@@ -54,7 +54,8 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
       downloads.push_back({.url = plan.File.URL,
                            .destination = plan.Path,
                            .expectedSHA512 = plan.File.Hashes.Sha512,
-                           .sizeLimit = plan.File.Size});
+                           .sizeLimit = plan.File.Size,
+                           .checkRedirect = env.checkDownloadRedirect});
     }
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <stop_token>
+#include <string_view>
 
 #include "http/transport.h"
 #include "modrinth/client.h"
@@ -17,6 +19,9 @@ struct Environment {
   http::Transport& transport;
   // Whether the run checks what the jars declare before they go in.
   bool checkJars = false;
+  // Where a redirect of a download may lead, besides what the transport
+  // allows every request; none: anywhere.
+  std::function<Result<void>(std::string_view url)> checkDownloadRedirect;
 };
 
 }  // namespace lumvex::install

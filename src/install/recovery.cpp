@@ -64,9 +64,10 @@ void backward(const Journal& journal, std::ostream& notices) {
 
 std::set<std::string> TemporaryFileDirectories() {
   std::set<std::string> dirs{".", std::string(project::kRecordDirectory)};
-  if (auto manifest = project::LoadManifest()) {
-    for (const std::string& dir : manifest->GetPath().Directories()) dirs.insert(dir);
-  }
+  // Without a readable manifest (an import killed before it wrote one) the
+  // default install directories, where such an import downloads to.
+  const auto manifest = project::LoadManifest();
+  for (const std::string& dir : (manifest ? manifest->GetPath() : project::Paths{}).Directories()) dirs.insert(dir);
   return dirs;
 }
 

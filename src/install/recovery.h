@@ -20,7 +20,7 @@ Result<void> RecoverInterruptedRun(std::ostream& notices);
 
 // The directories where runs put temporary files and backups: the project
 // directory, the install record's folder and the install directories the
-// manifest names.
+// manifest names (the default ones when there is no manifest).
 std::set<std::string> TemporaryFileDirectories();
 
 // The temporary files that killed runs left in the project directory, the

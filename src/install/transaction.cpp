@@ -39,12 +39,26 @@ Result<std::filesystem::path> freeBackupName(const std::filesystem::path& path) 
 }
 
 // A project file's content in `file`, written but not yet flushed.
-Result<TempFile> fill(Result<TempFile> file, std::string_view bytes) {
+Result<TempFile> fill(Result<TempFile> file, std::string_view bytes, unsigned mode = kProjectFileMode) {
   LUMVEX_TRY(file);
-  LUMVEX_TRY(file->Chmod(kProjectFileMode));
+  LUMVEX_TRY(file->Chmod(mode));
   LUMVEX_TRY(file->Write(bytes));
   LUMVEX_TRY(file->Close());
   return std::move(*file);
+}
+
+// Fails unless the project file at `target` holds `original` (none: no
+// file there), the bytes the run read at its start.
+Result<void> requireContent(const std::filesystem::path& target, std::string_view shown,
+                            const std::optional<std::string>& original) {
+  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(target));
+  bool same = kind == EntryKind::Missing && !original;
+  if (kind == EntryKind::RegularFile && original) {
+    LUMVEX_TRY_ASSIGN(const std::string present, ReadWholeFile(target));
+    same = present == *original;
+  }
+  if (!same) return Fail(fmt::format("{} changed while lumvex ran; nothing was changed, run the command again", shown));
+  return {};
 }
 
 }  // namespace
@@ -76,12 +90,27 @@ void Transaction::Remove(const std::string& path) { steps_.push_back({.kind = Ki
 Result<void> Transaction::Write(const std::filesystem::path& path, std::string_view text,
                                 std::optional<std::string_view> original, std::string name) {
   LUMVEX_TRY_ASSIGN(std::filesystem::path target, FollowLinks(path));
+  std::string shown = path.lexically_normal().generic_string();
+  if (original && *original == text) {
+    unchangedFiles_.push_back({std::move(target), std::move(shown), std::string(*original)});
+    return {};
+  }
   LUMVEX_TRY(storage_.Watch(DirectoryOf(target)));
+  unsigned mode = kProjectFileMode;
+  if (original) {
+    // A file gone meanwhile keeps the default; the check before the
+    // replacement reports it.
+    auto present = PermissionsOf(target);
+    if (!present && !present.error().IsNotExist()) return Fail(std::move(present).error());
+    if (present) mode = *present;
+  }
   Step step{.kind = Kind::Write,
             .target = std::move(target),
             .original = original ? std::optional<std::string>(*original) : std::nullopt,
-            .name = std::move(name)};
-  LUMVEX_TRY_ASSIGN(step.staged, fill(TempFile::Create(DirectoryOf(step.target), kMetadataPrefix), text));
+            .name = std::move(name),
+            .shown = std::move(shown),
+            .mode = mode};
+  LUMVEX_TRY_ASSIGN(step.staged, fill(TempFile::Create(DirectoryOf(step.target), kMetadataPrefix), text, mode));
   steps_.push_back(std::move(step));
   return {};
 }
@@ -121,7 +150,7 @@ Result<void> Transaction::writeJournal() {
 Result<void> Transaction::writeOriginalCopies() {
   for (Step& step : steps_) {
     if (step.kind != Kind::Write || !step.original) continue;
-    LUMVEX_TRY_ASSIGN(step.originalCopy, fill(TempFile::CreateAt(step.backup), *step.original));
+    LUMVEX_TRY_ASSIGN(step.originalCopy, fill(TempFile::CreateAt(step.backup), *step.original, step.mode));
   }
   return {};
 }
@@ -149,8 +178,19 @@ Result<void> Transaction::Commit() {
   }
   LUMVEX_TRY(storage_.Wait(prepared));
 
+  bool projectFilesChecked = false;
   for (std::size_t i = 0; i < steps_.size(); ++i) {
+    // As late as can be, just before the first project file is replaced.
+    if (steps_[i].kind == Kind::Write && !projectFilesChecked) {
+      projectFilesChecked = true;
+      if (auto same = requireProjectFilesUnchanged(); !same) return Fail(rollBack(i, std::move(same).error()));
+    }
     if (auto applied = apply(steps_[i]); !applied) return Fail(rollBack(i, std::move(applied).error()));
+  }
+  if (!projectFilesChecked) {
+    if (auto same = requireProjectFilesUnchanged(); !same) {
+      return Fail(steps_.empty() ? std::move(same).error() : rollBack(steps_.size() - 1, std::move(same).error()));
+    }
   }
   // The moves reach the disk before the backups that could undo them go.
   if (auto stored = storage_.Wait(changed); !stored) {
@@ -160,6 +200,16 @@ Result<void> Transaction::Commit() {
   // A backup that cannot be deleted keeps the journal, so the next run
   // deletes it.
   if (deleteBackups()) (void)RemoveFile(kJournalPath);
+  return {};
+}
+
+// Another program (an editor saving lumvex.toml) may have changed a
+// project file since the run read it; replacing it would lose that edit.
+Result<void> Transaction::requireProjectFilesUnchanged() const {
+  for (const Step& step : steps_) {
+    if (step.kind == Kind::Write) LUMVEX_TRY(requireContent(step.target, step.shown, step.original));
+  }
+  for (const UnchangedFile& file : unchangedFiles_) LUMVEX_TRY(requireContent(file.target, file.shown, file.original));
   return {};
 }
 

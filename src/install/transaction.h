@@ -24,10 +24,12 @@ inline constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
 // in the journal, copies the project files' present bytes to backups,
 // waits once for all of it to reach stable storage, moves the files in (a
 // file in the way, or one to remove, first moves aside under a
-// ".lumvex-backup-*" name), waits again, and deletes the backups. A failure on the way undoes
-// what was done, last first; a transaction that is never committed removes
-// everything it prepared and the directories it created. If the process
-// dies instead, the journal lets the next run finish the job (recovery.h).
+// ".lumvex-backup-*" name), makes sure the project files still hold what
+// the run read, replaces them, waits again, and deletes the backups. A
+// failure on the way undoes what was done, last first; a transaction that
+// is never committed removes everything it prepared and the directories it
+// created. If the process dies instead, the journal lets the next run
+// finish the job (recovery.h).
 //
 // States: preparing -> journaled -> moving -> moved -> committed; a failure
 // in "moving" rolls back to the state before the run.
@@ -47,10 +49,13 @@ class Transaction {
   // A file to move aside now and delete once the run is done.
   void Remove(const std::string& path);
   // Replaces the project file `path` (or the file a symbolic link there
-  // leads to) with `text`, mode 0644. `original` is its present content,
-  // put back if the run is undone; none when the file does not exist.
-  // `name` names it in the error of a double failure ("save lock: ...;
-  // restore manifest: ...").
+  // leads to) with `text`, keeping the file's mode (0644 for a new file).
+  // `original` is its content as the run read it at its start, put back if
+  // the run is undone; none when the file did not exist. A file whose text
+  // stays the same is not rewritten. Either way the file must still hold
+  // `original` when the project files are replaced, else the run is undone:
+  // another program may have saved it meanwhile. `name` names it in the
+  // error of a double failure ("save lock: ...; restore manifest: ...").
   Result<void> Write(const std::filesystem::path& path, std::string_view text, std::optional<std::string_view> original,
                      std::string name);
 
@@ -67,13 +72,23 @@ class Transaction {
     std::optional<std::string> original;  // Write: the previous bytes
     TempFile originalCopy;                // Write: owns `backup` once written
     std::string name;                     // Write: the file's name in errors
+    std::string shown;                    // Write: its path as the user knows it
+    unsigned mode = 0;                    // Write: of the new file and the copy
     bool movedAside = false;
     bool movedIn = false;
+  };
+
+  // A project file the run leaves as it read it at its start.
+  struct UnchangedFile {
+    std::filesystem::path target;
+    std::string shown;
+    std::string original;
   };
 
   Result<void> chooseBackupNames();
   Result<void> writeJournal();
   Result<void> writeOriginalCopies();
+  Result<void> requireProjectFilesUnchanged() const;
   Result<void> apply(Step& step);
   Error rollBack(std::size_t failed, Error error);
   // Puts back what `step` changed; on failure names the backup in a notice.
@@ -84,6 +99,7 @@ class Transaction {
   std::ostream& notices_;
   StableStorage storage_;
   std::vector<Step> steps_;
+  std::vector<UnchangedFile> unchangedFiles_;
   std::vector<std::filesystem::path> createdDirectories_;
   bool journaled_ = false;
   bool committed_ = false;

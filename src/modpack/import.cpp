@@ -14,6 +14,7 @@
 #include "install/installed_file.h"
 #include "install/plan_table.h"
 #include "install/transaction.h"
+#include "modpack/download_hosts.h"
 #include "modpack/loaders.h"
 #include "project/lock.h"
 #include "project/paths.h"
@@ -271,7 +272,10 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
     LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, std::nullopt, "manifest"));
     return transaction.Write(project::kLockPath, lockText, std::nullopt, "lock");
   };
-  LUMVEX_TRY(install::applyNewProject(env, plan.plans, writeProject));
+  // The pack's downloads stay on the hosts a pack may name, redirects too.
+  install::Environment packEnv = env;
+  packEnv.checkDownloadRedirect = CheckDownloadURL;
+  LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, writeProject));
   return true;
 }
 

@@ -16,8 +16,6 @@ namespace json = boost::json;
 constexpr std::size_t kSHA1Digits = 40;
 constexpr std::size_t kSHA512Digits = 128;
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 // Reads the members of one JSON object, each failure naming where it is.
 class Reader {
  public:
@@ -64,7 +62,7 @@ class Reader {
 
   Result<std::string> digest(std::string_view key, std::size_t digits) const {
     LUMVEX_TRY_ASSIGN(std::string text, string(key));
-    if (text.size() != digits || !std::ranges::all_of(text, isHex)) {
+    if (!IsHexDigest(text, digits)) {
       return Fail(fmt::format("{}: {} is not {} hexadecimal digits", where_, quote(key), digits));
     }
     return AsciiLower(text);

@@ -47,6 +47,8 @@ ZipWriter::ZipWriter(TempFile& file) : state_(std::make_unique<State>(State{.fil
   if (!state_->zip) throw std::bad_alloc();
   archive_write_set_format_zip(state_->zip);
   archive_write_set_options(state_->zip, "zip:compression=deflate");
+  // Names are written as UTF-8, flagged so, whatever the locale.
+  archive_write_set_options(state_->zip, "zip:hdrcharset=UTF-8");
   // Nothing is padded after the central directory.
   archive_write_set_bytes_in_last_block(state_->zip, 1);
   state_->open = archive_write_open(state_->zip, state_.get(), nullptr, &State::write, nullptr) == ARCHIVE_OK;

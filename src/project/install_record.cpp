@@ -1,10 +1,14 @@
 #include "project/install_record.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 
+#include "base/ascii.h"
 #include "base/files.h"
+#include "base/quote.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
@@ -12,6 +16,7 @@ namespace lumvex::project {
 namespace {
 
 constexpr std::int64_t kRecordVersion = 1;
+constexpr std::size_t kSHA512Digits = 128;
 
 TomlTable fileTable(const InstalledFile& file) {
   TomlTable table;
@@ -32,6 +37,11 @@ Result<InstalledFile> readFile(const TomlTableReader& reader) {
   LUMVEX_TRY(reader.Text("slug", file.Slug));
   LUMVEX_TRY(reader.Text("name", file.Name));
   LUMVEX_TRY(reader.Text("version", file.Version));
+  // The digest is what makes a file lumvex's to replace or remove.
+  if (!IsHexDigest(file.SHA512, kSHA512Digits)) {
+    return Fail(reader.Source().ErrorAt(
+        reader.Node(), fmt::format("file {}: sha512 is not {} hexadecimal digits", quote(file.Path), kSHA512Digits)));
+  }
   return file;
 }
 

@@ -1,10 +1,15 @@
 #include "project/lock.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <tuple>
 
+#include "base/ascii.h"
 #include "base/files.h"
+#include "base/quote.h"
 #include "project/paths.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
@@ -13,6 +18,7 @@ namespace lumvex::project {
 namespace {
 
 constexpr std::int64_t kLockVersion = 1;
+constexpr std::size_t kSHA512Digits = 128;
 constexpr std::int64_t kMinInteger = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxInteger = std::numeric_limits<std::int64_t>::max();
 
@@ -135,13 +141,38 @@ Result<Package> readPackage(const TomlTableReader& reader) {
   return package;
 }
 
+// A lock may come from anyone: a package lumvex would act on wrongly is
+// refused. Its source decides what lumvex may replace and remove, its digest
+// is how a file is known to be intact (a "local" package of the user's own
+// may leave it empty), and two packages at one path would overwrite each
+// other.
+Result<void> checkPackage(const TomlTableReader& reader, const Package& package,
+                          std::map<std::string, std::string>& namesByPath) {
+  const auto refuse = [&](std::string_view problem) {
+    return Fail(reader.Source().ErrorAt(reader.Node(), fmt::format("package {}: {}", quote(package.Name), problem)));
+  };
+  if (package.Source != "modrinth" && package.Source != "local") {
+    return refuse(fmt::format("source {} is neither \"modrinth\" nor \"local\"", quote(package.Source)));
+  }
+  const bool digestKnown = !(package.Source == "local" && package.SHA512.empty());
+  if (digestKnown && !IsHexDigest(package.SHA512, kSHA512Digits)) {
+    return refuse(fmt::format("sha512 is not {} hexadecimal digits", kSHA512Digits));
+  }
+  const auto [other, inserted] = namesByPath.emplace(CleanPath(package.Path), package.Name);
+  if (!inserted)
+    return refuse(fmt::format("path {} is also that of package {}", quote(package.Path), quote(other->second)));
+  return {};
+}
+
 Result<Lock> readLock(const TomlSource& source) {
   const TomlTableReader root(source, source.Root(), "");
   Lock lock;
   LUMVEX_TRY(root.Integer("version", kMinInteger, kMaxInteger, lock.Version));
   LUMVEX_TRY_ASSIGN(const auto packages, root.TableArray("package"));
+  std::map<std::string, std::string> namesByPath;
   for (const TomlTableReader& package : packages) {
     LUMVEX_TRY_ASSIGN(Package read, readPackage(package));
+    LUMVEX_TRY(checkPackage(package, read, namesByPath));
     lock.Packages.push_back(std::move(read));
   }
   return lock;

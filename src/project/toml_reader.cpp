@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "project/toml_limits.h"
 
 namespace lumvex::project {
 namespace {
@@ -70,6 +71,7 @@ TomlSource::TomlSource(std::string text, std::string name, toml::table root)
 }
 
 Result<TomlSource> TomlSource::Parse(std::string text, std::string name) {
+  LUMVEX_TRY(CheckTomlLimits(text, name));
   try {
     toml::table root = toml::parse(text, std::string_view(name));
     return TomlSource(std::move(text), std::move(name), std::move(root));

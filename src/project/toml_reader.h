@@ -23,7 +23,8 @@ bool WrittenAsSection(const toml::node& node);
 // out for types that read themselves.
 class TomlSource {
  public:
-  // Parses `text`; `name` is the file name shown in errors.
+  // Parses `text` once it is within the limits of toml_limits.h; `name` is
+  // the file name shown in errors.
   static Result<TomlSource> Parse(std::string text, std::string name);
 
   TomlSource(TomlSource&&) noexcept = default;

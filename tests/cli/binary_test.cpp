@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/binary_runner.h"
 #include "support/temp_dir.h"
 
@@ -47,6 +50,47 @@ TEST(Binary, ExitCodes) {
   const auto broken = RunLumvex({"doctor"}, dir.Path());
   EXPECT_TRUE(broken.out.starts_with("Unexpected error: lumvex.lock:1:")) << broken.out;
   EXPECT_EQ(broken.exitCode, 2);
+}
+
+// A project file nested without end is refused by name before it is
+// parsed, by every command that reads it, instead of ending the process.
+TEST(Binary, AProjectFileNestedTooDeepIsOneErrorLine) {
+  std::string header = "[";
+  for (int i = 0; i < 40000; ++i) header += "a.";
+  header += "a]\n";
+  const std::string manifest = "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n";
+  for (const std::string file : {"lumvex.toml", "lumvex.lock"}) {
+    TempDir dir;
+    testing::WriteFile(dir.Path() / "lumvex.toml", manifest + (file == "lumvex.toml" ? header : ""));
+    if (file == "lumvex.lock") testing::WriteFile(dir.Path() / "lumvex.lock", "version = 1\n" + header);
+    const int line = file == "lumvex.toml" ? 7 : 2;
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"doctor"}, {"doctor", "--fix", "-y"}, {"install", "-y"}}) {
+      const auto result = RunLumvex(command, dir.Path());
+      EXPECT_EQ(result.out, "Unexpected error: " + file + ":" + std::to_string(line) +
+                                ":129: tables and values nest deeper than 64 levels\n")
+          << command.front();
+      EXPECT_EQ(result.exitCode, 2);
+    }
+  }
+}
+
+// A lock package without its digest would make every file at its path
+// look intact: doctor refuses the lock instead of calling it healthy.
+TEST(Binary, ALockPackageWithoutADigestIsOneErrorLine) {
+  TempDir dir;
+  testing::WriteFile(dir.Path() / "lumvex.toml",
+                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
+                     "[dependencies]\nsodium = { project_id = 'AANobbMI', version = '*' }\n");
+  testing::WriteFile(dir.Path() / "lumvex.lock",
+                     "version = 1\n\n[[package]]\nname = 'Sodium'\nsource = 'modrinth'\nproject_id = 'AANobbMI'\n"
+                     "version = '0.6.0'\ntype = 'mod'\npath = 'mods/sodium.jar'\nsize = 8\nsha512 = ''\n"
+                     "direct = true\n");
+  testing::WriteFile(dir.Path() / "mods/sodium.jar", "tampered");
+  const auto doctor = RunLumvex({"doctor"}, dir.Path());
+  EXPECT_EQ(doctor.out,
+            "Unexpected error: lumvex.lock:3:1: package \"Sodium\": sha512 is not 128 hexadecimal digits\n");
+  EXPECT_EQ(doctor.exitCode, 2);
 }
 
 TEST(Binary, UnknownCommandIsOneErrorLine) {

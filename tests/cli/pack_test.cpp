@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 
+#include "base/quote.h"
 #include "cli_fixture.h"
 #include "downloader/sha512.h"
 #include "project/lock.h"
@@ -208,13 +210,14 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const auto imported = Run({"import", "pack.mrpack", "--dir", "made"}, "\n");
   ASSERT_EQ(imported.exitCode, 0) << imported.out;
   EXPECT_EQ(StableProgress(imported.out),
-            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") + "\n"
-            "The pack's overrides add 2 files.\n"
-            "Packages (2)\n"
-            "  Sodium         0.6.0     0.75 MiB  download\n"
-            "  custom.jar               0.00 MiB  download\n"
-            "Total download size: 0.75 MiB\n"
-            "Proceed? [Y/n] " +
+            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") +
+                "\n"
+                "The pack's overrides add 2 files.\n"
+                "Packages (2)\n"
+                "  Sodium         0.6.0     0.75 MiB  download\n"
+                "  custom.jar               0.00 MiB  download\n"
+                "Total download size: 0.75 MiB\n"
+                "Proceed? [Y/n] " +
                 ProgressLine("sodium.jar", "0.75") + ProgressLine("custom.jar", "0.00"));
   EXPECT_EQ(projectFiles("made"),
             (std::map<std::string, std::string>{{"config/a.txt", sha512("client")},
@@ -296,6 +299,30 @@ TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
   EXPECT_FALSE(std::filesystem::exists("target"));
 }
 
+// A download of the pack that a server redirects off the hosts a pack may
+// use is refused before anything is asked there, and nothing is written.
+TEST_F(PackTest, APackDownloadRedirectedToAnotherHostIsRefused) {
+  const FakeFile& sodium = files_.at(kSodium.versionID);
+  const std::string elsewhere = "http://localhost:" + std::to_string(modrinth_.Port()) + "/files/" + FileName(kSodium);
+  const std::string path = sodium.url.substr(sodium.url.find("/files/"));
+  modrinth_.Override(path, 302, "", {{"Location", elsewhere}});
+  WriteZip("pack.mrpack",
+           {{"modrinth.index.json",
+             R"({"formatVersion":1,"game":"minecraft","versionId":"1","name":"P","files":[{"path":"mods/sodium.jar",)"
+             R"("hashes":{"sha1":")" +
+                 sodium.sha1 + R"(","sha512":")" + sodium.sha512 + R"("},"downloads":[")" + sodium.url +
+                 R"("],"fileSize":)" + std::to_string(sodium.size) +
+                 R"(}],"dependencies":{"minecraft":"1.21.1","fabric-loader":"0.16.9"}})"}});
+  const auto result = importInto("target");
+  EXPECT_THAT(result.out, ::testing::EndsWith("Unexpected error: GET " + quote(sodium.url) +
+                                              ": redirect refused: download " + quote(elsewhere) +
+                                              " in the pack is not https on cdn.modrinth.com, github.com, "
+                                              "raw.githubusercontent.com or gitlab.com\n"));
+  EXPECT_EQ(result.exitCode, kExitFailure);
+  EXPECT_EQ(modrinth_.RequestsTo(path).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists("target"));
+}
+
 TEST_F(PackTest, ImportNeverReplacesAProject) {
   makeProject();
   ASSERT_EQ(Run({"export", "-o", "pack.mrpack"}).exitCode, 0);
@@ -319,6 +346,33 @@ TEST_F(PackTest, ADeclinedOrFailedImportLeavesNoFolder) {
   const auto failed = importInto("new/copy");
   EXPECT_EQ(failed.exitCode, kExitFailure);
   EXPECT_FALSE(std::filesystem::exists("new"));
+}
+
+// An import killed while it downloaded leaves temporary files in a folder
+// that has no lumvex.toml yet; the next doctor --fix or import there
+// removes them.
+TEST_F(PackTest, AKilledImportsDownloadsAreRemovedByTheNextFixOrImport) {
+  makeProject();
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack", "--include", "config"}).exitCode, 0);
+  const std::vector<std::string> leftovers{"copy/mods/.lumvex-download-Ab12Cd",
+                                           "copy/resourcepacks/.lumvex-download-x"};
+  const auto leaveDownloads = [&] {
+    for (const std::string& leftover : leftovers) WriteFile(leftover, "part of a jar");
+  };
+
+  leaveDownloads();
+  {
+    const CurrentDirGuard inCopy("copy");
+    const auto fixed = Run({"doctor", "--fix", "-y"});
+    EXPECT_EQ(fixed.out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
+    EXPECT_EQ(fixed.exitCode, kExitFailure);
+  }
+  for (const std::string& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+
+  leaveDownloads();
+  ASSERT_EQ(importInto("copy").exitCode, 0);
+  for (const std::string& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+  EXPECT_EQ(projectFiles("copy"), projectFiles("."));
 }
 
 TEST_F(PackTest, ProjectsAPackCannotHoldAreNotExported) {

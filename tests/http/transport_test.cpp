@@ -269,5 +269,37 @@ TEST(Transport, AnExceptionInAReceiverIsThatRequestsError) {
   EXPECT_EQ(collecting.body.size(), 100u * 1024);
 }
 
+// Every address a redirect leads to passes the request's own check before
+// anything is sent there; one it refuses ends the exchange with its reason.
+TEST(Transport, ARedirectGoesOnlyWhereTheRequestsCheckLetsIt) {
+  testing::FakeHttpServer elsewhere;
+  elsewhere.Server().Get("/x",
+                         [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  testing::FakeHttpServer first;
+  first.Server().Get(
+      "/hop", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(elsewhere.BaseURL() + "/x"); });
+  auto transport = newTransport();
+  std::vector<std::string> checked;
+  const auto check = [&](bool allow) {
+    return [&checked, allow](std::string_view url) -> Result<void> {
+      checked.emplace_back(url);
+      if (!allow) return Fail("not there");
+      return {};
+    };
+  };
+
+  CollectingReceiver refused;
+  const std::string url = first.BaseURL() + "/hop";
+  const auto failed = transport->Perform({}, Request{.url = url, .checkRedirect = check(false)}, refused);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().Message(), "GET \"" + url + "\": redirect refused: not there");
+  EXPECT_TRUE(elsewhere.Requests().empty());
+
+  CollectingReceiver followed;
+  ASSERT_TRUE(transport->Perform({}, Request{.url = url, .checkRedirect = check(true)}, followed));
+  EXPECT_EQ(followed.body, "x");
+  EXPECT_EQ(checked, (std::vector<std::string>{elsewhere.BaseURL() + "/x", elsewhere.BaseURL() + "/x"}));
+}
+
 }  // namespace
 }  // namespace lumvex::http

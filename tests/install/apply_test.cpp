@@ -9,7 +9,6 @@
 
 #include "install/install_fixture.h"
 #include "project/lock.h"
-#include "support/platform_errors.h"
 #include "support/shown_path.h"
 
 namespace lumvex::install {
@@ -36,7 +35,9 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/hand-made.jar'\n"
     "size = 3\n"
-    "sha512 = 'aaaa'\n"
+    "sha512 = "
+    "'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+    "aaaaaaaaaaaaaaa'\n"
     "direct = true\n"
     "\n"
     "[package.metadata]\n"
@@ -51,7 +52,9 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/zoned.jar'\n"
     "size = 5\n"
-    "sha512 = 'bbbb'\n"
+    "sha512 = "
+    "'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+    "bbbbbbbbbbbbbbb'\n"
     "direct = false\n"
     "\n"
     "[[package]]\n"
@@ -63,7 +66,9 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/alpha-0.9.jar'\n"
     "size = 7\n"
-    "sha512 = 'cccc'\n"
+    "sha512 = "
+    "'ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc"
+    "ccccccccccccccc'\n"
     "direct = false\n"
     "\n"
     "[[package]]\n"
@@ -74,7 +79,9 @@ constexpr std::string_view kLocalPackages =
     "type = 'mod'\n"
     "path = 'mods/gone.jar'\n"
     "size = 4\n"
-    "sha512 = 'dddd'\n"
+    "sha512 = "
+    "'ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"
+    "ddddddddddddddd'\n"
     "direct = true\n";
 
 using ApplyTest = InstallTest;
@@ -315,7 +322,8 @@ TEST_F(ApplyTest, CommitFailureAtTheSecondFileUndoesTheFirstAndKeepsTheRest) {
 }
 
 // While the plan waits for confirmation, one project file is replaced by a
-// directory, so that its save fails after the files were installed.
+// directory: the run finds it changed before it replaces the project files,
+// and puts the installed files back.
 struct SaveFault {
   std::string name;
   std::string blocked;
@@ -338,10 +346,8 @@ TEST_P(SaveFaultTest, RollsBackAndRestoresTheManifest) {
     fs::create_directories(fs::path(blocked) / "inside");
   });
   ASSERT_FALSE(failed.result.has_value());
-  // The save's own error: for the lock, the manifest was restored silently.
-  EXPECT_THAT(failed.result.error().Message(), StartsWith("rename " + testing::ShownPath("./.lumvex-metadata-")));
-  EXPECT_THAT(failed.result.error().Message(),
-              EndsWith(" to " + testing::ShownPath("./" + blocked) + ": " + std::string(testing::kRenameOverDirectoryText)));
+  EXPECT_EQ(failed.result.error().Message(),
+            blocked + " changed while lumvex ran; nothing was changed, run the command again");
   EXPECT_EQ(snapshot(), expected);
   EXPECT_THAT(leftovers(), IsEmpty());
 }

@@ -42,7 +42,9 @@ inline constexpr std::string_view kStaleLock =
     "type = 'mod'\n"
     "path = 'mods/gone.jar'\n"
     "size = 4\n"
-    "sha512 = 'abcd'\n"
+    "sha512 = "
+    "'abcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcdabcda"
+    "bcdabcdabcdabcd'\n"
     "direct = true\n";
 
 // Every entry of a directory tree by relative path: a file's content (large

@@ -7,7 +7,6 @@
 
 #include "install/install_fixture.h"
 #include "project/lock.h"
-#include "support/platform_errors.h"
 #include "support/shown_path.h"
 
 namespace lumvex::install {
@@ -62,8 +61,12 @@ TEST_F(RemovalTest, ADroppedVersionLeavesOneJarAndNothingElseGoes) {
   ASSERT_TRUE(run.result.has_value()) << run.result.error().Message();
   EXPECT_THAT(run.out, HasSubstr("  Beta Library     0.100.1     0.00 MiB  download\n"
                                  "Removes (1)\n"
-                                 "  Beta Library     0.99.0     " + testing::ShownPath("mods/beta-library-0.99.0.jar") + "\n"
-                                 "Keeping " + testing::ShownPath("mods/edited.jar") + ": it changed since lumvex installed it.\n"
+                                 "  Beta Library     0.99.0     " +
+                                 testing::ShownPath("mods/beta-library-0.99.0.jar") +
+                                 "\n"
+                                 "Keeping " +
+                                 testing::ShownPath("mods/edited.jar") +
+                                 ": it changed since lumvex installed it.\n"
                                  "Total download size: 0.00 MiB\n"));
 
   EXPECT_EQ(testing::ListTree("mods"),
@@ -77,8 +80,8 @@ TEST_F(RemovalTest, ADroppedVersionLeavesOneJarAndNothingElseGoes) {
   EXPECT_THAT(lock, Not(HasSubstr("beta-library-0.99.0")));
 }
 
-// The lock cannot be replaced (a directory took its place while the plan
-// waited): the removed file comes back with everything else.
+// The lock changed (a directory took its place while the plan waited): the
+// removed file comes back with everything else.
 TEST_F(RemovalTest, ARollbackPutsRemovedFilesBack) {
   TreeSnapshot expected = snapshot();
   expected["lumvex.lock"] = "<dir>";
@@ -87,7 +90,8 @@ TEST_F(RemovalTest, ARollbackPutsRemovedFilesBack) {
     fs::create_directory("lumvex.lock");
   });
   ASSERT_FALSE(failed.result.has_value());
-  EXPECT_TRUE(failed.result.error().Is(testing::kRenameOverDirectory)) << failed.result.error().Message();
+  EXPECT_EQ(failed.result.error().Message(),
+            "lumvex.lock changed while lumvex ran; nothing was changed, run the command again");
   EXPECT_EQ(snapshot(), expected);
   EXPECT_THAT(leftovers(), IsEmpty());
 }

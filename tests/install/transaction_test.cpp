@@ -62,6 +62,32 @@ TEST_F(InstallTest, InstalledFilesTakeTheModeTheUmaskGives) {
   EXPECT_EQ(modeOf("lumvex.lock"), 0644u);
 }
 
+// A project file the run replaces keeps its mode, whatever the umask; one
+// whose text stays the same is not written at all.
+TEST_F(InstallTest, ProjectFilesKeepTheirModeAndAnUnchangedOneStaysAsItIs) {
+  addMod("A", "Alpha", "alpha.jar", "alpha");
+  writeManifest("slug-A = \"*\"\n");
+  const std::string manifest = ReadFile("lumvex.toml");
+  WriteFile("lumvex.lock", std::string(kStaleLock));
+  fs::permissions("lumvex.toml", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions("lumvex.lock", fs::perms::owner_read | fs::perms::owner_write);
+  struct stat before {};
+  ASSERT_EQ(::stat("lumvex.toml", &before), 0);
+
+  const mode_t previous = ::umask(077);
+  const InstallRun run = this->run({"A"});
+  ::umask(previous);
+  ASSERT_TRUE(run.result.has_value()) << run.result.error().Message();
+  EXPECT_THAT(ReadFile("lumvex.lock"), HasSubstr("project_id = 'A'"));
+  EXPECT_EQ(modeOf("lumvex.lock"), 0600u);
+  EXPECT_EQ(ReadFile("lumvex.toml"), manifest);
+  struct stat after {};
+  ASSERT_EQ(::stat("lumvex.toml", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(modeOf("lumvex.toml"), 0600u);
+  EXPECT_THAT(leftovers(), IsEmpty());
+}
+
 // A dangling link at a target is something there, not nothing: it waits
 // under a backup name, and comes back when the run is undone.
 TEST_F(InstallTest, ADanglingLinkAtATargetIsKeptUntilTheRunCommits) {

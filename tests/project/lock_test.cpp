@@ -85,9 +85,10 @@ TEST(Lock, DecodeAndEncodeKeepTheTextAndTheOrder) {
 // A lock written on Windows by another program may name files with "\";
 // lumvex reads them as separators and writes "/" on every platform.
 TEST(Lock, BackslashesInPathsAreSeparators) {
-  auto lock = DecodeLock("version = 1\n\n[[package]]\nname = 'A'\nsource = 'local'\ntype = 'mod'\n"
-                         "path = 'mods\\sub\\a.jar'\n",
-                         "lumvex.lock");
+  auto lock = DecodeLock(
+      "version = 1\n\n[[package]]\nname = 'A'\nsource = 'local'\ntype = 'mod'\n"
+      "path = 'mods\\sub\\a.jar'\n",
+      "lumvex.lock");
   ASSERT_TRUE(lock.has_value()) << lock.error().Message();
   ASSERT_EQ(lock->Packages.size(), 1u);
   EXPECT_EQ(lock->Packages[0].Path, "mods/sub/a.jar");
@@ -172,6 +173,8 @@ TEST(Lock, SaveSortsPackagesAndEdges) {
   Lock lock{.Version = 1,
             .Packages = {b, package("", "mods/z.jar", "Z"), package("A", "mods/a.jar", "A"),
                          package("", "mods/m.jar", "M"), package("a", "mods/a2.jar", "a")}};
+  // Read back, a Modrinth package needs its digest.
+  for (Package& p : lock.Packages) p.SHA512 = std::string(128, 'e');
   save(lock);
 
   EXPECT_EQ(summary(lock), (std::vector<std::string>{"|mods/m.jar|M", "|mods/z.jar|Z", "A|mods/a.jar|A",
@@ -293,6 +296,49 @@ TEST(Lock, BadInputNamesFileLineAndColumn) {
   auto lock = LoadLock();
   ASSERT_FALSE(lock.has_value());
   EXPECT_TRUE(lock.error().Message().starts_with("lumvex.lock:1:")) << lock.error().Message();
+}
+
+// A package lumvex would act on wrongly is refused with one line naming it.
+TEST(Lock, PackagesThatCannotBeTrustedAreRefusedByName) {
+  const std::string digest(128, 'a');
+  const auto package = [&](const std::string& name, const std::string& source, const std::string& path,
+                           const std::string& sha512) {
+    return "[[package]]\nname = '" + name + "'\nsource = '" + source + "'\npath = '" + path + "'\nsha512 = '" + sha512 +
+           "'\n";
+  };
+  struct Case {
+    std::string text;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases{
+      {package("A", "modrinth", "mods/a.jar", ""),
+       "lumvex.lock:1:1: package \"A\": sha512 is not 128 hexadecimal digits"},
+      {package("A", "modrinth", "mods/a.jar", std::string(127, 'a')),
+       "lumvex.lock:1:1: package \"A\": sha512 is not 128 hexadecimal digits"},
+      {package("A", "local", "mods/a.jar", std::string(127, 'a') + "g"),
+       "lumvex.lock:1:1: package \"A\": sha512 is not 128 hexadecimal digits"},
+      {package("A", "modrinth", "mods/a.jar", std::string(128, 'F')), ""},
+      // The user's own file, whose digest is not known.
+      {package("A", "local", "mods/a.jar", ""), ""},
+      {package("A", "Modrinth", "mods/a.jar", digest),
+       "lumvex.lock:1:1: package \"A\": source \"Modrinth\" is neither \"modrinth\" nor \"local\""},
+      {package("A", "", "mods/a.jar", digest),
+       "lumvex.lock:1:1: package \"A\": source \"\" is neither \"modrinth\" nor \"local\""},
+      {package("A", "modrinth", "mods/a.jar", digest) + package("B", "local", "mods/./a.jar", digest),
+       "lumvex.lock:6:1: package \"B\": path \"mods/./a.jar\" is also that of package \"A\""},
+      {package("A", "modrinth", "mods/a.jar", digest) + package("B", "modrinth", "mods\\a.jar", digest),
+       "lumvex.lock:6:1: package \"B\": path \"mods/a.jar\" is also that of package \"A\""},
+      {package("A", "modrinth", "mods/a.jar", digest) + package("B", "modrinth", "mods/b.jar", digest), ""},
+  };
+  for (const Case& c : cases) {
+    const auto lock = DecodeLock(c.text, "lumvex.lock");
+    if (c.error.empty()) {
+      EXPECT_TRUE(lock.has_value()) << c.text << lock.error().Message();
+    } else {
+      ASSERT_FALSE(lock.has_value()) << c.text;
+      EXPECT_EQ(lock.error().Message(), c.error);
+    }
+  }
 }
 
 }  // namespace

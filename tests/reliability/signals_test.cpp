@@ -201,8 +201,9 @@ class KilledRunTest : public ::testing::Test {
 
   // Starts the command in `project` and confirms its plan once asked;
   // returns when it was confirmed.
-  static std::unique_ptr<LumvexProcess> confirmedRun(const fs::path& project) {
-    auto lumvex = std::make_unique<LumvexProcess>(kCommand, project, "");
+  static std::unique_ptr<LumvexProcess> confirmedRun(const fs::path& project,
+                                                     const std::vector<std::string>& command = kCommand) {
+    auto lumvex = std::make_unique<LumvexProcess>(command, project, "");
     EXPECT_TRUE(testing::WaitUntil([&] { return lumvex->Out().ends_with("Proceed? [Y/n] "); }, 30s)) << lumvex->Out();
     lumvex->Send("y\n");
     return lumvex;
@@ -233,8 +234,9 @@ class KilledRunTest : public ::testing::Test {
 
   // Confirms the command's plan in `project` and sends `signal` at a random
   // moment of applying it; returns once the process has ended.
-  testing::ProcessResult signalAtRandom(const fs::path& project, int signal, std::chrono::microseconds window) {
-    auto lumvex = confirmedRun(project);
+  testing::ProcessResult signalAtRandom(const fs::path& project, int signal, std::chrono::microseconds window,
+                                        const std::vector<std::string>& command = kCommand) {
+    auto lumvex = confirmedRun(project, command);
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, window.count())(random)));
     lumvex->Signal(signal);
@@ -283,6 +285,81 @@ TEST_F(KilledRunTest, SigkillLoopLosesNothingAndTheNextRunRecovers) {
       window.count() / 1000, kRounds, counts[State::Before], stateName(State::Before), counts[State::Installed],
       stateName(State::Installed), counts[State::Partial], stateName(State::Partial), recoveries[Recovery::Backward],
       recoveries[Recovery::Forward], recoveries[Recovery::None]);
+}
+
+// An import killed at a random moment, into a folder of its own: the next
+// import there removes what the killed one left and makes the whole project
+// (or, when the killed one had finished, refuses to replace it). No round
+// leaves a temporary file or a project without all its files.
+TEST_F(KilledRunTest, SigkillLoopOfImportLeavesNoFileAfterTheNextImport) {
+  constexpr int kRounds = 200;
+  const fs::path source = newProject("source");
+  testing::WriteFile(source / "lumvex.toml", std::string(kManifestHead) + "platform_version = '0.16.9'\n");
+  ASSERT_EQ(testing::RunLumvex({"add", "A", "B", "C", "-y"}, source).exitCode, 0);
+  const testing::ProcessResult exported = testing::RunLumvex({"export", "-o", "../pack.mrpack"}, source);
+  ASSERT_EQ(exported.exitCode, 0) << exported.out;
+  const auto importInto = [](const std::string& dir) {
+    return std::vector<std::string>{"import", "pack.mrpack", "--dir", dir};
+  };
+  const auto imported = [&](const fs::path& dir) {
+    if (!fs::exists(dir / "lumvex.toml") || !fs::exists(dir / "lumvex.lock")) return false;
+    for (const auto& [path, bytes] : installedFiles) {
+      if (readIfPresent(dir / path) != bytes) return false;
+    }
+    return TemporaryLeftovers(dir).empty();
+  };
+  // Regular files of the folder, the install record's aside.
+  const auto files = [](const fs::path& dir) {
+    std::vector<std::string> found;
+    if (!fs::exists(dir)) return found;
+    for (const std::string& name : testing::ListTree(dir)) {
+      if (!name.starts_with(".lumvex/") && fs::is_regular_file(fs::symlink_status(dir / name))) found.push_back(name);
+    }
+    return found;
+  };
+
+  auto timing = confirmedRun(root.Path(), importInto("timing"));
+  const auto start = Clock::now();
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] {
+        try {
+          return imported(root.Path() / "timing");
+        } catch (const fs::filesystem_error&) {
+          return false;
+        }
+      },
+      30s));
+  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  EXPECT_EQ(timing->Wait(30s).exitCode, 0);
+
+  std::map<State, int> counts;
+  int leavingAFile = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string name = "copy-" + std::to_string(round);
+    const fs::path copy = root.Path() / name;
+    signalAtRandom(root.Path(), SIGKILL, window, importInto(name));
+    const State state = imported(copy) ? State::Installed : files(copy).empty() ? State::Before : State::Partial;
+    ++counts[state];
+
+    std::vector<std::string> next = importInto(name);
+    next.push_back("-y");
+    const testing::ProcessResult again = testing::RunLumvex(next, root.Path());
+    // A killed run that had moved everything in is completed, and there
+    // is a project now, which an import does not replace.
+    if (again.exitCode != 0) {
+      EXPECT_THAT(again.out, ::testing::EndsWith(" already exists; import creates a new project\n"));
+    }
+    const bool whole = imported(copy);
+    EXPECT_TRUE(whole) << testing::ListTree(copy).size() << " entries";
+    if (!whole || !TemporaryLeftovers(copy).empty()) ++leavingAFile;
+  }
+  std::cout << fmt::format(
+      "import killed by SIGKILL in a {} ms window, {} rounds: {} left nothing, {} imported, {} partial; after the "
+      "next import {} rounds left a file\n",
+      window.count() / 1000, kRounds, counts[State::Before], counts[State::Installed], counts[State::Partial],
+      leavingAFile);
+  EXPECT_EQ(leavingAFile, 0);
 }
 
 TEST_F(KilledRunTest, InterruptedInstallIsBeforeOrComplete) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "support/digest.h"
 
@@ -306,6 +307,11 @@ void FakeModrinth::Delay(const std::string& path, std::chrono::milliseconds dela
   misbehaviour_[path].delay = delay;
 }
 
+void FakeModrinth::WhileAnswering(const std::string& path, std::function<void()> action) {
+  std::lock_guard lock(mutex_);
+  misbehaviour_[path].whileAnswering = std::move(action);
+}
+
 void FakeModrinth::Truncate(const std::string& path, std::size_t bytes, int times) {
   std::lock_guard lock(mutex_);
   misbehaviour_[path].truncateAt = bytes;
@@ -322,6 +328,12 @@ std::vector<RecordedRequest> FakeModrinth::RequestsTo(const std::string& path) c
 
 void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
   std::unique_lock lock(mutex_);
+  if (auto found = misbehaviour_.find(req.path); found != misbehaviour_.end() && found->second.whileAnswering) {
+    const std::function<void()> action = std::exchange(found->second.whileAnswering, {});
+    lock.unlock();
+    action();
+    lock.lock();
+  }
   Misbehaviour misbehaviour;
   if (auto found = misbehaviour_.find(req.path); found != misbehaviour_.end()) {
     misbehaviour = found->second;

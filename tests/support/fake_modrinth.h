@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -154,6 +155,9 @@ class FakeModrinth {
   void Throttle(const std::string& path, int times, std::chrono::milliseconds retryAfter);
   // Waits this long before answering GET `path` (woken early when the server stops).
   void Delay(const std::string& path, std::chrono::milliseconds delay);
+  // Runs `action` once, when the next GET of `path` arrives, before it is answered: what
+  // another program does while a command waits for that answer.
+  void WhileAnswering(const std::string& path, std::function<void()> action);
   // Sends the full Content-Length but only the first `bytes` of the body, then closes;
   // for the next `times` GETs of `path`, or for every one.
   static constexpr int kEveryTime = -1;
@@ -190,6 +194,7 @@ class FakeModrinth {
     std::chrono::milliseconds delay{0};
     std::optional<std::size_t> truncateAt;
     int truncations = kEveryTime;  // how many answers are still cut
+    std::function<void()> whileAnswering;
   };
   struct StoredProject {
     FakeProject project;

@@ -173,6 +173,12 @@ Result<void> SetMode(const FileDescriptor& file, unsigned mode, const std::files
   return {};
 }
 
+Result<unsigned> PermissionsOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return Fail(lastError("stat", path));
+  return static_cast<unsigned>(status.st_mode & 07777);
+}
+
 Result<void> FlushFile(const FileDescriptor& file, const std::filesystem::path& path) {
   if (::fsync(file.Get()) != 0) return Fail(lastError("sync", path));
   return {};

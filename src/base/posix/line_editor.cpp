@@ -29,7 +29,6 @@ char* promptOf(EditLine* editor) {
 }  // namespace
 
 LineEditor::LineEditor() : state_(std::make_unique<State>()) {
-  terminal::UseEnvironmentCharacterType();
   state_->history = history_init();
   HistEvent event;
   history(state_->history, &event, H_SETSIZE, kHistorySize);

@@ -3,8 +3,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdlib>
+#include <string_view>
 
 namespace lumvex::terminal {
 
@@ -21,6 +24,13 @@ bool NoColourRequested() {
   return value != nullptr && *value != '\0';
 }
 
-void UseEnvironmentCharacterType() { std::setlocale(LC_CTYPE, ""); }
+void UseUtf8CharacterType() {
+  const auto utf8 = [] { return std::string_view(::nl_langinfo(CODESET)) == "UTF-8"; };
+  if (std::setlocale(LC_CTYPE, "") != nullptr && utf8()) return;
+  // "C.UTF-8" is built into glibc 2.35 and musl; Debian ships it as a locale.
+  for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && utf8()) return;
+  }
+}
 
 }  // namespace lumvex::terminal

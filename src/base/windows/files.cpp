@@ -144,6 +144,12 @@ Result<void> SetMode(const FileDescriptor& /*file*/, unsigned /*mode*/, const st
   return {};
 }
 
+Result<unsigned> PermissionsOf(const std::filesystem::path& path) {
+  LUMVEX_TRY_ASSIGN(const bool exists, PathExists(path));
+  if (!exists) return Fail(windows::ErrorOf(ERROR_FILE_NOT_FOUND, "stat", path));
+  return 0644U;
+}
+
 Result<void> FlushFile(const FileDescriptor& file, const std::filesystem::path& path) {
   if (!::FlushFileBuffers(file.Get())) return Fail(LastError("sync", path));
   return {};

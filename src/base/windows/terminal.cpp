@@ -43,6 +43,6 @@ bool NoColourRequested() {
   return value != nullptr && *value != '\0';
 }
 
-void UseEnvironmentCharacterType() { std::setlocale(LC_CTYPE, ".UTF-8"); }
+void UseUtf8CharacterType() { std::setlocale(LC_CTYPE, ".UTF-8"); }
 
 }  // namespace lumvex::terminal
