@@ -12,6 +12,7 @@
 #include "install/order.h"
 #include "install/plan_table.h"
 #include "install/resolver.h"
+#include "install/solver.h"
 
 namespace lumvex::install {
 namespace {
@@ -30,6 +31,68 @@ Result<void> manifestPass(Environment& env, const project::Manifest& manifest, r
     }
   }
   return {};
+}
+
+// The walk: the pinned manifest dependencies, the requested projects (each
+// after the requested projects it requires), then the unpinned manifest
+// dependencies, every project at the first version that fits when first met.
+Result<void> walk(Environment& env, const project::Manifest& manifest, resolver& r,
+                  const std::vector<std::string>& projectIDs) {
+  LUMVEX_TRY(manifestPass(env, manifest, r, true));
+  LUMVEX_TRY_ASSIGN(std::vector<std::string> ordered,
+                    orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
+  for (const std::string& id : ordered) LUMVEX_TRY(r.resolve(id, "", true));
+  return manifestPass(env, manifest, r, false);
+}
+
+// The projects the walk starts from, in its order, each once; a project
+// of the manifest goes by its entry's name, any other by its slug.
+Result<std::vector<wantedProject>> wantedProjects(Environment& env, const project::Manifest& manifest,
+                                                  const std::vector<std::string>& projectIDs) {
+  std::vector<wantedProject> pinned;
+  std::vector<wantedProject> unpinned;
+  if (manifest.Dependencies) {
+    for (const auto& [name, entry] : *manifest.Dependencies) {
+      if (entry.IsLocal()) continue;
+      auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID);
+      if (!project) {
+        return Fail(Error::Wrap(fmt::format("resolve manifest dependency {}", quote(name)), project.error()));
+      }
+      (isPinnedConstraint(entry.Version) ? pinned : unpinned).push_back({project->ID, entry.Version, name, true});
+    }
+  }
+  std::vector<wantedProject> requested;
+  LUMVEX_TRY_ASSIGN(const std::vector<std::string> ordered,
+                    orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
+  for (const std::string& id : ordered) {
+    const auto inManifest = [&id](const wantedProject& w) { return w.projectID == id; };
+    if (const auto entry = std::ranges::find_if(unpinned, inManifest); entry != unpinned.end()) {
+      requested.push_back(*entry);
+    } else {
+      LUMVEX_TRY_ASSIGN(const modrinth::DetailedProject project, env.client.Get(env.stop, id));
+      requested.push_back({project.ID, "", project.Slug, false});
+    }
+  }
+  std::vector<wantedProject> wanted;
+  for (auto* group : {&pinned, &requested, &unpinned}) {
+    for (wantedProject& w : *group) {
+      if (std::ranges::find(wanted, w.projectID, &wantedProject::projectID) == wanted.end()) wanted.push_back(w);
+    }
+  }
+  return wanted;
+}
+
+// The walk's error, its innermost message (the conflict) told again with
+// the number of each version beside its ID.
+std::string withVersionNumbers(Environment& env, const Error& error, const pinConflict& conflict) {
+  const Error* innermost = &error;
+  while (innermost->Cause()) innermost = innermost->Cause();
+  const std::string& message = error.Message();
+  const std::string context = message.substr(0, message.size() - innermost->Message().size());
+  auto pinned = env.client.GetVersion(env.stop, conflict.pinnedID);
+  return fmt::format("{}conflicting requirements for {}: versions {} ({}) and {} ({})", context, quote(conflict.title),
+                     conflict.chosenID, conflict.chosenNumber, conflict.pinnedID,
+                     pinned ? pinned->VersionNumber : conflict.pinnedID);
 }
 
 std::string resolvingStatus(std::size_t chosen) {
@@ -77,19 +140,31 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
                                                  const std::vector<std::string>& projectIDs, const keptVersions& kept) {
   resolver r(env.stop, manifest, env.client);
   r.kept = kept;
+  Result<void> walked;
   {
     prompt::StatusScope status(env.console.Status(), resolvingStatus(0));
     r.onChosen = [&status](std::size_t chosen) { status.Update(resolvingStatus(chosen)); };
-    LUMVEX_TRY(manifestPass(env, manifest, r, true));
-    LUMVEX_TRY_ASSIGN(std::vector<std::string> ordered,
-                      orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
-    for (const std::string& id : ordered) LUMVEX_TRY(r.resolve(id, "", true));
-    LUMVEX_TRY(manifestPass(env, manifest, r, false));
+    walked = walk(env, manifest, r, projectIDs);
     r.onChosen = nullptr;
+  }
+  std::map<std::string, FullProject> chosen = std::move(r.resolved);
+  // The walk never takes a choice back: where a pin met another choice, or
+  // two versions it chose exclude each other, the search looks further.
+  if (walked ? holdsIncompatibleVersions(chosen) : r.conflict.has_value()) {
+    LUMVEX_TRY_ASSIGN(const std::vector<wantedProject> wanted, wantedProjects(env, manifest, projectIDs));
+    LUMVEX_TRY_ASSIGN(solution found, solve(env.stop, manifest, env.client, kept, wanted));
+    if (!found.found) {
+      for (const std::string& line : found.explanation) env.console.Out() << line << "\n";
+      if (walked) return Fail("no choice of versions satisfies every requirement");
+      return Fail(withVersionNumbers(env, walked.error(), *r.conflict));
+    }
+    chosen = std::move(found.chosen);
+  } else if (!walked) {
+    return Fail(std::move(walked).error());
   }
 
   std::vector<FullProject> projects;
-  for (auto& [id, project] : r.resolved) projects.push_back(std::move(project));
+  for (auto& [id, project] : chosen) projects.push_back(std::move(project));
   std::stable_sort(projects.begin(), projects.end(),
                    [](const FullProject& a, const FullProject& b) { return a.Project.Title < b.Project.Title; });
   return projects;

@@ -59,6 +59,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   if (auto it = resolved.find(ref); it != resolved.end()) {
     FullProject& entry = it->second;
     if (!versionID.empty() && versionID != entry.Version.ID) {
+      conflict = pinConflict{entry.Project.Title, entry.Version.ID, entry.Version.VersionNumber, versionID};
       return Fail(fmt::format("conflicting requirements for {}: versions {} and {}", quote(entry.Project.Title),
                               entry.Version.ID, versionID));
     }
@@ -134,10 +135,10 @@ void resolver::askAhead(const modrinth::Version& version) {
     } else {
       client_.GetVersionAhead(stop_, dependency.VersionID);
     }
-    guesses_.push_back(std::async(std::launch::async, [this, projectID = dependency.ProjectID,
-                                                       versionID = dependency.VersionID] {
-      guessAhead(projectID, versionID);
-    }));
+    guesses_.push_back(
+        std::async(std::launch::async, [this, projectID = dependency.ProjectID, versionID = dependency.VersionID] {
+          guessAhead(projectID, versionID);
+        }));
   }
 }
 
@@ -197,16 +198,18 @@ Result<void> resolver::resolveManifestDependency(const std::string& projectID, c
   }
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
   LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, projectID, filter));
-  auto match =
-      std::find_if(versions.begin(), versions.end(), [&](const modrinth::Version& v) { return v.ID == constraint; });
-  if (match == versions.end()) {
-    match = std::find_if(versions.begin(), versions.end(),
-                         [&](const modrinth::Version& v) { return v.VersionNumber == constraint; });
-  }
+  LUMVEX_TRY_ASSIGN(const std::string versionID, pinnedVersionID(versions, projectID, constraint));
+  return resolve(projectID, versionID, true);
+}
+
+Result<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions, const std::string& projectID,
+                                    const std::string& constraint) {
+  auto match = std::ranges::find(versions, constraint, &modrinth::Version::ID);
+  if (match == versions.end()) match = std::ranges::find(versions, constraint, &modrinth::Version::VersionNumber);
   if (match == versions.end()) {
     return Fail(fmt::format("project {} has no version matching manifest constraint {}", projectID, quote(constraint)));
   }
-  return resolve(projectID, match->ID, true);
+  return match->ID;
 }
 
 std::vector<project::PackageDependency> packageDependencies(const std::map<std::string, FullProject>& byID,

@@ -4,6 +4,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -25,6 +26,14 @@ struct lockedChoice {
 };
 // By project ID.
 using keptVersions = std::map<std::string, lockedChoice>;
+
+// A pin that met a project already chosen at another version.
+struct pinConflict {
+  std::string title;
+  std::string chosenID;
+  std::string chosenNumber;
+  std::string pinnedID;
+};
 
 // Turns project identities into the closed set of project versions of one
 // install run: each wanted project with its chosen version, plus every
@@ -56,6 +65,9 @@ class resolver {
   // Projects reached without a pin take the version held here while the
   // manifest still accepts it; every other one is chosen by the rules.
   keptVersions kept;
+  // Set when a pin met a project already chosen at another version: a
+  // choice the walk made earlier might have to be taken back.
+  std::optional<pinConflict> conflict;
 
  private:
   // Puts the kept version of chosen.Project into chosen.Version when the
@@ -82,7 +94,7 @@ class resolver {
   modrinth::Client& client_;
   std::stop_source ending_;
   std::mutex aheadMutex_;
-  std::set<std::string> askedAhead_;         // projects chosen or asked ahead; guarded by aheadMutex_
+  std::set<std::string> askedAhead_;        // projects chosen or asked ahead; guarded by aheadMutex_
   std::vector<std::future<void>> guesses_;  // guarded by aheadMutex_
 };
 
@@ -90,6 +102,11 @@ class resolver {
 // install rules use (projectKind for the manifest's platform).
 Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::Client& client,
                                                const project::Manifest& manifest, const std::string& ref);
+
+// The ID of the version a pinned manifest constraint names in the list:
+// the first whose ID equals it, or else the first whose number does.
+Result<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions, const std::string& projectID,
+                                    const std::string& constraint);
 
 // Whether a manifest constraint names a version (neither empty nor "*").
 bool isPinnedConstraint(std::string_view constraint);

@@ -138,17 +138,16 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
   EXPECT_EQ(runner.Run({"outdated", "--exit-code"}, "").out, "Every package is up to date.\n");
 
   // The user pins Fabric API; a Sky HUD that needs another Fabric API
-  // cannot come, and a pinned project named to update is left alone.
+  // cannot come, so the installed one stays, and a pinned project named to
+  // update is left alone.
   WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "fabric-api = \"0.100.1+1.21\"\n");
   ExpectSuccess(runner.Run({"sync", "--yes"}, ""));
   release(runner.Modrinth(), kFabricAPINext, files);
   release(runner.Modrinth(), kSkyHUDPinning, files);
   const auto pinnedBefore = Snapshot(dir.Path());
   const auto blocked = runner.Run({"update", "skyhud", "--yes"}, "");
-  EXPECT_EQ(blocked.out,
-            "Unexpected error: resolve dependency of \"Sky HUD\": conflicting requirements for \"Fabric API\": "
-            "versions Fa01001V and Fa01010V\n");
-  EXPECT_EQ(blocked.exitCode, 2);
+  EXPECT_EQ(blocked.out, "Everything is up to date; nothing to update.\n");
+  ExpectSuccess(blocked);
   EXPECT_EQ(Snapshot(dir.Path()), pinnedBefore);
   const auto pinned = runner.Run({"update", "fabric-api"}, "");
   EXPECT_EQ(pinned.out,
