@@ -155,8 +155,12 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
     LUMVEX_TRY_ASSIGN(solution found, solve(env.stop, manifest, env.client, kept, wanted));
     if (!found.found) {
       for (const std::string& line : found.explanation) env.console.Out() << line << "\n";
-      if (walked) return Fail("no choice of versions satisfies every requirement");
-      return Fail(withVersionNumbers(env, walked.error(), *r.conflict));
+      // The walk's conflict is the one to report when the explanation
+      // tells of it; the walk may have stopped before the dead end.
+      if (!walked && found.named.contains(r.conflict->projectID)) {
+        return Fail(withVersionNumbers(env, walked.error(), *r.conflict));
+      }
+      return Fail("no choice of versions satisfies every requirement");
     }
     chosen = std::move(found.chosen);
   } else if (!walked) {

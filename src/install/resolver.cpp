@@ -59,7 +59,8 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   if (auto it = resolved.find(ref); it != resolved.end()) {
     FullProject& entry = it->second;
     if (!versionID.empty() && versionID != entry.Version.ID) {
-      conflict = pinConflict{entry.Project.Title, entry.Version.ID, entry.Version.VersionNumber, versionID};
+      conflict =
+          pinConflict{entry.Project.ID, entry.Project.Title, entry.Version.ID, entry.Version.VersionNumber, versionID};
       return Fail(fmt::format("conflicting requirements for {}: versions {} and {}", quote(entry.Project.Title),
                               entry.Version.ID, versionID));
     }

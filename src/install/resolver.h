@@ -29,6 +29,7 @@ using keptVersions = std::map<std::string, lockedChoice>;
 
 // A pin that met a project already chosen at another version.
 struct pinConflict {
+  std::string projectID;
   std::string title;
   std::string chosenID;
   std::string chosenNumber;

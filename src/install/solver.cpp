@@ -80,6 +80,7 @@ struct pending {
 struct explanationNotes {
   std::vector<std::string> pins;
   std::vector<std::string> wanted;
+  std::set<std::string> projects;
 };
 
 void addOnce(std::vector<std::string>& list, const std::string& text) {
@@ -392,8 +393,11 @@ class search {
                explanationNotes& notes) const {
     const nogood& g = nogoods_[k];
     const projectRecords& records = records_.at(g.exhausted);
+    notes.projects.insert(g.exhausted);
+    if (g.need) notes.projects.insert(g.need->projectID);
     for (const auto& [index, c] : g.causes) {
       const term self{g.exhausted, records.candidates[index].version.ID};
+      if (c.kind != causeKind::learned) notes.projects.insert(c.other.projectID);
       if (c.kind == causeKind::learned) {
         explain(c.nogood, named(self), lines, notes);
       } else {
@@ -430,6 +434,7 @@ class search {
       step = fmt::format("Remove {}.", joinedWithOr(entries));
     }
     none.explanation.back() += " " + step;
+    none.named = std::move(notes.projects);
     return none;
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct solution {
   std::map<std::string, FullProject> chosen;
   // One sentence a line, the last one ending with what the user can do.
   std::vector<std::string> explanation;
+  // The IDs of the projects the explanation names.
+  std::set<std::string> named;
 };
 
 // Chooses a version for every wanted project and every project the chosen

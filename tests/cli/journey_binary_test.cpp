@@ -30,6 +30,11 @@ TEST(JourneyBinary, OutdatedThenUpdateOneThenAll) {
   OutdatedThenUpdateOneThenAll(runner);
 }
 
+TEST(JourneyBinary, ConflictsSolvedOrExplained) {
+  BuiltBinary runner;
+  ConflictsSolvedOrExplained(runner);
+}
+
 TEST(JourneyBinary, RemoveProjectsAndALocalEntry) {
   BuiltBinary runner;
   RemoveProjectsAndALocalEntry(runner);

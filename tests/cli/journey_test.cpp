@@ -53,6 +53,11 @@ TEST(Journey, OutdatedThenUpdateOneThenAll) {
   OutdatedThenUpdateOneThenAll(runner);
 }
 
+TEST(Journey, ConflictsSolvedOrExplained) {
+  InProcess runner;
+  ConflictsSolvedOrExplained(runner);
+}
+
 TEST(Journey, RemoveProjectsAndALocalEntry) {
   InProcess runner;
   RemoveProjectsAndALocalEntry(runner);

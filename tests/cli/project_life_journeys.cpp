@@ -50,6 +50,34 @@ std::size_t apiRequests(const FakeModrinth& modrinth) {
   return count;
 }
 
+// Alpha Mod needs Beta Library of any version, Sigma Addon exactly Beta
+// Library 0.99.0, an older version than the newest.
+inline const CatalogueMod kBetaLibraryNext{
+    {.id = "BetaL1bP", .slug = "beta-library", .title = "Beta Library", .author = "beta"},
+    "BetaV100",
+    "0.100.1",
+    204800};
+inline const CatalogueMod kBetaLibrary{kBetaLibraryNext.project, "BetaV099", "0.99.0", 196608};
+inline const CatalogueMod kAlphaMod{{.id = "AlphaM0d", .slug = "alpha-mod", .title = "Alpha Mod", .author = "alpha"},
+                                    "AlphaV06",
+                                    "0.6.0",
+                                    102400,
+                                    {{.projectId = "BetaL1bP"}}};
+inline const CatalogueMod kSigmaAddon{
+    {.id = "S1gmaAdd", .slug = "sigma-addon", .title = "Sigma Addon", .author = "sigma"},
+    "SigmaV20",
+    "2.0.0",
+    153600,
+    {{.versionId = "BetaV099", .projectId = "BetaL1bP"}}};
+// Host Mod declares Rival Mod incompatible.
+inline const CatalogueMod kHostMod{{.id = "H0stM0d0", .slug = "host-mod", .title = "Host Mod", .author = "host"},
+                                   "HostV100",
+                                   "1.0.0",
+                                   102400,
+                                   {{.projectId = "R1valM0d", .dependencyType = "incompatible"}}};
+inline const CatalogueMod kRivalMod{
+    {.id = "R1valM0d", .slug = "rival-mod", .title = "Rival Mod", .author = "rival"}, "RivalV10", "1.0.0", 102400};
+
 }  // namespace
 
 void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
@@ -95,7 +123,9 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
       "Updates (1)\n"
       "  Sky HUD     2.3.0     -> 2.4.0\n"
       "Removes (1)\n"
-      "  Cloth Config API     15.0.141     " + runner.Shown("mods/cloth-config-15.0.141.jar") + "\n"
+      "  Cloth Config API     15.0.141     " +
+      runner.Shown("mods/cloth-config-15.0.141.jar") +
+      "\n"
       "Total download size: 1.89 MiB\n" +
       kProceed;
   const auto declined = runner.Run({"update", "skyhud"}, "n\n");
@@ -188,8 +218,12 @@ void RemoveProjectsAndALocalEntry(CommandRunner& runner) {
 
   const std::string plan =
       "Removes (2)\n"
-      "  Cloth Config API     15.0.141     " + runner.Shown("mods/cloth-config-15.0.141.jar") + "\n"
-      "  Sky HUD              2.3.0        " + runner.Shown("mods/skyhud-2.3.0.jar") + "\n"
+      "  Cloth Config API     15.0.141     " +
+      runner.Shown("mods/cloth-config-15.0.141.jar") +
+      "\n"
+      "  Sky HUD              2.3.0        " +
+      runner.Shown("mods/skyhud-2.3.0.jar") +
+      "\n"
       "Total download size: 0.00 MiB\n" +
       kProceed;
   const auto declined = runner.Run({"rm", "skyhud"}, "n\n");
@@ -217,11 +251,11 @@ void RemoveProjectsAndALocalEntry(CommandRunner& runner) {
 
   // A local entry leaves both files; the jar stays.
   const auto local = runner.Run({"remove", "tweaks", "--yes"}, "");
-  EXPECT_EQ(local.out,
-            "Keeping " + runner.Shown("mods/tweaks.jar") + ": lumvex does not delete local files.\n"
-            "Packages (0)\n"
-            "Total download size: 0.00 MiB\n"
-            "Proceed? [Y/n] y\n");
+  EXPECT_EQ(local.out, "Keeping " + runner.Shown("mods/tweaks.jar") +
+                           ": lumvex does not delete local files.\n"
+                           "Packages (0)\n"
+                           "Total download size: 0.00 MiB\n"
+                           "Proceed? [Y/n] y\n");
   ExpectSuccess(local);
   expected["lumvex.toml"] = kManifest + "\n[dependencies]\niris = \"*\"\nsodium = \"*\"\n";
   expected["lumvex.lock"] = "version = 1\n" + LockPackageText(kSodium, files, true) +
@@ -252,7 +286,9 @@ void SyncAfterHandEdit(CommandRunner& runner) {
       "Packages (1)\n"
       "  Iris Shaders     1.8.0     0.39 MiB  download\n"
       "Removes (1)\n"
-      "  Sodium     0.6.0     " + runner.Shown("mods/sodium-0.6.0.jar") + "\n"
+      "  Sodium     0.6.0     " +
+      runner.Shown("mods/sodium-0.6.0.jar") +
+      "\n"
       "Total download size: 0.39 MiB\n" +
       kProceed;
   const auto declined = runner.Run({"sync"}, "n\n");
@@ -280,6 +316,43 @@ void SyncAfterHandEdit(CommandRunner& runner) {
   const auto again = runner.Run({"sync"}, "");
   EXPECT_EQ(again.out, "The files and lumvex.lock match lumvex.toml; nothing to sync.\n");
   ExpectSuccess(again);
+}
+
+void ConflictsSolvedOrExplained(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(),
+                            {kBetaLibraryNext, kBetaLibrary, kAlphaMod, kSigmaAddon, kHostMod, kRivalMod, kSodium});
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(runner.Run({"add", "alpha-mod", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kAlphaMod), FileName(kBetaLibraryNext)}));
+
+  // Beta Library 0.99.0 serves both.
+  WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "sigma-addon = \"*\"\n");
+  const auto update = runner.Run({"update", "--yes"}, "");
+  EXPECT_EQ(StableProgress(update.out),
+            "Packages (2)\n"
+            "  Beta Library     0.99.0     0.19 MiB  download\n"
+            "  Sigma Addon      2.0.0      0.15 MiB  download\n"
+            "Updates (1)\n"
+            "  Beta Library     0.100.1     -> 0.99.0\n"
+            "Total download size: 0.33 MiB\n"
+            "Proceed? [Y/n] y\n" +
+                ProgressLine(FileName(kBetaLibrary), "0.19") + ProgressLine(FileName(kSigmaAddon), "0.15"));
+  ExpectSuccess(update);
+  EXPECT_EQ(ListTree(dir.Path() / "mods"),
+            (std::vector<std::string>{FileName(kAlphaMod), FileName(kBetaLibrary), FileName(kSigmaAddon)}));
+
+  const auto before = Snapshot(dir.Path());
+  const auto rivals = runner.Run({"add", "host-mod", "rival-mod", "--yes"}, "");
+  EXPECT_EQ(rivals.out,
+            "Because Host Mod 1.0.0 is incompatible with Rival Mod, Rival Mod 1.0.0 cannot be installed.\n"
+            "And because the command adds rival-mod and no other version of Rival Mod supports Minecraft 1.21.1 on "
+            "fabric, Host Mod 1.0.0 cannot be installed.\n"
+            "And because no other version of Host Mod supports Minecraft 1.21.1 on fabric, host-mod cannot be "
+            "installed. Remove host-mod or rival-mod.\n"
+            "Unexpected error: no choice of versions satisfies every requirement\n");
+  EXPECT_EQ(rivals.exitCode, 2);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
 }  // namespace lumvex::testing
