@@ -199,18 +199,27 @@ Result<void> resolver::resolveManifestDependency(const std::string& projectID, c
   }
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
   LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, projectID, filter));
-  LUMVEX_TRY_ASSIGN(const std::string versionID, pinnedVersionID(versions, projectID, constraint));
-  return resolve(projectID, versionID, true);
+  std::optional<std::string> versionID = pinnedVersionID(versions, constraint);
+  if (!versionID) {
+    LUMVEX_TRY_ASSIGN(const modrinth::DetailedProject project, fetchProject(stop_, client_, manifest_, projectID));
+    return Fail(noPinnedVersion(manifest_, project, constraint));
+  }
+  return resolve(projectID, *versionID, true);
 }
 
-Result<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions, const std::string& projectID,
-                                    const std::string& constraint) {
+std::optional<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions,
+                                           const std::string& constraint) {
   auto match = std::ranges::find(versions, constraint, &modrinth::Version::ID);
   if (match == versions.end()) match = std::ranges::find(versions, constraint, &modrinth::Version::VersionNumber);
-  if (match == versions.end()) {
-    return Fail(fmt::format("project {} has no version matching manifest constraint {}", projectID, quote(constraint)));
-  }
+  if (match == versions.end()) return std::nullopt;
   return match->ID;
+}
+
+Error noPinnedVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
+                      const std::string& constraint) {
+  return Error(fmt::format("project {} has no version matching manifest constraint {} for Minecraft {} on {}",
+                           quote(project.Title), quote(constraint), manifest.Project.Minecraft,
+                           normalizedPlatform(manifest.Project.Platform)));
 }
 
 std::vector<project::PackageDependency> packageDependencies(const std::map<std::string, FullProject>& byID,

@@ -106,8 +106,11 @@ Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::C
 
 // The ID of the version a pinned manifest constraint names in the list:
 // the first whose ID equals it, or else the first whose number does.
-Result<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions, const std::string& projectID,
-                                    const std::string& constraint);
+std::optional<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions,
+                                           const std::string& constraint);
+// The failure when none does.
+Error noPinnedVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
+                      const std::string& constraint);
 
 // Whether a manifest constraint names a version (neither empty nor "*").
 bool isPinnedConstraint(std::string_view constraint);
