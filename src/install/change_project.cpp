@@ -11,10 +11,10 @@ namespace {
 
 keptVersions lockedVersions(const project::Lock& lock, const changeRequest& request) {
   keptVersions kept;
-  if (request.moveAll) return kept;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth" || request.moving.contains(package.ProjectID)) continue;
-    kept[package.ProjectID] = {package.VersionID, package.SHA512};
+    if (package.Source != "modrinth") continue;
+    const bool moves = request.moveAll || request.moving.contains(package.ProjectID);
+    kept[package.ProjectID] = {package.VersionID, package.SHA512, moves};
   }
   return kept;
 }

@@ -58,7 +58,8 @@ Result<std::vector<wantedProject>> wantedProjects(Environment& env, const projec
       if (!project) {
         return Fail(Error::Wrap(fmt::format("resolve manifest dependency {}", quote(name)), project.error()));
       }
-      (isPinnedConstraint(entry.Version) ? pinned : unpinned).push_back({project->ID, entry.Version, name, true});
+      (isPinnedConstraint(entry.Version) ? pinned : unpinned)
+          .push_back({project->ID, entry.Version, name, true, entry.Channel});
     }
   }
   std::vector<wantedProject> requested;
@@ -80,6 +81,20 @@ Result<std::vector<wantedProject>> wantedProjects(Environment& env, const projec
     }
   }
   return wanted;
+}
+
+// The channels the manifest's entries name, by project ID; a manifest
+// without one costs no request.
+Result<std::map<std::string, std::string>> entryChannels(Environment& env, const project::Manifest& manifest) {
+  std::map<std::string, std::string> channels;
+  if (!manifest.Dependencies) return channels;
+  for (const auto& [name, entry] : *manifest.Dependencies) {
+    if (entry.IsLocal() || entry.Channel.empty()) continue;
+    auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID);
+    if (!project) return Fail(Error::Wrap(fmt::format("resolve manifest dependency {}", quote(name)), project.error()));
+    channels[project->ID] = entry.Channel;
+  }
+  return channels;
 }
 
 // The walk's error, its innermost message (the conflict) told again with
@@ -140,6 +155,7 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
                                                  const std::vector<std::string>& projectIDs, const keptVersions& kept) {
   resolver r(env.stop, manifest, env.client);
   r.kept = kept;
+  LUMVEX_TRY_ASSIGN(r.channels, entryChannels(env, manifest));
   Result<void> walked;
   {
     prompt::StatusScope status(env.console.Status(), resolvingStatus(0));
@@ -147,6 +163,7 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
     walked = walk(env, manifest, r, projectIDs);
     r.onChosen = nullptr;
   }
+  for (const std::string& notice : r.notices) env.console.Out() << notice << '\n';
   std::map<std::string, FullProject> chosen = std::move(r.resolved);
   // The walk never takes a choice back: where a pin met another choice, or
   // two versions it chose exclude each other, the search looks further.

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "base/quote.h"
+#include "install/channel.h"
 #include "install/compatibility.h"
 
 namespace lumvex::install {
@@ -77,7 +78,9 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   } else {
     const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
     LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
-    if (!keepVersion(versions, chosen)) LUMVEX_TRY(applicableVersion(versions, manifest_, chosen));
+    if (!keepVersion(versions, chosen)) {
+      LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices.push_back(line); }));
+    }
   }
   chosen.IsDependency = !direct;
   // Recorded before its dependencies are followed, so a cycle back to this
@@ -92,9 +95,26 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   return followDependencies(stored);
 }
 
+Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,
+                                     const std::function<void(const std::string&)>& notice) const {
+  const auto entry = channels.find(chosen.Project.ID);
+  const std::string channel = channelOf(manifest_, entry == channels.end() ? "" : entry->second);
+  const auto locked = kept.find(chosen.Project.ID);
+  if (channel.empty() && locked != kept.end() && locked->second.moves) {
+    // Without a channel a package that moves stays at least as stable as
+    // the version installed.
+    const auto installed = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
+    if (installed != versions.end() &&
+        applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), manifest_, chosen)) {
+      return {};
+    }
+  }
+  return applicableInChannel(versions, manifest_, channel, chosen, notice);
+}
+
 bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const {
   const auto locked = kept.find(chosen.Project.ID);
-  if (locked == kept.end()) return false;
+  if (locked == kept.end() || locked->second.moves) return false;
   const auto version = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
   if (version == versions.end()) return false;
   chosen.Version = *version;
@@ -156,7 +176,7 @@ void resolver::guessAhead(const std::string& projectID, const std::string& versi
     Result<std::vector<modrinth::Version>> versions =
         client_.GetVersions(stop_, guess.Project.ID, versionsFilter(manifest_));
     if (!versions) return;
-    if (!keepVersion(*versions, guess) && !applicableVersion(*versions, manifest_, guess)) return;
+    if (!keepVersion(*versions, guess) && !chooseVersion(*versions, guess, nullptr)) return;
   }
   askAhead(guess.Version);
 }

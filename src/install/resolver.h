@@ -23,6 +23,9 @@ namespace lumvex::install {
 struct lockedChoice {
   std::string versionID;
   std::string sha512;
+  // A package the run may move: its version is not kept, but without a
+  // channel it moves to no version less stable than this one.
+  bool moves = false;
 };
 // By project ID.
 using keptVersions = std::map<std::string, lockedChoice>;
@@ -66,6 +69,11 @@ class resolver {
   // Projects reached without a pin take the version held here while the
   // manifest still accepts it; every other one is chosen by the rules.
   keptVersions kept;
+  // The channels of manifest entries, by project ID.
+  std::map<std::string, std::string> channels;
+  // One line each time a project had no version of its channel and took
+  // a less stable one.
+  std::vector<std::string> notices;
   // Set when a pin met a project already chosen at another version: a
   // choice the walk made earlier might have to be taken back.
   std::optional<pinConflict> conflict;
@@ -75,6 +83,10 @@ class resolver {
   // list (already filtered by Minecraft version) holds it and the manifest
   // accepts it.
   bool keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const;
+  // The rules' choice for a project reached without a pin, within its
+  // channel (see applicableInChannel); `notice` hears of a fallback.
+  Result<void> chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,
+                             const std::function<void(const std::string&)>& notice) const;
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
   // Sends the requests the walk will make for the required dependencies of
   // a version that are not asked for yet, so that their answers are on the

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/quote.h"
+#include "install/channel.h"
 #include "install/compatibility.h"
 
 namespace lumvex::install {
@@ -139,18 +140,39 @@ class search {
     LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions,
                       client_.GetVersions(stop_, records.project.ID, versionsFilter(manifest_)));
     const auto locked = kept_.find(records.project.ID);
-    for (modrinth::Version& version : versions) {
+    std::vector<modrinth::Version> accepted;
+    for (const modrinth::Version& version : versions) {
       numbers_[version.ID] = version.VersionNumber;
-      if (!checkProject(manifest_, FullProject{records.project, version, false})) continue;
+      if (checkProject(manifest_, FullProject{records.project, version, false})) accepted.push_back(version);
+    }
+    for (modrinth::Version& version : versionsWithin(accepted, leastStable(projectID, versions, accepted))) {
       LUMVEX_TRY_ASSIGN(std::vector<edge> edges, edgesOf(records.project, version));
       candidate c{std::move(version), std::move(edges)};
-      if (locked != kept_.end() && c.version.ID == locked->second.versionID) {
+      if (locked != kept_.end() && !locked->second.moves && c.version.ID == locked->second.versionID) {
         records.candidates.insert(records.candidates.begin(), std::move(c));
       } else {
         records.candidates.push_back(std::move(c));
       }
     }
     return &records_.emplace(projectID, std::move(records)).first->second;
+  }
+
+  // The least stable version type a project's candidates may have: its
+  // channel, or the next less stable type that has an accepted version;
+  // without a channel, that of the version installed when the run moves it.
+  int leastStable(const std::string& projectID, const std::vector<modrinth::Version>& listed,
+                  const std::vector<modrinth::Version>& accepted) const {
+    const wantedProject* w = wantedEntry(projectID);
+    const std::string channel = channelOf(manifest_, w ? w->channel : "");
+    int stability = stabilityOf("alpha");
+    if (!channel.empty()) {
+      stability = stabilityOf(channel);
+    } else if (const auto locked = kept_.find(projectID); locked != kept_.end() && locked->second.moves) {
+      const auto installed = std::ranges::find(listed, locked->second.versionID, &modrinth::Version::ID);
+      if (installed != listed.end()) stability = stabilityOf(installed->VersionType);
+    }
+    while (stability < stabilityOf("alpha") && versionsWithin(accepted, stability).empty()) ++stability;
+    return stability;
   }
 
   Result<std::vector<edge>> edgesOf(const modrinth::DetailedProject& project, const modrinth::Version& version) {

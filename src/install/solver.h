@@ -24,6 +24,8 @@ struct wantedProject {
   // a project that is not in the manifest yet.
   std::string entry;
   bool inManifest = false;
+  // The entry's channel; empty: the manifest's.
+  std::string channel;
 };
 
 // What a search found: the chosen versions by project ID, or, when no
