@@ -17,6 +17,12 @@ std::string channelOf(const project::Manifest& manifest, const std::string& entr
   return entryChannel.empty() ? manifest.Project.Channel : entryChannel;
 }
 
+void SetChannel(project::Manifest& manifest, const std::string& channel) {
+  manifest.Project.Channel = channel;
+  if (!manifest.Dependencies) return;
+  for (auto& [name, entry] : *manifest.Dependencies) entry.Channel.clear();
+}
+
 std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Version>& versions, int stability) {
   std::vector<modrinth::Version> within;
   for (const modrinth::Version& version : versions) {

@@ -20,6 +20,10 @@ int stabilityOf(std::string_view versionType);
 // empty when neither says.
 std::string channelOf(const project::Manifest& manifest, const std::string& entryChannel);
 
+// A channel given on the command line for one run: it holds for every
+// project, over the manifest's and its entries'.
+void SetChannel(project::Manifest& manifest, const std::string& channel);
+
 // The versions of the list of a type at least as stable as `stability`, in
 // the list's order.
 std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Version>& versions, int stability);
