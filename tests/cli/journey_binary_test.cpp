@@ -35,6 +35,11 @@ TEST(JourneyBinary, ConflictsSolvedOrExplained) {
   ConflictsSolvedOrExplained(runner);
 }
 
+TEST(JourneyBinary, ChannelsKeepPacksStable) {
+  BuiltBinary runner;
+  ChannelsKeepPacksStable(runner);
+}
+
 TEST(JourneyBinary, RemoveProjectsAndALocalEntry) {
   BuiltBinary runner;
   RemoveProjectsAndALocalEntry(runner);

@@ -58,6 +58,11 @@ TEST(Journey, ConflictsSolvedOrExplained) {
   ConflictsSolvedOrExplained(runner);
 }
 
+TEST(Journey, ChannelsKeepPacksStable) {
+  InProcess runner;
+  ChannelsKeepPacksStable(runner);
+}
+
 TEST(Journey, RemoveProjectsAndALocalEntry) {
   InProcess runner;
   RemoveProjectsAndALocalEntry(runner);

@@ -78,6 +78,27 @@ inline const CatalogueMod kHostMod{{.id = "H0stM0d0", .slug = "host-mod", .title
 inline const CatalogueMod kRivalMod{
     {.id = "R1valM0d", .slug = "rival-mod", .title = "Rival Mod", .author = "rival"}, "RivalV10", "1.0.0", 102400};
 
+// Chan Mod's newest version is a beta; Beta Only has betas alone.
+inline const CatalogueMod kChanMod{
+    {.id = "Chan0Mod", .slug = "chan-mod", .title = "Chan Mod", .author = "chan"}, "ChanV100", "1.0.0", 102400};
+inline const CatalogueMod kChanModBeta{kChanMod.project, "ChanV11b", "1.1.0-beta.1", 104448};
+inline const CatalogueMod kBetaOnly{
+    {.id = "BetaOnly", .slug = "beta-only", .title = "Beta Only", .author = "beta"}, "BoV20b01", "2.0.0-beta.1", 51200};
+
+// Publishes a catalogue mod's version as a beta, newer than the others.
+void releaseBeta(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
+  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
+  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
+                                           .versionNumber = mod.versionNumber,
+                                           .gameVersions = {"1.21.1"},
+                                           .loaders = {"fabric"},
+                                           .environment = "client_and_server",
+                                           .files = {file},
+                                           .versionType = "beta",
+                                           .datePublished = "2024-06-01T00:00:00Z"});
+  files[mod.versionID] = file;
+}
+
 }  // namespace
 
 void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
@@ -353,6 +374,38 @@ void ConflictsSolvedOrExplained(CommandRunner& runner) {
             "Unexpected error: no choice of versions satisfies every requirement\n");
   EXPECT_EQ(rivals.exitCode, 2);
   EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+void ChannelsKeepPacksStable(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(), {kChanMod});
+  releaseBeta(runner.Modrinth(), kChanModBeta, files);
+  runner.Modrinth().AddProject(kBetaOnly.project);
+  releaseBeta(runner.Modrinth(), kBetaOnly, files);
+  WriteFile("lumvex.toml", kManifest + "channel = 'release'\n");
+
+  ExpectSuccess(runner.Run({"add", "chan-mod", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kChanMod)}));
+  const auto fallback = runner.Run({"add", "beta-only", "--yes"}, "");
+  EXPECT_EQ(StableProgress(fallback.out),
+            "Beta Only has no release for Minecraft 1.21.1 on fabric; taking 2.0.0-beta.1, a beta.\n"
+            "Packages (2)\n"
+            "  Beta Only     2.0.0-beta.1     0.05 MiB  download\n"
+            "  Chan Mod      1.0.0            0.10 MiB  reuse\n"
+            "Total download size: 0.05 MiB\n"
+            "Proceed? [Y/n] y\n" +
+                ProgressLine(FileName(kBetaOnly), "0.05"));
+  ExpectSuccess(fallback);
+
+  // Without the channel an update still moves no release to a beta.
+  const std::string channelLine = "channel = 'release'\n";
+  std::string manifest = ReadFile("lumvex.toml");
+  manifest.erase(manifest.find(channelLine), channelLine.size());
+  WriteFile("lumvex.toml", manifest);
+  const auto update = runner.Run({"update", "--yes"}, "");
+  EXPECT_EQ(update.out, "Everything is up to date; nothing to update.\n");
+  ExpectSuccess(update);
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kBetaOnly), FileName(kChanMod)}));
 }
 
 }  // namespace lumvex::testing
