@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/quote.h"
@@ -70,6 +73,7 @@ struct nogood {
 struct decision {
   std::string projectID;
   std::size_t index;
+  const projectRecords* records;  // of projectID, held by the search for its life
 };
 
 struct pending {
@@ -209,12 +213,12 @@ class search {
     return {};
   }
 
-  const candidate& chosenCandidate(const decision& d) const { return records_.at(d.projectID).candidates[d.index]; }
+  static const candidate& chosenCandidate(const decision& d) { return d.records->candidates[d.index]; }
   term termOf(const decision& d) const { return {d.projectID, chosenCandidate(d).version.ID}; }
 
   bool isChosen(const term& t) const {
     const auto at = position_.find(t.projectID);
-    return at != position_.end() && termOf(trail_[at->second]) == t;
+    return at != position_.end() && chosenCandidate(trail_[at->second]).version.ID == t.versionID;
   }
   // A manifest pin holds in every solution, so it never needs undoing.
   bool isFact(const term& t) const {
@@ -226,22 +230,26 @@ class search {
   // the wanted projects in turn, each followed depth first through the
   // required dependencies of the versions chosen.
   std::optional<pending> nextUndecided() const {
-    std::set<std::string> seen;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(records_.size() + wanted_.size());
     for (const wantedProject& w : wanted_) {
-      if (auto found = visit(w.projectID, std::nullopt, seen)) return found;
+      if (auto found = visit(w.projectID, nullptr, seen)) return found;
     }
     return std::nullopt;
   }
 
-  std::optional<pending> visit(const std::string& projectID, const std::optional<term>& need,
-                               std::set<std::string>& seen) const {
+  // `parent`: the choice whose version requires the project, if any.
+  std::optional<pending> visit(const std::string& projectID, const decision* parent,
+                               std::unordered_set<std::string_view>& seen) const {
     if (!seen.insert(projectID).second) return std::nullopt;
     const auto at = position_.find(projectID);
-    if (at == position_.end()) return pending{projectID, need};
+    if (at == position_.end()) {
+      return pending{projectID, parent ? std::optional<term>(termOf(*parent)) : std::nullopt};
+    }
     const decision& d = trail_[at->second];
     for (const edge& e : chosenCandidate(d).edges) {
       if (e.incompatible) continue;
-      if (auto found = visit(e.projectID, termOf(d), seen)) return found;
+      if (auto found = visit(e.projectID, &d, seen)) return found;
     }
     return std::nullopt;
   }
@@ -251,19 +259,22 @@ class search {
   // among the reasons. Returns the nogood learned, if any.
   Result<std::optional<std::size_t>> decide(const pending& next) {
     LUMVEX_TRY_ASSIGN(projectRecords * records, load(next.projectID));
+    // What the versions chosen say of this project, in the order chosen.
+    std::vector<std::pair<const decision*, const edge*>> said;
     for (const decision& d : trail_) {
       for (const edge& e : chosenCandidate(d).edges) {
-        if (e.projectID == next.projectID && !e.incompatible && !e.versionID.empty()) {
-          LUMVEX_TRY(offerPinned(*records, e.versionID));
-        }
+        if (e.projectID == next.projectID) said.emplace_back(&d, &e);
       }
+    }
+    for (const auto& [d, e] : said) {
+      if (!e->incompatible && !e->versionID.empty()) LUMVEX_TRY(offerPinned(*records, e->versionID));
     }
     std::vector<std::pair<std::size_t, cause>> causes;
     for (std::size_t i = 0; i < records->candidates.size(); ++i) {
-      std::optional<cause> against = ruledOut(next.projectID, records->candidates[i]);
+      std::optional<cause> against = ruledOut(next.projectID, records->candidates[i], said);
       if (!against) {
         position_[next.projectID] = trail_.size();
-        trail_.push_back({next.projectID, i});
+        trail_.push_back({next.projectID, i, records});
         return std::optional<std::size_t>{};
       }
       causes.emplace_back(i, std::move(*against));
@@ -271,19 +282,17 @@ class search {
     return std::optional<std::size_t>{learn(next, std::move(causes))};
   }
 
-  std::optional<cause> ruledOut(const std::string& projectID, const candidate& c) const {
+  std::optional<cause> ruledOut(const std::string& projectID, const candidate& c,
+                                const std::vector<std::pair<const decision*, const edge*>>& said) const {
     if (const auto pin = pins_.find(projectID); pin != pins_.end() && pin->second != c.version.ID) {
       return cause{causeKind::manifestPin, {projectID, pin->second}, {}};
     }
-    for (const decision& d : trail_) {
-      for (const edge& e : chosenCandidate(d).edges) {
-        if (e.projectID != projectID) continue;
-        if (e.incompatible && (e.versionID.empty() || e.versionID == c.version.ID)) {
-          return cause{causeKind::incompatibleFrom, termOf(d), e.versionID};
-        }
-        if (!e.incompatible && !e.versionID.empty() && e.versionID != c.version.ID) {
-          return cause{causeKind::pinnedBy, termOf(d), e.versionID};
-        }
+    for (const auto& [d, e] : said) {
+      if (e->incompatible && (e->versionID.empty() || e->versionID == c.version.ID)) {
+        return cause{causeKind::incompatibleFrom, termOf(*d), e->versionID};
+      }
+      if (!e->incompatible && !e->versionID.empty() && e->versionID != c.version.ID) {
+        return cause{causeKind::pinnedBy, termOf(*d), e->versionID};
       }
     }
     for (const edge& e : c.edges) {
@@ -470,12 +479,13 @@ class search {
   const keptVersions& kept_;
   const std::vector<wantedProject>& wanted_;
 
-  std::map<std::string, projectRecords> records_;
+  // Node-based: decisions point at the records.
+  std::unordered_map<std::string, projectRecords> records_;
   std::map<std::string, std::string> numbers_;  // version ID to version number
   std::set<std::string> fetchedPins_;
   std::map<std::string, std::string> pins_;  // project ID to the version ID the manifest pins
   std::vector<decision> trail_;
-  std::map<std::string, std::size_t> position_;  // project ID to its place in trail_
+  std::unordered_map<std::string, std::size_t> position_;  // project ID to its place in trail_
   std::vector<nogood> nogoods_;
   std::map<term, std::vector<std::size_t>> nogoodsWith_;
 };
