@@ -38,28 +38,33 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   return chooseSearchHit(context.console, result.Hits);
 }
 
-Result<void> addCmdExecutor(CommandContext& context) {
+Result<void> addCmdExecutor(CommandContext& context, const std::string& channel) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   std::vector<std::string> projectIDs;
   for (const std::string& reference : context.args) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));
     projectIDs.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs);
+  return installProjects(context, projectIDs, channel);
 }
 
 }  // namespace
 
 void RegisterAddCommand(CommandTree& tree) {
-  tree.Add({.use = "add <project> [project...]",
-            .shortText = "Add a Modrinth project",
-            .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
-            .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
-            .minArgs = 1,
-            .changesProject = true,
-            .asks = true,
-            .preRun = requireManifest,
-            .run = addCmdExecutor});
+  auto channel = std::make_shared<std::string>();
+  CLI::App& app =
+      tree.Add({.use = "add <project> [project...]",
+                .shortText = "Add a Modrinth project",
+                .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
+                .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
+                .minArgs = 1,
+                .changesProject = true,
+                .asks = true,
+                .preRun = requireManifest,
+                .run = [channel](CommandContext& context) { return addCmdExecutor(context, *channel); }});
+  app.add_option("--channel", *channel,
+                 "the least stable version type to take, kept in the new entries: release, beta or alpha")
+      ->check(CLI::IsMember({"release", "beta", "alpha"}));
 }
 
 }  // namespace lumvex::cli

@@ -19,9 +19,10 @@ Result<install::loadedProject> loadProject(CommandContext& context) {
   return loaded;
 }
 
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
+                             const std::string& channel) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  return install::HandleProject(env, projectIDs);
+  return install::HandleProject(env, projectIDs, false, channel);
 }
 
 }  // namespace lumvex::cli

@@ -17,6 +17,8 @@ Result<install::Environment> installEnvironment(CommandContext& context);
 Result<install::loadedProject> loadProject(CommandContext& context);
 
 // Hands project IDs to the installer.
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs);
+// With a `channel`, the projects are chosen in it and their entries name it.
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
+                             const std::string& channel = "");
 
 }  // namespace lumvex::cli

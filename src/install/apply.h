@@ -33,8 +33,9 @@ struct loadedProject {
 // the packages in the lock, the manifest replaced, then the lock, then the
 // machine's install record; only then are the backups deleted. Any failure
 // before that moves everything back.
+// The requested projects' new entries name `channel` when it is not empty.
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                       const std::set<std::string>& requested, loadedProject& loaded);
+                       const std::set<std::string>& requested, loadedProject& loaded, const std::string& channel = "");
 
 // Applies a confirmed plan made from the lock as applyPlan does, leaving the
 // manifest and the lock as they are: only the files and the install record

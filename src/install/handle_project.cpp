@@ -48,7 +48,8 @@ Result<void> walk(Environment& env, const project::Manifest& manifest, resolver&
 // The projects the walk starts from, in its order, each once; a project
 // of the manifest goes by its entry's name, any other by its slug.
 Result<std::vector<wantedProject>> wantedProjects(Environment& env, const project::Manifest& manifest,
-                                                  const std::vector<std::string>& projectIDs) {
+                                                  const std::vector<std::string>& projectIDs,
+                                                  const std::string& channel) {
   std::vector<wantedProject> pinned;
   std::vector<wantedProject> unpinned;
   if (manifest.Dependencies) {
@@ -73,6 +74,7 @@ Result<std::vector<wantedProject>> wantedProjects(Environment& env, const projec
       LUMVEX_TRY_ASSIGN(const modrinth::DetailedProject project, env.client.Get(env.stop, id));
       requested.push_back({project.ID, "", project.Slug, false});
     }
+    if (!channel.empty()) requested.back().channel = channel;
   }
   std::vector<wantedProject> wanted;
   for (auto* group : {&pinned, &requested, &unpinned}) {
@@ -152,10 +154,14 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 }
 
 Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
-                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept) {
+                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept,
+                                                 const std::string& channel) {
   resolver r(env.stop, manifest, env.client);
   r.kept = kept;
   LUMVEX_TRY_ASSIGN(r.channels, entryChannels(env, manifest));
+  if (!channel.empty()) {
+    for (const std::string& id : projectIDs) r.channels[id] = channel;
+  }
   Result<void> walked;
   {
     prompt::StatusScope status(env.console.Status(), resolvingStatus(0));
@@ -168,7 +174,7 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
   // The walk never takes a choice back: where a pin met another choice, or
   // two versions it chose exclude each other, the search looks further.
   if (walked ? holdsIncompatibleVersions(chosen) : r.conflict.has_value()) {
-    LUMVEX_TRY_ASSIGN(const std::vector<wantedProject> wanted, wantedProjects(env, manifest, projectIDs));
+    LUMVEX_TRY_ASSIGN(const std::vector<wantedProject> wanted, wantedProjects(env, manifest, projectIDs, channel));
     LUMVEX_TRY_ASSIGN(solution found, solve(env.stop, manifest, env.client, kept, wanted));
     if (!found.found) {
       for (const std::string& line : found.explanation) env.console.Out() << line << "\n";
@@ -191,20 +197,21 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
   return projects;
 }
 
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun) {
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun,
+                           const std::string& channel) {
   loadedProject loaded;
   LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
   const project::Manifest& manifest = loaded.manifest;
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
-  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}));
+  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}, channel));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}, digests));
   const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
   LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
   if (!proceed) return {};
   const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());
-  return applyPlan(env, plans, removals, requested, loaded);
+  return applyPlan(env, plans, removals, requested, loaded, channel);
 }
 
 }  // namespace lumvex::install

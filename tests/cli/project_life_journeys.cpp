@@ -82,6 +82,9 @@ inline const CatalogueMod kRivalMod{
 inline const CatalogueMod kChanMod{
     {.id = "Chan0Mod", .slug = "chan-mod", .title = "Chan Mod", .author = "chan"}, "ChanV100", "1.0.0", 102400};
 inline const CatalogueMod kChanModBeta{kChanMod.project, "ChanV11b", "1.1.0-beta.1", 104448};
+inline const CatalogueMod kGamma{
+    {.id = "Gamma0Md", .slug = "gamma", .title = "Gamma", .author = "gamma"}, "GammaV10", "1.0.0", 51200};
+inline const CatalogueMod kGammaBeta{kGamma.project, "GammaV2b", "2.0.0-beta.1", 52224};
 inline const CatalogueMod kBetaOnly{
     {.id = "BetaOnly", .slug = "beta-only", .title = "Beta Only", .author = "beta"}, "BoV20b01", "2.0.0-beta.1", 51200};
 
@@ -378,8 +381,9 @@ void ConflictsSolvedOrExplained(CommandRunner& runner) {
 
 void ChannelsKeepPacksStable(CommandRunner& runner) {
   ProjectDir dir;
-  auto files = AddCatalogue(runner.Modrinth(), {kChanMod});
+  auto files = AddCatalogue(runner.Modrinth(), {kChanMod, kGamma});
   releaseBeta(runner.Modrinth(), kChanModBeta, files);
+  releaseBeta(runner.Modrinth(), kGammaBeta, files);
   runner.Modrinth().AddProject(kBetaOnly.project);
   releaseBeta(runner.Modrinth(), kBetaOnly, files);
   WriteFile("lumvex.toml", kManifest + "channel = 'release'\n");
@@ -406,6 +410,19 @@ void ChannelsKeepPacksStable(CommandRunner& runner) {
   EXPECT_EQ(update.out, "Everything is up to date; nothing to update.\n");
   ExpectSuccess(update);
   EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kBetaOnly), FileName(kChanMod)}));
+
+  // --channel holds for one update, and lumvex.toml stays as it is.
+  const std::string beforeBeta = ReadFile("lumvex.toml");
+  ExpectSuccess(runner.Run({"update", "chan-mod", "--channel", "beta", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kBetaOnly), FileName(kChanModBeta)}));
+  EXPECT_EQ(ReadFile("lumvex.toml"), beforeBeta);
+
+  // add --channel keeps the channel in the new entry.
+  ExpectSuccess(runner.Run({"add", "gamma", "--channel", "beta", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"),
+            (std::vector<std::string>{FileName(kBetaOnly), FileName(kChanModBeta), FileName(kGammaBeta)}));
+  EXPECT_EQ(ReadFile("lumvex.toml"), beforeBeta + "gamma = { version = \"*\", channel = \"beta\" }\n");
+  EXPECT_EQ(runner.Run({"add", "gamma", "--channel", "nightly"}, "").exitCode, 2);
 }
 
 }  // namespace lumvex::testing
