@@ -35,11 +35,20 @@ project::Lock diamondWithCycle() {
 TEST(PackageListing, TableShowsWhatRequiresEachPackageInTitleOrder) {
   EXPECT_EQ(PackageTable(diamondWithCycle()),
             "Packages (5)\n"
-            "  Alpha     1.0     mod     " + lumvex::testing::ShownPath("mods/A.jar") + "     direct, Delta\n"
-            "  Beta      1.0     mod     " + lumvex::testing::ShownPath("mods/B.jar") + "     Alpha\n"
-            "  Delta     1.0     mod     " + lumvex::testing::ShownPath("mods/D.jar") + "     Beta, Gamma\n"
-            "  Echo      1.0     mod     " + lumvex::testing::ShownPath("mods/E.jar") + "     direct\n"
-            "  Gamma     1.0     mod     " + lumvex::testing::ShownPath("mods/G.jar") + "     Alpha\n");
+            "  Alpha     1.0     mod     " +
+                lumvex::testing::ShownPath("mods/A.jar") +
+                "     direct, Delta\n"
+                "  Beta      1.0     mod     " +
+                lumvex::testing::ShownPath("mods/B.jar") +
+                "     Alpha\n"
+                "  Delta     1.0     mod     " +
+                lumvex::testing::ShownPath("mods/D.jar") +
+                "     Beta, Gamma\n"
+                "  Echo      1.0     mod     " +
+                lumvex::testing::ShownPath("mods/E.jar") +
+                "     direct\n"
+                "  Gamma     1.0     mod     " +
+                lumvex::testing::ShownPath("mods/G.jar") + "     Alpha\n");
 }
 
 TEST(PackageListing, TreeMarksAPackageMetAgainInsteadOfRepeatingIt) {
@@ -51,6 +60,16 @@ TEST(PackageListing, TreeMarksAPackageMetAgainInsteadOfRepeatingIt) {
             "\u2514\u2500\u2500 Gamma 1.0\n"
             "    \u2514\u2500\u2500 Delta 1.0 (*)\n"
             "Echo 1.0\n"
+            "\u2514\u2500\u2500 X (not in lumvex.lock)\n");
+}
+
+TEST(PackageListing, TreeShowsAnOptionalDependencyNotInstalled) {
+  project::Lock lock = diamondWithCycle();
+  lock.Packages.back().Dependencies.push_back({.ProjectID = "O", .VersionID = "Ov", .Required = false});
+  const std::string tree = PackageTree(lock);
+  EXPECT_EQ(tree.substr(tree.find("Echo")),
+            "Echo 1.0\n"
+            "\u251c\u2500\u2500 O (optional, not installed)\n"
             "\u2514\u2500\u2500 X (not in lumvex.lock)\n");
 }
 
