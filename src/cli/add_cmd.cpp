@@ -38,20 +38,20 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   return chooseSearchHit(context.console, result.Hits);
 }
 
-Result<void> addCmdExecutor(CommandContext& context, const std::string& channel) {
+Result<void> addCmdExecutor(CommandContext& context, const install::addOptions& options) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   std::vector<std::string> projectIDs;
   for (const std::string& reference : context.args) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));
     projectIDs.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs, channel);
+  return installProjects(context, projectIDs, options);
 }
 
 }  // namespace
 
 void RegisterAddCommand(CommandTree& tree) {
-  auto channel = std::make_shared<std::string>();
+  auto options = std::make_shared<install::addOptions>();
   CLI::App& app =
       tree.Add({.use = "add <project> [project...]",
                 .shortText = "Add a Modrinth project",
@@ -61,10 +61,12 @@ void RegisterAddCommand(CommandTree& tree) {
                 .changesProject = true,
                 .asks = true,
                 .preRun = requireManifest,
-                .run = [channel](CommandContext& context) { return addCmdExecutor(context, *channel); }});
-  app.add_option("--channel", *channel,
+                .run = [options](CommandContext& context) { return addCmdExecutor(context, *options); }});
+  app.add_option("--channel", options->channel,
                  "the least stable version type to take, kept in the new entries: release, beta or alpha")
       ->check(CLI::IsMember({"release", "beta", "alpha"}));
+  app.add_flag("--with-optional", options->withOptional,
+               "also add the optional dependencies of the projects named, as projects named");
 }
 
 }  // namespace lumvex::cli

@@ -20,9 +20,9 @@ Result<install::loadedProject> loadProject(CommandContext& context) {
 }
 
 Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
-                             const std::string& channel) {
+                             const install::addOptions& options) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  return install::HandleProject(env, projectIDs, false, channel);
+  return install::HandleProject(env, projectIDs, false, options);
 }
 
 }  // namespace lumvex::cli

@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "install/apply.h"
 #include "install/environment.h"
+#include "install/handle_project.h"
 
 namespace lumvex::cli {
 
@@ -16,9 +17,8 @@ Result<install::Environment> installEnvironment(CommandContext& context);
 // lumvex.lock and the machine's install record.
 Result<install::loadedProject> loadProject(CommandContext& context);
 
-// Hands project IDs to the installer.
-// With a `channel`, the projects are chosen in it and their entries name it.
+// Hands project IDs to the installer, to be added as `options` say.
 Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
-                             const std::string& channel = "");
+                             const install::addOptions& options = {});
 
 }  // namespace lumvex::cli

@@ -8,6 +8,7 @@
 #include "base/quote.h"
 #include "install/apply.h"
 #include "install/artifact_path.h"
+#include "install/channel.h"
 #include "install/file_choice.h"
 #include "install/order.h"
 #include "install/plan_table.h"
@@ -97,6 +98,29 @@ Result<std::map<std::string, std::string>> entryChannels(Environment& env, const
     channels[project->ID] = entry.Channel;
   }
   return channels;
+}
+
+// The projects named and, after them, the projects their versions (those
+// the rules choose) name as optional dependencies.
+Result<std::vector<std::string>> withOptionalDependencies(Environment& env, const project::Manifest& manifest,
+                                                          const std::vector<std::string>& named,
+                                                          const std::string& channel) {
+  std::vector<std::string> projectIDs = named;
+  for (const std::string& id : named) {
+    FullProject fp;
+    LUMVEX_TRY_ASSIGN(fp.Project, fetchProject(env.stop, env.client, manifest, id));
+    LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
+                      env.client.GetVersions(env.stop, fp.Project.ID, versionsFilter(manifest)));
+    LUMVEX_TRY(applicableInChannel(versions, manifest, channelOf(manifest, channel), fp, nullptr));
+    for (const modrinth::VersionDependency& dependency : fp.Version.Dependencies) {
+      if (dependency.DependencyType != "optional") continue;
+      LUMVEX_TRY_ASSIGN(const std::string identity, dependencyIdentity(env.stop, env.client, dependency));
+      if (!identity.empty() && std::ranges::find(projectIDs, identity) == projectIDs.end()) {
+        projectIDs.push_back(identity);
+      }
+    }
+  }
+  return projectIDs;
 }
 
 // The walk's error, its innermost message (the conflict) told again with
@@ -197,21 +221,26 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
   return projects;
 }
 
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun,
-                           const std::string& channel) {
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& named, bool dryRun,
+                           const addOptions& options) {
   loadedProject loaded;
   LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
   const project::Manifest& manifest = loaded.manifest;
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
-  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}, channel));
+  std::vector<std::string> projectIDs = named;
+  if (options.withOptional) {
+    LUMVEX_TRY_ASSIGN(projectIDs, withOptionalDependencies(env, manifest, named, options.channel));
+  }
+  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects,
+                    resolveProjects(env, manifest, projectIDs, {}, options.channel));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}, digests));
   const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
   LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
   if (!proceed) return {};
   const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());
-  return applyPlan(env, plans, removals, requested, loaded, channel);
+  return applyPlan(env, plans, removals, requested, loaded, options.channel);
 }
 
 }  // namespace lumvex::install

@@ -18,10 +18,16 @@ namespace lumvex::install {
 // manifest lists and all their required dependencies: resolves, shows the
 // plan, and on confirmation applies it as one transaction. Declining the
 // plan is no error; a dry run shows the plan and changes nothing.
-// With a `channel`, the projects named are chosen in it, and their new
-// manifest entries name it.
+// How the projects a user names are added.
+struct addOptions {
+  // Chosen in this channel, which their new manifest entries name.
+  std::string channel;
+  // Their optional dependencies are added with them, as projects named.
+  bool withOptional = false;
+};
+
 Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun = false,
-                           const std::string& channel = "");
+                           const addOptions& options = {});
 
 // The projects of a run in plan order (by title): the manifest's pinned
 // entries, then `projectIDs` in dependency order, then its other remote
