@@ -33,7 +33,10 @@ struct edge {
 
 struct candidate {
   modrinth::Version version;
+  // Worked out when the candidate is first tried: a dependency that names
+  // only a version costs a request.
   std::vector<edge> edges;
+  bool edgesKnown = false;
 };
 
 // What the search knows of one project: its candidates in the order they
@@ -150,8 +153,7 @@ class search {
       if (checkProject(manifest_, FullProject{records.project, version, false})) accepted.push_back(version);
     }
     for (modrinth::Version& version : versionsWithin(accepted, leastStable(projectID, versions, accepted))) {
-      LUMVEX_TRY_ASSIGN(std::vector<edge> edges, edgesOf(records.project, version));
-      candidate c{std::move(version), std::move(edges)};
+      candidate c{std::move(version), {}};
       if (locked != kept_.end() && !locked->second.moves && c.version.ID == locked->second.versionID) {
         records.candidates.insert(records.candidates.begin(), std::move(c));
       } else {
@@ -208,8 +210,7 @@ class search {
     const bool supported =
         std::ranges::find(version.GameVersions, manifest_.Project.Minecraft) != version.GameVersions.end();
     if (!belongs || !supported || !checkProject(manifest_, FullProject{records.project, version, false})) return {};
-    LUMVEX_TRY_ASSIGN(std::vector<edge> edges, edgesOf(records.project, version));
-    records.candidates.push_back({std::move(version), std::move(edges)});
+    records.candidates.push_back({std::move(version), {}});
     return {};
   }
 
@@ -271,7 +272,12 @@ class search {
     }
     std::vector<std::pair<std::size_t, cause>> causes;
     for (std::size_t i = 0; i < records->candidates.size(); ++i) {
-      std::optional<cause> against = ruledOut(next.projectID, records->candidates[i], said);
+      candidate& c = records->candidates[i];
+      if (!c.edgesKnown) {
+        LUMVEX_TRY_ASSIGN(c.edges, edgesOf(records->project, c.version));
+        c.edgesKnown = true;
+      }
+      std::optional<cause> against = ruledOut(next.projectID, c, said);
       if (!against) {
         position_[next.projectID] = trail_.size();
         trail_.push_back({next.projectID, i, records});

@@ -158,19 +158,20 @@ TEST_P(SolverTest, ChoosesTheNewestSetThatWorksOrSaysWhyNoneDoes) {
 INSTANTIATE_TEST_SUITE_P(Cases, SolverTest, ::testing::ValuesIn(kCases), CaseName());
 
 // A project is asked for once, when the search first needs it, and a
-// project only a version never chosen requires is never asked for.
+// project (or version) only a version never chosen requires is never asked
+// for.
 TEST(SolverRequests, AsksForAProjectOnceAndOnlyWhenItIsNeeded) {
   FakeModrinth fake;
   project::Manifest manifest;
   manifest.Project = {.Name = "Pack", .Minecraft = "1.21.1", .Platform = "fabric", .Side = "client"};
   auto client = modrinth::NewClient({.baseURL = fake.BaseURL(), .contactEmail = "dev@example.com"}).value();
-  const std::vector<fakeMod> mods{
-      {"alpha", "Alpha Mod", {release("A1", "0.6.0", {needs("beta")})}},
-      {"sigma", "Sigma Addon", {release("S2", "2.0.0", {needs("beta", "B099")})}},
-      {"unused", "Unused", {release("U1", "1.0")}},
-      {"beta",
-       "Beta Library",
-       {release("B100", "0.100.1"), release("B099", "0.99.0"), release("B001", "0.1.0", {needs("unused")})}}};
+  const std::vector<fakeMod> mods{{"alpha", "Alpha Mod", {release("A1", "0.6.0", {needs("beta")})}},
+                                  {"sigma", "Sigma Addon", {release("S2", "2.0.0", {needs("beta", "B099")})}},
+                                  {"unused", "Unused", {release("U1", "1.0")}},
+                                  {"beta",
+                                   "Beta Library",
+                                   {release("B100", "0.100.1"), release("B099", "0.99.0"),
+                                    release("B001", "0.1.0", {needs("unused"), needs("", "U1")})}}};
   for (const fakeMod& mod : mods) {
     fake.AddProject({.id = mod.id, .slug = mod.id, .title = mod.title});
     for (const FakeVersion& version : mod.versions) fake.AddVersion(mod.id, version);
