@@ -35,20 +35,11 @@ project::Lock diamondWithCycle() {
 TEST(PackageListing, TableShowsWhatRequiresEachPackageInTitleOrder) {
   EXPECT_EQ(PackageTable(diamondWithCycle()),
             "Packages (5)\n"
-            "  Alpha     1.0     mod     " +
-                lumvex::testing::ShownPath("mods/A.jar") +
-                "     direct, Delta\n"
-                "  Beta      1.0     mod     " +
-                lumvex::testing::ShownPath("mods/B.jar") +
-                "     Alpha\n"
-                "  Delta     1.0     mod     " +
-                lumvex::testing::ShownPath("mods/D.jar") +
-                "     Beta, Gamma\n"
-                "  Echo      1.0     mod     " +
-                lumvex::testing::ShownPath("mods/E.jar") +
-                "     direct\n"
-                "  Gamma     1.0     mod     " +
-                lumvex::testing::ShownPath("mods/G.jar") + "     Alpha\n");
+            "  Alpha     1.0     mod     " + lumvex::testing::ShownPath("mods/A.jar") + "     direct, Delta\n"
+            "  Beta      1.0     mod     " + lumvex::testing::ShownPath("mods/B.jar") + "     Alpha\n"
+            "  Delta     1.0     mod     " + lumvex::testing::ShownPath("mods/D.jar") + "     Beta, Gamma\n"
+            "  Echo      1.0     mod     " + lumvex::testing::ShownPath("mods/E.jar") + "     direct\n"
+            "  Gamma     1.0     mod     " + lumvex::testing::ShownPath("mods/G.jar") + "     Alpha\n");
 }
 
 TEST(PackageListing, TreeMarksAPackageMetAgainInsteadOfRepeatingIt) {
