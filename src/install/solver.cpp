@@ -129,12 +129,12 @@ class search {
       auto versions = client_.GetVersions(stop_, w.projectID, versionsFilter(manifest_));
       if (!versions) return Fail(Error::Wrap(context, std::move(versions).error()));
       for (const auto& v : *versions) numbers_[v.ID] = v.VersionNumber;
+      // Loaded now: a pin may be named in an explanation before its
+      // project is decided.
+      auto records = load(w.projectID);
+      if (!records) return Fail(Error::Wrap(context, std::move(records).error()));
       std::optional<std::string> pinned = pinnedVersionID(*versions, w.constraint);
-      if (!pinned) {
-        auto records = load(w.projectID);
-        if (!records) return Fail(Error::Wrap(context, std::move(records).error()));
-        return Fail(Error::Wrap(context, noPinnedVersion(manifest_, (*records)->project, w.constraint)));
-      }
+      if (!pinned) return Fail(Error::Wrap(context, noPinnedVersion(manifest_, (*records)->project, w.constraint)));
       pins_[w.projectID] = *pinned;
     }
     return {};

@@ -105,6 +105,13 @@ const std::vector<solverCase> kCases{
       "Sigma Addon 2.0.0 cannot be installed.",
       "And because no other version of Sigma Addon supports Minecraft 1.21.1 on fabric, sigma-addon cannot be "
       "installed. Change the pin of beta-library, or remove sigma-addon."}},
+    {"TwoPinsOfTheManifestThatDisagree",
+     {{"a", "A", {release("A1", "1.0", {needs("z", "Z2")})}}, {"z", "Z", {release("Z2", "2.0"), release("Z1", "1.0")}}},
+     {inManifest("a", "a-mod", "1.0"), inManifest("z", "z-lib", "1.0")},
+     {},
+     {"Because A 1.0 requires Z 2.0 and lumvex.toml pins Z to 1.0, A 1.0 cannot be installed.",
+      "And because no other version of A supports Minecraft 1.21.1 on fabric, a-mod cannot be installed. Change the "
+      "pin of z-lib, or remove a-mod."}},
     {"TwoProjectsThatExcludeEachOther",
      {{"host", "Host Mod", {release("H1", "1.0.0", {excludes("rival")})}},
       {"rival", "Rival Mod", {release("R1", "1.0.0")}}},
