@@ -38,20 +38,25 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   return chooseSearchHit(context.console, result.Hits);
 }
 
-Result<void> addCmdExecutor(CommandContext& context, bool noChecks) {
+struct addFlags {
+  install::addOptions options;
+  bool noChecks = false;
+};
+
+Result<void> addCmdExecutor(CommandContext& context, const addFlags& flags) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   std::vector<std::string> projectIDs;
   for (const std::string& reference : context.args) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));
     projectIDs.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs, noChecks);
+  return installProjects(context, projectIDs, flags.options, flags.noChecks);
 }
 
 }  // namespace
 
 void RegisterAddCommand(CommandTree& tree) {
-  auto noChecks = std::make_shared<bool>(false);
+  auto flags = std::make_shared<addFlags>();
   CLI::App& app =
       tree.Add({.use = "add <project> [project...]",
                 .shortText = "Add a Modrinth project",
@@ -61,8 +66,13 @@ void RegisterAddCommand(CommandTree& tree) {
                 .changesProject = true,
                 .asks = true,
                 .preRun = requireManifest,
-                .run = [noChecks](CommandContext& context) { return addCmdExecutor(context, *noChecks); }});
-  AddNoChecksFlag(app, *noChecks);
+                .run = [flags](CommandContext& context) { return addCmdExecutor(context, *flags); }});
+  app.add_option("--channel", flags->options.channel,
+                 "the least stable version type to take, kept in the new entries: release, beta or alpha")
+      ->check(CLI::IsMember({"release", "beta", "alpha"}));
+  app.add_flag("--with-optional", flags->options.withOptional,
+               "also add the optional dependencies of the projects named, as projects named");
+  AddNoChecksFlag(app, flags->noChecks);
 }
 
 }  // namespace lumvex::cli

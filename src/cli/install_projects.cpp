@@ -19,10 +19,11 @@ Result<install::loadedProject> loadProject(CommandContext& context) {
   return loaded;
 }
 
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs, bool noChecks) {
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
+                             const install::addOptions& options, bool noChecks) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   env.checkJars = !noChecks;
-  return install::HandleProject(env, projectIDs);
+  return install::HandleProject(env, projectIDs, false, options);
 }
 
 void AddNoChecksFlag(CLI::App& app, bool& noChecks) {

@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "install/apply.h"
 #include "install/environment.h"
+#include "install/handle_project.h"
 
 namespace lumvex::cli {
 
@@ -18,9 +19,10 @@ Result<install::Environment> installEnvironment(CommandContext& context);
 // lumvex.lock and the machine's install record.
 Result<install::loadedProject> loadProject(CommandContext& context);
 
-// Hands project IDs to the installer, which checks what the jars declare
-// unless `noChecks`.
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs, bool noChecks);
+// Hands project IDs to the installer, to be added as `options` say; it
+// checks what the jars declare unless `noChecks`.
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
+                             const install::addOptions& options, bool noChecks);
 
 // The flag that installs without checking what the jars declare.
 void AddNoChecksFlag(CLI::App& app, bool& noChecks);

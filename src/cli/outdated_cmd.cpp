@@ -6,6 +6,7 @@
 #include "base/quote.h"
 #include "base/terminal_stream.h"
 #include "cli/commands.h"
+#include "install/channel.h"
 #include "install/outdated.h"
 #include "install/text_columns.h"
 
@@ -15,6 +16,7 @@ namespace {
 struct OutdatedFlags {
   bool json = false;
   bool exitCode = false;
+  std::string channel;
 };
 
 void printTable(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {
@@ -24,8 +26,10 @@ void printTable(std::ostream& out, const std::vector<install::outdatedPackage>& 
   }
   std::vector<std::vector<std::string>> rows;
   for (const install::outdatedPackage& o : outdated) {
+    // A version that is not a release says what it is.
+    const std::string type = install::stabilityOf(o.newest.VersionType) > 0 ? " (" + o.newest.VersionType + ")" : "";
     rows.push_back(
-        {Printable(o.package->Name), Printable(o.package->Version), "-> " + Printable(o.newest.VersionNumber)});
+        {Printable(o.package->Name), Printable(o.package->Version), "-> " + Printable(o.newest.VersionNumber + type)});
   }
   out << terminal::Paint(out, terminal::Style::Heading, fmt::format("Outdated ({})", rows.size())) << '\n'
       << install::FormatColumns(rows);
@@ -45,7 +49,8 @@ void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& o
 }
 
 Result<void> outdatedCmdExecutor(CommandContext& context, const OutdatedFlags& flags) {
-  LUMVEX_TRY_ASSIGN(const project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  if (!flags.channel.empty()) install::SetChannel(manifest, flags.channel);
   LUMVEX_TRY_ASSIGN(const project::Lock lock, project::LoadLock());
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   LUMVEX_TRY_ASSIGN(const auto outdated, install::FindOutdated(context.stop, *client, manifest, lock));
@@ -73,6 +78,8 @@ void RegisterOutdatedCommand(CommandTree& tree) {
                 .run = [flags](CommandContext& context) { return outdatedCmdExecutor(context, *flags); }});
   app.add_flag("--json", flags->json, "print one JSON document");
   app.add_flag("--exit-code", flags->exitCode, "exit 1 when a package is out of date");
+  app.add_option("--channel", flags->channel, "the least stable version type to offer: release, beta or alpha")
+      ->check(CLI::IsMember({"release", "beta", "alpha"}));
 }
 
 }  // namespace lumvex::cli

@@ -61,9 +61,11 @@ class TreeWriter {
       return;
     }
     text_ += lead + label + '\n';
+    // Requirements, and the optional dependencies not installed, which a
+    // user may want to know of.
     std::vector<const project::PackageDependency*> edges;
     for (const project::PackageDependency& edge : package.Dependencies) {
-      if (edge.Required) edges.push_back(&edge);
+      if (edge.Required || findProject(lock_, edge.ProjectID) == nullptr) edges.push_back(&edge);
     }
     const auto titleOf = [&](const project::PackageDependency* edge) {
       const project::Package* target = findProject(lock_, edge->ProjectID);
@@ -76,7 +78,8 @@ class TreeWriter {
       const std::string below = childIndent + (last ? "    " : "\u2502   ");
       const project::Package* target = findProject(lock_, edges[i]->ProjectID);
       if (target == nullptr) {
-        text_ += branch + fmt::format("{} (not in lumvex.lock)\n", Printable(edges[i]->ProjectID));
+        const char* absent = edges[i]->Required ? "not in lumvex.lock" : "optional, not installed";
+        text_ += branch + fmt::format("{} ({})\n", Printable(edges[i]->ProjectID), absent);
       } else {
         write(*target, branch, below);
       }

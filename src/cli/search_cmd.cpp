@@ -52,7 +52,7 @@ Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags
   }
   context.console.Out() << fmt::format("Found {} items\n", result.Hits.size());
   LUMVEX_TRY_ASSIGN(std::string id, chooseSearchHit(context.console, result.Hits));
-  return installProjects(context, {id}, true);
+  return installProjects(context, {id}, {}, true);
 }
 
 }  // namespace

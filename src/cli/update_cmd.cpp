@@ -42,10 +42,11 @@ Result<install::changeRequest> movingProjects(CommandContext& context, install::
   return request;
 }
 
-Result<void> updateCmdExecutor(CommandContext& context, const bool& dryRun) {
+Result<void> updateCmdExecutor(CommandContext& context, const bool& dryRun, const std::string& channel) {
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  LUMVEX_TRY_ASSIGN(const install::changeRequest request, movingProjects(context, env, loaded));
+  LUMVEX_TRY_ASSIGN(install::changeRequest request, movingProjects(context, env, loaded));
+  request.channel = channel;
   LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, request));
   return install::ApplyChange(env, plan, loaded, dryRun, "Everything is up to date; nothing to update.");
 }
@@ -54,6 +55,7 @@ Result<void> updateCmdExecutor(CommandContext& context, const bool& dryRun) {
 
 void RegisterUpdateCommand(CommandTree& tree) {
   auto dryRun = std::make_shared<bool>(false);
+  auto channel = std::make_shared<std::string>();
   CLI::App& app = tree.Add(
       {.use = "update [name...]",
        .shortText = "Move projects to their newest compatible versions",
@@ -65,9 +67,11 @@ void RegisterUpdateCommand(CommandTree& tree) {
        .changesProject = true,
        .asks = true,
        .preRun = requireManifest,
-       .run = [dryRun](CommandContext& context) { return updateCmdExecutor(context, *dryRun); },
+       .run = [dryRun, channel](CommandContext& context) { return updateCmdExecutor(context, *dryRun, *channel); },
        .arguments = {.manifestEntries = true}});
   app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
+  app.add_option("--channel", *channel, "the least stable version type to move to: release, beta or alpha")
+      ->check(CLI::IsMember({"release", "beta", "alpha"}));
 }
 
 }  // namespace lumvex::cli

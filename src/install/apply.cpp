@@ -16,13 +16,13 @@ namespace lumvex::install {
 namespace {
 
 // The manifest entry for every requested project the manifest does not
-// name yet: its slug with the version "*".
+// name yet: its slug with the version "*", and the channel asked for.
 void recordRequested(project::Manifest& manifest, const std::vector<packagePlan>& plans,
-                     const std::set<std::string>& requested) {
+                     const std::set<std::string>& requested, const std::string& channel) {
   for (const packagePlan& plan : plans) {
     const modrinth::DetailedProject& project = plan.Project.Project;
     if (!requested.contains(project.ID) || manifestContainsProject(manifest, project)) continue;
-    manifest.SetDependency(project.Slug, project::Dependency{.Version = "*"});
+    manifest.SetDependency(project.Slug, project::Dependency{.Version = "*", .Channel = channel});
   }
 }
 
@@ -189,13 +189,13 @@ project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packag
 }
 
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                       const std::set<std::string>& requested, loadedProject& loaded) {
+                       const std::set<std::string>& requested, loadedProject& loaded, const std::string& channel) {
   return runTransaction(
       env, plans, removals, &loaded.manifest, loaded.record,
       [&](Transaction& transaction, std::vector<project::Package> packages) -> Result<void> {
         project::Manifest& manifest = loaded.manifest;
         project::Lock& lock = loaded.lock.lock;
-        recordRequested(manifest, plans, requested);
+        recordRequested(manifest, plans, requested, channel);
         lock = lockAfter(std::move(lock), std::move(packages));
         std::string rewriteNotice;
         LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));

@@ -34,9 +34,10 @@ struct loadedProject {
 // machine's install record; only then are the backups deleted. Any failure
 // before that moves everything back. When the environment checks jars,
 // the problems of the set of jars the run leaves stop it before anything
-// moves.
+// moves. The requested projects' new entries name `channel` when it is not
+// empty.
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                       const std::set<std::string>& requested, loadedProject& loaded);
+                       const std::set<std::string>& requested, loadedProject& loaded, const std::string& channel = "");
 
 // Applies a confirmed plan made from the lock as applyPlan does, leaving the
 // manifest and the lock as they are: only the files and the install record

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "install/channel.h"
 #include "install/handle_project.h"
 #include "install/plan_table.h"
 #include "project/toml_reader.h"
@@ -11,10 +12,10 @@ namespace {
 
 keptVersions lockedVersions(const project::Lock& lock, const changeRequest& request) {
   keptVersions kept;
-  if (request.moveAll) return kept;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth" || request.moving.contains(package.ProjectID)) continue;
-    kept[package.ProjectID] = {package.VersionID, package.SHA512};
+    if (package.Source != "modrinth") continue;
+    const bool moves = request.moveAll || request.moving.contains(package.ProjectID);
+    kept[package.ProjectID] = {package.VersionID, package.SHA512, moves};
   }
   return kept;
 }
@@ -40,7 +41,9 @@ Result<bool> manifestChanges(const project::Manifest& manifest) {
 }  // namespace
 
 Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, const changeRequest& request) {
-  const project::Manifest& manifest = loaded.manifest;
+  // The run's channel changes what is chosen, not lumvex.toml.
+  project::Manifest manifest = loaded.manifest;
+  if (!request.channel.empty()) SetChannel(manifest, request.channel);
   const keptVersions kept = lockedVersions(loaded.lock.lock, request);
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept));

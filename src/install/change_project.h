@@ -23,6 +23,8 @@ struct changeRequest {
   // Projects resolved right after the manifest's pinned entries, so that
   // the versions they need win over kept ones.
   std::vector<std::string> first;
+  // A channel for this run over the manifest's and its entries'.
+  std::string channel;
 };
 
 // A resolved change, not applied yet.

@@ -8,11 +8,13 @@
 #include "base/quote.h"
 #include "install/apply.h"
 #include "install/artifact_path.h"
+#include "install/channel.h"
 #include "install/file_choice.h"
 #include "install/jar_checks.h"
 #include "install/order.h"
 #include "install/plan_table.h"
 #include "install/resolver.h"
+#include "install/solver.h"
 
 namespace lumvex::install {
 namespace {
@@ -31,6 +33,108 @@ Result<void> manifestPass(Environment& env, const project::Manifest& manifest, r
     }
   }
   return {};
+}
+
+// The walk: the pinned manifest dependencies, the requested projects (each
+// after the requested projects it requires), then the unpinned manifest
+// dependencies, every project at the first version that fits when first met.
+Result<void> walk(Environment& env, const project::Manifest& manifest, resolver& r,
+                  const std::vector<std::string>& projectIDs) {
+  LUMVEX_TRY(manifestPass(env, manifest, r, true));
+  LUMVEX_TRY_ASSIGN(std::vector<std::string> ordered,
+                    orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
+  for (const std::string& id : ordered) LUMVEX_TRY(r.resolve(id, "", true));
+  return manifestPass(env, manifest, r, false);
+}
+
+// The projects the walk starts from, in its order, each once; a project
+// of the manifest goes by its entry's name, any other by its slug.
+Result<std::vector<wantedProject>> wantedProjects(Environment& env, const project::Manifest& manifest,
+                                                  const std::vector<std::string>& projectIDs,
+                                                  const std::string& channel) {
+  std::vector<wantedProject> pinned;
+  std::vector<wantedProject> unpinned;
+  if (manifest.Dependencies) {
+    for (const auto& [name, entry] : *manifest.Dependencies) {
+      if (entry.IsLocal()) continue;
+      auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID);
+      if (!project) {
+        return Fail(Error::Wrap(fmt::format("resolve manifest dependency {}", quote(name)), project.error()));
+      }
+      (isPinnedConstraint(entry.Version) ? pinned : unpinned)
+          .push_back({project->ID, entry.Version, name, true, entry.Channel});
+    }
+  }
+  std::vector<wantedProject> requested;
+  LUMVEX_TRY_ASSIGN(const std::vector<std::string> ordered,
+                    orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
+  for (const std::string& id : ordered) {
+    const auto inManifest = [&id](const wantedProject& w) { return w.projectID == id; };
+    if (const auto entry = std::ranges::find_if(unpinned, inManifest); entry != unpinned.end()) {
+      requested.push_back(*entry);
+    } else {
+      LUMVEX_TRY_ASSIGN(const modrinth::DetailedProject project, env.client.Get(env.stop, id));
+      requested.push_back({project.ID, "", project.Slug, false});
+    }
+    if (!channel.empty()) requested.back().channel = channel;
+  }
+  std::vector<wantedProject> wanted;
+  for (auto* group : {&pinned, &requested, &unpinned}) {
+    for (wantedProject& w : *group) {
+      if (std::ranges::find(wanted, w.projectID, &wantedProject::projectID) == wanted.end()) wanted.push_back(w);
+    }
+  }
+  return wanted;
+}
+
+// The channels the manifest's entries name, by project ID; a manifest
+// without one costs no request.
+Result<std::map<std::string, std::string>> entryChannels(Environment& env, const project::Manifest& manifest) {
+  std::map<std::string, std::string> channels;
+  if (!manifest.Dependencies) return channels;
+  for (const auto& [name, entry] : *manifest.Dependencies) {
+    if (entry.IsLocal() || entry.Channel.empty()) continue;
+    auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID);
+    if (!project) return Fail(Error::Wrap(fmt::format("resolve manifest dependency {}", quote(name)), project.error()));
+    channels[project->ID] = entry.Channel;
+  }
+  return channels;
+}
+
+// The projects named and, after them, the projects their versions (those
+// the rules choose) name as optional dependencies.
+Result<std::vector<std::string>> withOptionalDependencies(Environment& env, const project::Manifest& manifest,
+                                                          const std::vector<std::string>& named,
+                                                          const std::string& channel) {
+  std::vector<std::string> projectIDs = named;
+  for (const std::string& id : named) {
+    FullProject fp;
+    LUMVEX_TRY_ASSIGN(fp.Project, fetchProject(env.stop, env.client, manifest, id));
+    LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
+                      env.client.GetVersions(env.stop, fp.Project.ID, versionsFilter(manifest)));
+    LUMVEX_TRY(applicableInChannel(versions, manifest, channelOf(manifest, channel), fp, nullptr));
+    for (const modrinth::VersionDependency& dependency : fp.Version.Dependencies) {
+      if (dependency.DependencyType != "optional") continue;
+      LUMVEX_TRY_ASSIGN(const std::string identity, dependencyIdentity(env.stop, env.client, dependency));
+      if (!identity.empty() && std::ranges::find(projectIDs, identity) == projectIDs.end()) {
+        projectIDs.push_back(identity);
+      }
+    }
+  }
+  return projectIDs;
+}
+
+// The walk's error, its innermost message (the conflict) told again with
+// the number of each version beside its ID.
+std::string withVersionNumbers(Environment& env, const Error& error, const pinConflict& conflict) {
+  const Error* innermost = &error;
+  while (innermost->Cause()) innermost = innermost->Cause();
+  const std::string& message = error.Message();
+  const std::string context = message.substr(0, message.size() - innermost->Message().size());
+  auto pinned = env.client.GetVersion(env.stop, conflict.pinnedID);
+  return fmt::format("{}conflicting requirements for {}: versions {} ({}) and {} ({})", context, quote(conflict.title),
+                     conflict.chosenID, conflict.chosenNumber, conflict.pinnedID,
+                     pinned ? pinned->VersionNumber : conflict.pinnedID);
 }
 
 std::string resolvingStatus(std::size_t chosen) {
@@ -75,42 +179,70 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 }
 
 Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
-                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept) {
+                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept,
+                                                 const std::string& channel) {
   resolver r(env.stop, manifest, env.client);
   r.kept = kept;
+  LUMVEX_TRY_ASSIGN(r.channels, entryChannels(env, manifest));
+  if (!channel.empty()) {
+    for (const std::string& id : projectIDs) r.channels[id] = channel;
+  }
+  Result<void> walked;
   {
     prompt::StatusScope status(env.console.Status(), resolvingStatus(0));
     r.onChosen = [&status](std::size_t chosen) { status.Update(resolvingStatus(chosen)); };
-    LUMVEX_TRY(manifestPass(env, manifest, r, true));
-    LUMVEX_TRY_ASSIGN(std::vector<std::string> ordered,
-                      orderRequestedProjects(env.stop, env.client, manifest, projectIDs));
-    for (const std::string& id : ordered) LUMVEX_TRY(r.resolve(id, "", true));
-    LUMVEX_TRY(manifestPass(env, manifest, r, false));
+    walked = walk(env, manifest, r, projectIDs);
     r.onChosen = nullptr;
+  }
+  for (const std::string& notice : r.notices) env.console.Out() << notice << '\n';
+  std::map<std::string, FullProject> chosen = std::move(r.resolved);
+  // The walk never takes a choice back: where a pin met another choice, or
+  // two versions it chose exclude each other, the search looks further.
+  if (walked ? holdsIncompatibleVersions(chosen) : r.conflict.has_value()) {
+    LUMVEX_TRY_ASSIGN(const std::vector<wantedProject> wanted, wantedProjects(env, manifest, projectIDs, channel));
+    LUMVEX_TRY_ASSIGN(solution found, solve(env.stop, manifest, env.client, kept, wanted));
+    if (!found.found) {
+      for (const std::string& line : found.explanation) env.console.Out() << line << "\n";
+      // The walk's conflict is the one to report when the explanation
+      // tells of it; the walk may have stopped before the dead end.
+      if (!walked && found.named.contains(r.conflict->projectID)) {
+        return Fail(withVersionNumbers(env, walked.error(), *r.conflict));
+      }
+      return Fail("no choice of versions satisfies every requirement");
+    }
+    chosen = std::move(found.chosen);
+  } else if (!walked) {
+    return Fail(std::move(walked).error());
   }
 
   std::vector<FullProject> projects;
-  for (auto& [id, project] : r.resolved) projects.push_back(std::move(project));
+  for (auto& [id, project] : chosen) projects.push_back(std::move(project));
   std::stable_sort(projects.begin(), projects.end(),
                    [](const FullProject& a, const FullProject& b) { return a.Project.Title < b.Project.Title; });
   return projects;
 }
 
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun) {
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& named, bool dryRun,
+                           const addOptions& options) {
   loadedProject loaded;
   LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
   const project::Manifest& manifest = loaded.manifest;
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
-  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}));
+  std::vector<std::string> projectIDs = named;
+  if (options.withOptional) {
+    LUMVEX_TRY_ASSIGN(projectIDs, withOptionalDependencies(env, manifest, named, options.channel));
+  }
+  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects,
+                    resolveProjects(env, manifest, projectIDs, {}, options.channel));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}, digests));
   const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
   LUMVEX_TRY(checkJarsInPlace(env, manifest, plans, removals));
   LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
   if (!proceed) return {};
   const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());
-  return applyPlan(env, plans, removals, requested, loaded);
+  return applyPlan(env, plans, removals, requested, loaded, options.channel);
 }
 
 }  // namespace lumvex::install

@@ -18,14 +18,25 @@ namespace lumvex::install {
 // manifest lists and all their required dependencies: resolves, shows the
 // plan, and on confirmation applies it as one transaction. Declining the
 // plan is no error; a dry run shows the plan and changes nothing.
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun = false);
+// How the projects a user names are added.
+struct addOptions {
+  // Chosen in this channel, which their new manifest entries name.
+  std::string channel;
+  // Their optional dependencies are added with them, as projects named.
+  bool withOptional = false;
+};
+
+Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun = false,
+                           const addOptions& options = {});
 
 // The projects of a run in plan order (by title): the manifest's pinned
 // entries, then `projectIDs` in dependency order, then its other remote
 // entries, each with its required dependencies; projects reached without a
-// pin keep the versions `kept` holds while the manifest accepts them.
+// pin keep the versions `kept` holds while the manifest accepts them;
+// `projectIDs` are chosen in `channel` when it is not empty.
 Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
-                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept);
+                                                 const std::vector<std::string>& projectIDs, const keptVersions& kept,
+                                                 const std::string& channel = "");
 
 // One plan per project, in the projects' order: the file (the one the lock
 // holds for a project kept at its locked version, else the one the rules

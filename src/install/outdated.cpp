@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "install/channel.h"
 #include "install/compatibility.h"
 #include "install/resolver.h"
 
@@ -16,6 +17,24 @@ namespace {
 std::vector<std::string> loadersFor(const std::string& kind, const project::Manifest& manifest) {
   if (kind == "mod" || kind == "plugin") return {normalizedPlatform(manifest.Project.Platform)};
   return {};
+}
+
+// The channel of a package: that of the manifest entry naming its project
+// by ID, else the manifest's.
+std::string packageChannel(const project::Manifest& manifest, const project::Package& package) {
+  if (manifest.Dependencies) {
+    for (const auto& [name, entry] : *manifest.Dependencies) {
+      if (entry.ProjectID == package.ProjectID) return channelOf(manifest, entry.Channel);
+    }
+  }
+  return channelOf(manifest, "");
+}
+
+// The version types a channel takes; none (every type) without one.
+std::vector<std::string> typesOf(const std::string& channel) {
+  if (channel.empty()) return {};
+  const auto stability = static_cast<std::size_t>(stabilityOf(channel));
+  return {std::begin(project::kChannels), std::begin(project::kChannels) + stability + 1};
 }
 
 // The lock's record of a package as the rules see the project.
@@ -36,7 +55,7 @@ Result<std::optional<modrinth::Version>> chosenVersion(std::stop_token stop, mod
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
                     client.GetVersions(std::move(stop), package.ProjectID, versionsFilter(manifest)));
   FullProject fp = projectOf(package, {});
-  if (!applicableVersion(versions, manifest, fp)) return std::nullopt;
+  if (!applicableInChannel(versions, manifest, packageChannel(manifest, package), fp, nullptr)) return std::nullopt;
   return fp.Version;
 }
 
@@ -44,16 +63,18 @@ Result<std::optional<modrinth::Version>> chosenVersion(std::stop_token stop, mod
 
 Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
                                                   const project::Manifest& manifest, const project::Lock& lock) {
-  // Digests by the loaders asked for them.
-  std::map<std::vector<std::string>, std::vector<std::string>> digests;
+  // Digests by the loaders and the version types asked for them.
+  using filter = std::pair<std::vector<std::string>, std::vector<std::string>>;
+  std::map<filter, std::vector<std::string>> digests;
   for (const project::Package& package : lock.Packages) {
     if (package.Source != "modrinth" || package.SHA512.empty()) continue;
-    digests[loadersFor(package.Type, manifest)].push_back(AsciiLower(package.SHA512));
+    const filter asked{loadersFor(package.Type, manifest), typesOf(packageChannel(manifest, package))};
+    digests[asked].push_back(AsciiLower(package.SHA512));
   }
   std::map<std::string, modrinth::Version> newest;
-  for (const auto& [loaders, sha512s] : digests) {
-    LUMVEX_TRY_ASSIGN(auto answered,
-                      client.GetLatestVersionsByHash(stop, sha512s, loaders, {manifest.Project.Minecraft}));
+  for (const auto& [asked, sha512s] : digests) {
+    LUMVEX_TRY_ASSIGN(auto answered, client.GetLatestVersionsByHash(stop, sha512s, asked.first,
+                                                                    {manifest.Project.Minecraft}, asked.second));
     newest.merge(answered);
   }
 

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "base/quote.h"
+#include "install/channel.h"
 #include "install/compatibility.h"
 
 namespace lumvex::install {
@@ -59,6 +60,8 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   if (auto it = resolved.find(ref); it != resolved.end()) {
     FullProject& entry = it->second;
     if (!versionID.empty() && versionID != entry.Version.ID) {
+      conflict =
+          pinConflict{entry.Project.ID, entry.Project.Title, entry.Version.ID, entry.Version.VersionNumber, versionID};
       return Fail(fmt::format("conflicting requirements for {}: versions {} and {}", quote(entry.Project.Title),
                               entry.Version.ID, versionID));
     }
@@ -75,7 +78,9 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   } else {
     const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
     LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
-    if (!keepVersion(versions, chosen)) LUMVEX_TRY(applicableVersion(versions, manifest_, chosen));
+    if (!keepVersion(versions, chosen)) {
+      LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices.push_back(line); }));
+    }
   }
   chosen.IsDependency = !direct;
   // Recorded before its dependencies are followed, so a cycle back to this
@@ -90,9 +95,26 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   return followDependencies(stored);
 }
 
+Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,
+                                     const std::function<void(const std::string&)>& notice) const {
+  const auto entry = channels.find(chosen.Project.ID);
+  const std::string channel = channelOf(manifest_, entry == channels.end() ? "" : entry->second);
+  const auto locked = kept.find(chosen.Project.ID);
+  if (channel.empty() && locked != kept.end() && locked->second.moves) {
+    // Without a channel a package that moves stays at least as stable as
+    // the version installed.
+    const auto installed = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
+    if (installed != versions.end() &&
+        applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), manifest_, chosen)) {
+      return {};
+    }
+  }
+  return applicableInChannel(versions, manifest_, channel, chosen, notice);
+}
+
 bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const {
   const auto locked = kept.find(chosen.Project.ID);
-  if (locked == kept.end()) return false;
+  if (locked == kept.end() || locked->second.moves) return false;
   const auto version = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
   if (version == versions.end()) return false;
   chosen.Version = *version;
@@ -154,7 +176,7 @@ void resolver::guessAhead(const std::string& projectID, const std::string& versi
     Result<std::vector<modrinth::Version>> versions =
         client_.GetVersions(stop_, guess.Project.ID, versionsFilter(manifest_));
     if (!versions) return;
-    if (!keepVersion(*versions, guess) && !applicableVersion(*versions, manifest_, guess)) return;
+    if (!keepVersion(*versions, guess) && !chooseVersion(*versions, guess, nullptr)) return;
   }
   askAhead(guess.Version);
 }
@@ -197,16 +219,27 @@ Result<void> resolver::resolveManifestDependency(const std::string& projectID, c
   }
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
   LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, projectID, filter));
-  auto match =
-      std::find_if(versions.begin(), versions.end(), [&](const modrinth::Version& v) { return v.ID == constraint; });
-  if (match == versions.end()) {
-    match = std::find_if(versions.begin(), versions.end(),
-                         [&](const modrinth::Version& v) { return v.VersionNumber == constraint; });
+  std::optional<std::string> versionID = pinnedVersionID(versions, constraint);
+  if (!versionID) {
+    LUMVEX_TRY_ASSIGN(const modrinth::DetailedProject project, fetchProject(stop_, client_, manifest_, projectID));
+    return Fail(noPinnedVersion(manifest_, project, constraint));
   }
-  if (match == versions.end()) {
-    return Fail(fmt::format("project {} has no version matching manifest constraint {}", projectID, quote(constraint)));
-  }
-  return resolve(projectID, match->ID, true);
+  return resolve(projectID, *versionID, true);
+}
+
+std::optional<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions,
+                                           const std::string& constraint) {
+  auto match = std::ranges::find(versions, constraint, &modrinth::Version::ID);
+  if (match == versions.end()) match = std::ranges::find(versions, constraint, &modrinth::Version::VersionNumber);
+  if (match == versions.end()) return std::nullopt;
+  return match->ID;
+}
+
+Error noPinnedVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
+                      const std::string& constraint) {
+  return Error(fmt::format("project {} has no version matching manifest constraint {} for Minecraft {} on {}",
+                           quote(project.Title), quote(constraint), manifest.Project.Minecraft,
+                           normalizedPlatform(manifest.Project.Platform)));
 }
 
 std::vector<project::PackageDependency> packageDependencies(const std::map<std::string, FullProject>& byID,

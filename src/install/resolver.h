@@ -4,6 +4,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -22,9 +23,21 @@ namespace lumvex::install {
 struct lockedChoice {
   std::string versionID;
   std::string sha512;
+  // A package the run may move: its version is not kept, but without a
+  // channel it moves to no version less stable than this one.
+  bool moves = false;
 };
 // By project ID.
 using keptVersions = std::map<std::string, lockedChoice>;
+
+// A pin that met a project already chosen at another version.
+struct pinConflict {
+  std::string projectID;
+  std::string title;
+  std::string chosenID;
+  std::string chosenNumber;
+  std::string pinnedID;
+};
 
 // Turns project identities into the closed set of project versions of one
 // install run: each wanted project with its chosen version, plus every
@@ -56,12 +69,24 @@ class resolver {
   // Projects reached without a pin take the version held here while the
   // manifest still accepts it; every other one is chosen by the rules.
   keptVersions kept;
+  // The channels of manifest entries, by project ID.
+  std::map<std::string, std::string> channels;
+  // One line each time a project had no version of its channel and took
+  // a less stable one.
+  std::vector<std::string> notices;
+  // Set when a pin met a project already chosen at another version: a
+  // choice the walk made earlier might have to be taken back.
+  std::optional<pinConflict> conflict;
 
  private:
   // Puts the kept version of chosen.Project into chosen.Version when the
   // list (already filtered by Minecraft version) holds it and the manifest
   // accepts it.
   bool keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const;
+  // The rules' choice for a project reached without a pin, within its
+  // channel (see applicableInChannel); `notice` hears of a fallback.
+  Result<void> chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,
+                             const std::function<void(const std::string&)>& notice) const;
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
   // Sends the requests the walk will make for the required dependencies of
   // a version that are not asked for yet, so that their answers are on the
@@ -82,7 +107,7 @@ class resolver {
   modrinth::Client& client_;
   std::stop_source ending_;
   std::mutex aheadMutex_;
-  std::set<std::string> askedAhead_;         // projects chosen or asked ahead; guarded by aheadMutex_
+  std::set<std::string> askedAhead_;        // projects chosen or asked ahead; guarded by aheadMutex_
   std::vector<std::future<void>> guesses_;  // guarded by aheadMutex_
 };
 
@@ -90,6 +115,14 @@ class resolver {
 // install rules use (projectKind for the manifest's platform).
 Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::Client& client,
                                                const project::Manifest& manifest, const std::string& ref);
+
+// The ID of the version a pinned manifest constraint names in the list:
+// the first whose ID equals it, or else the first whose number does.
+std::optional<std::string> pinnedVersionID(const std::vector<modrinth::Version>& versions,
+                                           const std::string& constraint);
+// The failure when none does.
+Error noPinnedVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
+                      const std::string& constraint);
 
 // Whether a manifest constraint names a version (neither empty nor "*").
 bool isPinnedConstraint(std::string_view constraint);

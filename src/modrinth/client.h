@@ -77,14 +77,16 @@ class Client {
   Result<std::map<std::string, GetFileByHashResp>> GetFilesByHash(std::stop_token stop,
                                                                   const std::vector<std::string>& sha512s);
   // For each digest, the newest version of its file's project that lists
-  // one of `loaders` (any loader when empty) and one of `gameVersions`,
-  // kBulkLimit digests to a request (POST version_files/update); digests
+  // one of `loaders` (any loader when empty) and one of `gameVersions`, of
+  // one of `versionTypes` (any type when empty), kBulkLimit digests to a
+  // request (POST version_files/update); digests
   // the service does not know, or whose project has no such version, are
   // left out.
   Result<std::map<std::string, Version>> GetLatestVersionsByHash(std::stop_token stop,
                                                                  const std::vector<std::string>& sha512s,
                                                                  const std::vector<std::string>& loaders,
-                                                                 const std::vector<std::string>& gameVersions);
+                                                                 const std::vector<std::string>& gameVersions,
+                                                                 const std::vector<std::string>& versionTypes = {});
 
   // Start the requests of Get, GetVersions and GetVersion beside the caller
   // (see sendAhead), so that the call itself finds its answer on the way.

@@ -139,9 +139,11 @@ Result<std::map<std::string, GetFileByHashResp>> Client::GetFilesByHash(std::sto
 Result<std::map<std::string, Version>> Client::GetLatestVersionsByHash(std::stop_token stop,
                                                                        const std::vector<std::string>& sha512s,
                                                                        const std::vector<std::string>& loaders,
-                                                                       const std::vector<std::string>& gameVersions) {
+                                                                       const std::vector<std::string>& gameVersions,
+                                                                       const std::vector<std::string>& versionTypes) {
   boost::json::object filter{{"game_versions", boost::json::value_from(gameVersions)}};
   if (!loaders.empty()) filter["loaders"] = boost::json::value_from(loaders);
+  if (!versionTypes.empty()) filter["version_types"] = boost::json::value_from(versionTypes);
   return postInBulk<Version>(*this, std::move(stop), "version_files/update", sha512s, filter);
 }
 

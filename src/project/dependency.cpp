@@ -4,6 +4,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/quote.h"
@@ -73,16 +74,23 @@ Result<void> copyText(const toml::table& table, std::string_view key, std::strin
 
 }  // namespace
 
+Result<void> ValidateChannel(std::string_view channel) {
+  if (channel.empty() || std::ranges::find(kChannels, channel) != std::end(kChannels)) return {};
+  return Fail(fmt::format("channel {} is not one of {}, {} or {}", quote(channel), quote(kChannels[0]),
+                          quote(kChannels[1]), quote(kChannels[2])));
+}
+
 Result<void> Dependency::Validate() const {
   if (!Path.empty() && !ProjectID.empty()) return Fail("dependency cannot contain both path and project_id");
-  return {};
+  return ValidateChannel(Channel);
 }
 
 Result<std::string> Dependency::MarshalTOML() const {
-  if (ProjectID.empty() && Path.empty()) return jsonString(Version);
+  if (ProjectID.empty() && Path.empty() && Channel.empty()) return jsonString(Version);
   std::vector<std::string> parts;
   if (!ProjectID.empty()) parts.push_back("project_id = " + jsonString(ProjectID));
   if (!Version.empty()) parts.push_back("version = " + jsonString(Version));
+  if (!Channel.empty()) parts.push_back("channel = " + jsonString(Channel));
   if (!Path.empty()) parts.push_back("path = " + jsonString(Path));
   return fmt::format("{{ {} }}", fmt::join(parts, ", "));
 }
@@ -112,6 +120,7 @@ Result<void> Dependency::UnmarshalTOML(std::string_view text) {
   LUMVEX_TRY(copyText(*table, "project_id", entry.ProjectID));
   LUMVEX_TRY(copyText(*table, "version", entry.Version));
   LUMVEX_TRY(copyText(*table, "path", entry.Path));
+  LUMVEX_TRY(copyText(*table, "channel", entry.Channel));
   LUMVEX_TRY(entry.Validate());
   *this = std::move(entry);
   return {};

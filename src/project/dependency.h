@@ -7,6 +7,13 @@
 
 namespace lumvex::project {
 
+// The version types a channel accepts, most stable first: "release" takes
+// releases, "beta" also betas, "alpha" every type.
+inline constexpr std::string_view kChannels[] = {"release", "beta", "alpha"};
+
+// Empty (no channel) or one of kChannels.
+Result<void> ValidateChannel(std::string_view channel);
+
 // One entry of the manifest's [dependencies] table: a Modrinth project
 // (remote) or a file already in the project directory (local).
 struct Dependency {
@@ -15,6 +22,9 @@ struct Dependency {
   // Empty or "*" for any compatible version, else a version number or ID.
   std::string Version;
   std::string Path;
+  // The least stable version type accepted for this entry ("release",
+  // "beta" or "alpha"); empty: the project's channel.
+  std::string Channel;
 
   bool IsLocal() const { return !Path.empty(); }
   bool IsRemote() const { return Path.empty(); }

@@ -22,6 +22,7 @@ TomlTable projectTable(const Project& project) {
   table.AddText("name", project.Name).AddText("minecraft", project.Minecraft).AddText("platform", project.Platform);
   addIfNotEmpty(table, "platform_version", project.PlatformVersion);
   table.AddText("side", project.Side);
+  addIfNotEmpty(table, "channel", project.Channel);
   return table;
 }
 
@@ -56,7 +57,9 @@ Result<void> readProject(const TomlTableReader& reader, Project& project) {
   LUMVEX_TRY(reader.Text("minecraft", project.Minecraft));
   LUMVEX_TRY(reader.Text("platform", project.Platform));
   LUMVEX_TRY(reader.Text("platform_version", project.PlatformVersion));
-  return reader.Text("side", project.Side);
+  LUMVEX_TRY(reader.Text("side", project.Side));
+  LUMVEX_TRY(reader.Text("channel", project.Channel));
+  return ValidateChannel(project.Channel);
 }
 
 Result<void> readPaths(const TomlTableReader& reader, Paths& paths) {

@@ -23,6 +23,9 @@ struct Project {
   std::string PlatformVersion;
   // "client", "server" or "both".
   std::string Side;
+  // The least stable version type accepted: "release", "beta" or "alpha";
+  // empty when the manifest does not say.
+  std::string Channel;
 
   friend bool operator==(const Project&, const Project&) = default;
 };

@@ -18,9 +18,10 @@ struct KnownName {
 };
 
 const std::vector<KnownName> kTopLevel{{"version", false}, {"project", true}, {"paths", true}, {"dependencies", true}};
-const std::vector<KnownName> kProjectKeys{{"name"}, {"minecraft"}, {"platform"}, {"platform_version"}, {"side"}};
+const std::vector<KnownName> kProjectKeys{{"name"}, {"minecraft"}, {"platform"}, {"platform_version"},
+                                          {"side"}, {"channel"}};
 const std::vector<KnownName> kPathsKeys{{"mods"}, {"resource_packs"}, {"datapacks"}, {"shaders"}, {"plugins"}};
-const std::vector<KnownName> kDependencyKeys{{"project_id"}, {"version"}, {"path"}};
+const std::vector<KnownName> kDependencyKeys{{"project_id"}, {"version"}, {"path"}, {"channel"}};
 
 struct Warning {
   toml::source_position at;

@@ -202,5 +202,26 @@ TEST_F(AddTest, AFailingReferenceEndsTheCommandBeforeAnyInstall) {
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 }
 
+// Sky HUD names Sodium as an optional dependency.
+class AddOptionalTest : public CommandTest {
+ protected:
+  AddOptionalTest()
+      : CommandTest({{kSkyHUD.project,
+                      kSkyHUD.versionID,
+                      kSkyHUD.versionNumber,
+                      kSkyHUD.size,
+                      {{.projectId = kSodium.project.id, .dependencyType = "optional"}}},
+                     kSodium}) {}
+};
+
+TEST_F(AddOptionalTest, WithOptionalAddsTheOptionalDependenciesAsProjectsNamed) {
+  ExpectSuccess(Run({"add", "skyhud", "--yes"}));
+  EXPECT_EQ(ListTree(dir_.Path() / "mods"), (std::vector<std::string>{FileName(kSkyHUD)}));
+
+  ExpectSuccess(Run({"add", "skyhud", "--with-optional", "--yes"}));
+  EXPECT_EQ(ListTree(dir_.Path() / "mods"), (std::vector<std::string>{FileName(kSkyHUD), FileName(kSodium)}));
+  EXPECT_EQ(ReadFile("lumvex.toml"), kManifest + "\n[dependencies]\nskyhud = \"*\"\nsodium = \"*\"\n");
+}
+
 }  // namespace
 }  // namespace lumvex::cli

@@ -30,6 +30,16 @@ TEST(JourneyBinary, OutdatedThenUpdateOneThenAll) {
   OutdatedThenUpdateOneThenAll(runner);
 }
 
+TEST(JourneyBinary, ConflictsSolvedOrExplained) {
+  BuiltBinary runner;
+  ConflictsSolvedOrExplained(runner);
+}
+
+TEST(JourneyBinary, ChannelsKeepPacksStable) {
+  BuiltBinary runner;
+  ChannelsKeepPacksStable(runner);
+}
+
 TEST(JourneyBinary, RemoveProjectsAndALocalEntry) {
   BuiltBinary runner;
   RemoveProjectsAndALocalEntry(runner);

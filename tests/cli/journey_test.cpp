@@ -53,6 +53,16 @@ TEST(Journey, OutdatedThenUpdateOneThenAll) {
   OutdatedThenUpdateOneThenAll(runner);
 }
 
+TEST(Journey, ConflictsSolvedOrExplained) {
+  InProcess runner;
+  ConflictsSolvedOrExplained(runner);
+}
+
+TEST(Journey, ChannelsKeepPacksStable) {
+  InProcess runner;
+  ChannelsKeepPacksStable(runner);
+}
+
 TEST(Journey, RemoveProjectsAndALocalEntry) {
   InProcess runner;
   RemoveProjectsAndALocalEntry(runner);

@@ -49,6 +49,12 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner);
 // library and drops an old one, then update of the rest; an update that a
 // pin blocks; declined plans.
 void OutdatedThenUpdateOneThenAll(CommandRunner& runner);
+// A conflict of pins that an older library solves, and two projects that
+// exclude each other, refused with the reason.
+void ConflictsSolvedOrExplained(CommandRunner& runner);
+// A release channel: a release over a newer beta, a beta where no release
+// exists, with its notice; without the channel no update to a beta.
+void ChannelsKeepPacksStable(CommandRunner& runner);
 // remove of a dependency (refused), of a project with its orphaned library
 // while a library another project needs stays, and of a local entry.
 void RemoveProjectsAndALocalEntry(CommandRunner& runner);

@@ -54,6 +54,16 @@ TEST(PackageListing, TreeMarksAPackageMetAgainInsteadOfRepeatingIt) {
             "\u2514\u2500\u2500 X (not in lumvex.lock)\n");
 }
 
+TEST(PackageListing, TreeShowsAnOptionalDependencyNotInstalled) {
+  project::Lock lock = diamondWithCycle();
+  lock.Packages.back().Dependencies.push_back({.ProjectID = "O", .VersionID = "Ov", .Required = false});
+  const std::string tree = PackageTree(lock);
+  EXPECT_EQ(tree.substr(tree.find("Echo")),
+            "Echo 1.0\n"
+            "\u251c\u2500\u2500 O (optional, not installed)\n"
+            "\u2514\u2500\u2500 X (not in lumvex.lock)\n");
+}
+
 TEST(PackageListing, JsonHoldsEveryPackageWithItsEdges) {
   const boost::json::value document = boost::json::parse(PackageJson(diamondWithCycle()));
   const auto& packages = document.at("packages").as_array();

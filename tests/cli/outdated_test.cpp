@@ -71,5 +71,45 @@ TEST_F(OutdatedTest, NewestVersionTheManifestRefusesIsNoUpdate) {
   EXPECT_EQ(modrinth_.Requests().size(), 4u);
 }
 
+// Chan Mod is installed at its release 1.0.0; its newest is a beta.
+class ChannelOutdatedTest : public CommandTest {
+ protected:
+  ChannelOutdatedTest() : CommandTest({kChanMod}) {
+    WriteFile("lumvex.lock", "version = 1\n" + LockPackageText(kChanMod, files_, true));
+    FakeFile file = modrinth_.AddFile("chan-mod-1.1.0-beta.1.jar", "beta");
+    modrinth_.ReleaseVersion(kChanMod.project.id, {.id = "ChanV11b",
+                                                   .versionNumber = "1.1.0-beta.1",
+                                                   .gameVersions = {"1.21.1"},
+                                                   .loaders = {"fabric"},
+                                                   .environment = "client_and_server",
+                                                   .files = {file},
+                                                   .versionType = "beta",
+                                                   .datePublished = "2024-06-01T00:00:00Z"});
+  }
+
+  inline static const CatalogueMod kChanMod{
+      {.id = "Chan0Mod", .slug = "chan-mod", .title = "Chan Mod", .author = "chan"}, "ChanV100", "1.0.0", 1024};
+};
+
+// The bulk check asks for the version types of the channel (the fake, as
+// the service, then leaves the others out); --channel widens it for one run.
+TEST_F(ChannelOutdatedTest, TheReleaseChannelOffersNoBeta) {
+  WriteFile("lumvex.toml", kManifest + "channel = 'release'\n");
+  const auto release = Run({"outdated", "--exit-code"});
+  EXPECT_EQ(release.out, "Every package is up to date.\n");
+  EXPECT_EQ(release.exitCode, 0);
+  // One request: the fake answers the beta unless version_types leaves it out.
+  EXPECT_EQ(RequestPaths(), std::vector<std::string>{"/v2/version_files/update"});
+
+  modrinth_.ClearRequests();
+  const auto beta = Run({"outdated", "--exit-code", "--channel", "beta"});
+  EXPECT_EQ(beta.out, "Outdated (1)\n  Chan Mod     1.0.0     -> 1.1.0-beta.1 (beta)\n");
+  EXPECT_EQ(beta.exitCode, 1);
+  EXPECT_EQ(RequestPaths(), std::vector<std::string>{"/v2/version_files/update"});
+
+  const auto unknown = Run({"outdated", "--channel", "stable"});
+  EXPECT_EQ(unknown.exitCode, 2);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -50,6 +50,58 @@ std::size_t apiRequests(const FakeModrinth& modrinth) {
   return count;
 }
 
+// Alpha Mod needs Beta Library of any version, Sigma Addon exactly Beta
+// Library 0.99.0, an older version than the newest.
+inline const CatalogueMod kBetaLibraryNext{
+    {.id = "BetaL1bP", .slug = "beta-library", .title = "Beta Library", .author = "beta"},
+    "BetaV100",
+    "0.100.1",
+    204800};
+inline const CatalogueMod kBetaLibrary{kBetaLibraryNext.project, "BetaV099", "0.99.0", 196608};
+inline const CatalogueMod kAlphaMod{{.id = "AlphaM0d", .slug = "alpha-mod", .title = "Alpha Mod", .author = "alpha"},
+                                    "AlphaV06",
+                                    "0.6.0",
+                                    102400,
+                                    {{.projectId = "BetaL1bP"}}};
+inline const CatalogueMod kSigmaAddon{
+    {.id = "S1gmaAdd", .slug = "sigma-addon", .title = "Sigma Addon", .author = "sigma"},
+    "SigmaV20",
+    "2.0.0",
+    153600,
+    {{.versionId = "BetaV099", .projectId = "BetaL1bP"}}};
+// Host Mod declares Rival Mod incompatible.
+inline const CatalogueMod kHostMod{{.id = "H0stM0d0", .slug = "host-mod", .title = "Host Mod", .author = "host"},
+                                   "HostV100",
+                                   "1.0.0",
+                                   102400,
+                                   {{.projectId = "R1valM0d", .dependencyType = "incompatible"}}};
+inline const CatalogueMod kRivalMod{
+    {.id = "R1valM0d", .slug = "rival-mod", .title = "Rival Mod", .author = "rival"}, "RivalV10", "1.0.0", 102400};
+
+// Chan Mod's newest version is a beta; Beta Only has betas alone.
+inline const CatalogueMod kChanMod{
+    {.id = "Chan0Mod", .slug = "chan-mod", .title = "Chan Mod", .author = "chan"}, "ChanV100", "1.0.0", 102400};
+inline const CatalogueMod kChanModBeta{kChanMod.project, "ChanV11b", "1.1.0-beta.1", 104448};
+inline const CatalogueMod kGamma{
+    {.id = "Gamma0Md", .slug = "gamma", .title = "Gamma", .author = "gamma"}, "GammaV10", "1.0.0", 51200};
+inline const CatalogueMod kGammaBeta{kGamma.project, "GammaV2b", "2.0.0-beta.1", 52224};
+inline const CatalogueMod kBetaOnly{
+    {.id = "BetaOnly", .slug = "beta-only", .title = "Beta Only", .author = "beta"}, "BoV20b01", "2.0.0-beta.1", 51200};
+
+// Publishes a catalogue mod's version as a beta, newer than the others.
+void releaseBeta(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
+  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
+  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
+                                           .versionNumber = mod.versionNumber,
+                                           .gameVersions = {"1.21.1"},
+                                           .loaders = {"fabric"},
+                                           .environment = "client_and_server",
+                                           .files = {file},
+                                           .versionType = "beta",
+                                           .datePublished = "2024-06-01T00:00:00Z"});
+  files[mod.versionID] = file;
+}
+
 }  // namespace
 
 void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
@@ -138,17 +190,16 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
   EXPECT_EQ(runner.Run({"outdated", "--exit-code"}, "").out, "Every package is up to date.\n");
 
   // The user pins Fabric API; a Sky HUD that needs another Fabric API
-  // cannot come, and a pinned project named to update is left alone.
+  // cannot come, so the installed one stays, and a pinned project named to
+  // update is left alone.
   WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "fabric-api = \"0.100.1+1.21\"\n");
   ExpectSuccess(runner.Run({"sync", "--yes"}, ""));
   release(runner.Modrinth(), kFabricAPINext, files);
   release(runner.Modrinth(), kSkyHUDPinning, files);
   const auto pinnedBefore = Snapshot(dir.Path());
   const auto blocked = runner.Run({"update", "skyhud", "--yes"}, "");
-  EXPECT_EQ(blocked.out,
-            "Unexpected error: resolve dependency of \"Sky HUD\": conflicting requirements for \"Fabric API\": "
-            "versions Fa01001V and Fa01010V\n");
-  EXPECT_EQ(blocked.exitCode, 2);
+  EXPECT_EQ(blocked.out, "Everything is up to date; nothing to update.\n");
+  ExpectSuccess(blocked);
   EXPECT_EQ(Snapshot(dir.Path()), pinnedBefore);
   const auto pinned = runner.Run({"update", "fabric-api"}, "");
   EXPECT_EQ(pinned.out,
@@ -281,6 +332,89 @@ void SyncAfterHandEdit(CommandRunner& runner) {
   const auto again = runner.Run({"sync"}, "");
   EXPECT_EQ(again.out, "The files and lumvex.lock match lumvex.toml; nothing to sync.\n");
   ExpectSuccess(again);
+}
+
+void ConflictsSolvedOrExplained(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(),
+                            {kBetaLibraryNext, kBetaLibrary, kAlphaMod, kSigmaAddon, kHostMod, kRivalMod, kSodium});
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(runner.Run({"add", "alpha-mod", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kAlphaMod), FileName(kBetaLibraryNext)}));
+
+  // Beta Library 0.99.0 serves both.
+  WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "sigma-addon = \"*\"\n");
+  const auto update = runner.Run({"update", "--yes"}, "");
+  EXPECT_EQ(StableProgress(update.out),
+            "Packages (2)\n"
+            "  Beta Library     0.99.0     0.19 MiB  download\n"
+            "  Sigma Addon      2.0.0      0.15 MiB  download\n"
+            "Updates (1)\n"
+            "  Beta Library     0.100.1     -> 0.99.0\n"
+            "Total download size: 0.33 MiB\n"
+            "Proceed? [Y/n] y\n" +
+                ProgressLine(FileName(kBetaLibrary), "0.19") + ProgressLine(FileName(kSigmaAddon), "0.15"));
+  ExpectSuccess(update);
+  EXPECT_EQ(ListTree(dir.Path() / "mods"),
+            (std::vector<std::string>{FileName(kAlphaMod), FileName(kBetaLibrary), FileName(kSigmaAddon)}));
+
+  const auto before = Snapshot(dir.Path());
+  const auto rivals = runner.Run({"add", "host-mod", "rival-mod", "--yes"}, "");
+  EXPECT_EQ(rivals.out,
+            "Because Host Mod 1.0.0 is incompatible with Rival Mod, Rival Mod 1.0.0 cannot be installed.\n"
+            "And because the command adds rival-mod and no other version of Rival Mod supports Minecraft 1.21.1 on "
+            "fabric, Host Mod 1.0.0 cannot be installed.\n"
+            "And because no other version of Host Mod supports Minecraft 1.21.1 on fabric, host-mod cannot be "
+            "installed. Remove host-mod or rival-mod.\n"
+            "Unexpected error: no choice of versions satisfies every requirement\n");
+  EXPECT_EQ(rivals.exitCode, 2);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+void ChannelsKeepPacksStable(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(), {kChanMod, kGamma});
+  releaseBeta(runner.Modrinth(), kChanModBeta, files);
+  releaseBeta(runner.Modrinth(), kGammaBeta, files);
+  runner.Modrinth().AddProject(kBetaOnly.project);
+  releaseBeta(runner.Modrinth(), kBetaOnly, files);
+  WriteFile("lumvex.toml", kManifest + "channel = 'release'\n");
+
+  ExpectSuccess(runner.Run({"add", "chan-mod", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kChanMod)}));
+  const auto fallback = runner.Run({"add", "beta-only", "--yes"}, "");
+  EXPECT_EQ(StableProgress(fallback.out),
+            "Beta Only has no release for Minecraft 1.21.1 on fabric; taking 2.0.0-beta.1, a beta.\n"
+            "Packages (2)\n"
+            "  Beta Only     2.0.0-beta.1     0.05 MiB  download\n"
+            "  Chan Mod      1.0.0            0.10 MiB  reuse\n"
+            "Total download size: 0.05 MiB\n"
+            "Proceed? [Y/n] y\n" +
+                ProgressLine(FileName(kBetaOnly), "0.05"));
+  ExpectSuccess(fallback);
+
+  // Without the channel an update still moves no release to a beta.
+  const std::string channelLine = "channel = 'release'\n";
+  std::string manifest = ReadFile("lumvex.toml");
+  manifest.erase(manifest.find(channelLine), channelLine.size());
+  WriteFile("lumvex.toml", manifest);
+  const auto update = runner.Run({"update", "--yes"}, "");
+  EXPECT_EQ(update.out, "Everything is up to date; nothing to update.\n");
+  ExpectSuccess(update);
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kBetaOnly), FileName(kChanMod)}));
+
+  // --channel holds for one update, and lumvex.toml stays as it is.
+  const std::string beforeBeta = ReadFile("lumvex.toml");
+  ExpectSuccess(runner.Run({"update", "chan-mod", "--channel", "beta", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kBetaOnly), FileName(kChanModBeta)}));
+  EXPECT_EQ(ReadFile("lumvex.toml"), beforeBeta);
+
+  // add --channel keeps the channel in the new entry.
+  ExpectSuccess(runner.Run({"add", "gamma", "--channel", "beta", "--yes"}, ""));
+  EXPECT_EQ(ListTree(dir.Path() / "mods"),
+            (std::vector<std::string>{FileName(kBetaOnly), FileName(kChanModBeta), FileName(kGammaBeta)}));
+  EXPECT_EQ(ReadFile("lumvex.toml"), beforeBeta + "gamma = { version = \"*\", channel = \"beta\" }\n");
+  EXPECT_EQ(runner.Run({"add", "gamma", "--channel", "nightly"}, "").exitCode, 2);
 }
 
 }  // namespace lumvex::testing

@@ -268,7 +268,7 @@ const PlanningFailure kPlanningFailures[] = {
                      {.id = "B2", .versionNumber = "2.0", .files = {t.fake.AddFile("beta-2.jar", "beta 2")}}});
      },
      {"A"},
-     R"(resolve dependency of "Alpha": conflicting requirements for "Beta": versions B1 and B2)"},
+     R"(resolve dependency of "Alpha": conflicting requirements for "Beta": versions B1 (1.0) and B2 (2.0))"},
     {"UnknownManifestDependencyIsNamedByItsEntry",
      [](InstallTest& t) {
        t.writeManifest("other = { project_id = \"ghost\" }\n");

@@ -236,7 +236,8 @@ TEST_P(ResolverTest, ManifestConstraints) {
       {"1.2", "A3", ""},  // the first of equal numbers in response order
       {"A2", "A2", ""},
       {"1.1", "A1", ""},
-      {"1.2>=", "", R"(project A has no version matching manifest constraint "1.2>=")"},
+      {"1.2>=", "",
+       R"(project "Title A" has no version matching manifest constraint "1.2>=" for Minecraft 1.21.1 on fabric)"},
   };
   for (const auto& c : cases) {
     resolver r = make();

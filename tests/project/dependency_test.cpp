@@ -67,6 +67,21 @@ TEST(Dependency, UnmarshalRejectsOtherForms) {
   }
 }
 
+// A channel makes an inline table of a bare version, and reads back.
+TEST(Dependency, ChannelRoundTripsAndOnlyKnownChannelsAreTaken) {
+  const Dependency beta{.ProjectID = {}, .Version = "*", .Path = {}, .Channel = "beta"};
+  auto text = beta.MarshalTOML();
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, R"({ version = "*", channel = "beta" })");
+  Dependency read;
+  ASSERT_TRUE(read.UnmarshalTOML(*text).has_value());
+  EXPECT_EQ(read, beta);
+
+  auto unknown = read.UnmarshalTOML(R"({ version = "*", channel = "stable" })");
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error().Message(), R"(channel "stable" is not one of "release", "beta" or "alpha")");
+}
+
 TEST(Dependency, BothPathAndProjectIDAreRefused) {
   const Dependency both{.ProjectID = "X", .Version = {}, .Path = "p"};
   EXPECT_EQ(both.Validate().error().Message(), "dependency cannot contain both path and project_id");

@@ -110,6 +110,18 @@ TEST(Manifest, Layout) {
                    "\n"
                    "[paths]\n"});
 
+  Manifest channel = baseManifest();
+  channel.Project.Channel = "release";
+  cases.push_back({"a channel after the side", channel,
+                   "version = 1\n"
+                   "\n"
+                   "[project]\n"
+                   "name = 'Skyfarer'\n"
+                   "minecraft = '1.21.1'\n"
+                   "platform = 'fabric'\n"
+                   "side = 'client'\n"
+                   "channel = 'release'\n"});
+
   for (const Case& c : cases) {
     const std::string text = savedText(c.manifest);
     EXPECT_EQ(text, c.text) << c.name;

@@ -595,6 +595,7 @@ struct HashesBody {
   bool bySha512 = false;
   std::vector<std::string> loaders;       // empty: not given
   std::vector<std::string> gameVersions;  // empty: not given
+  std::vector<std::string> versionTypes;  // empty: not given
 };
 
 std::optional<HashesBody> hashesBody(const std::string& text) {
@@ -608,7 +609,8 @@ std::optional<HashesBody> hashesBody(const std::string& text) {
   parsed.hashes = std::move(*hashes);
   const json::value* algorithm = fields->if_contains("algorithm");
   parsed.bySha512 = algorithm != nullptr && algorithm->is_string() && algorithm->get_string() == "sha512";
-  for (auto [name, into] : {std::pair{"loaders", &parsed.loaders}, std::pair{"game_versions", &parsed.gameVersions}}) {
+  for (auto [name, into] : {std::pair{"loaders", &parsed.loaders}, std::pair{"game_versions", &parsed.gameVersions},
+                            std::pair{"version_types", &parsed.versionTypes}}) {
     const json::value* list = fields->if_contains(name);
     if (list == nullptr || list->is_null()) continue;
     auto texts = textsOf(*list);
@@ -664,6 +666,7 @@ FakeModrinth::Answer FakeModrinth::latestByHashAnswer(const httplib::Request& re
     for (const FakeVersion& version : stored.versions) {
       if (!body->loaders.empty() && !sharesAny(version.loaders, body->loaders)) continue;
       if (!body->gameVersions.empty() && !sharesAny(version.gameVersions, body->gameVersions)) continue;
+      if (!body->versionTypes.empty() && !sharesAny({version.versionType}, body->versionTypes)) continue;
       if (newest == nullptr || version.datePublished > newest->datePublished) newest = &version;
     }
     if (newest != nullptr) out[asked] = versionJSON(stored.project.id, *newest);

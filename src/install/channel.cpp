@@ -1,0 +1,58 @@
+#include "install/channel.h"
+
+#include <fmt/format.h>
+
+#include "base/quote.h"
+#include "install/compatibility.h"
+
+namespace lumvex::install {
+
+int stabilityOf(std::string_view versionType) {
+  if (versionType == "alpha") return 2;
+  if (versionType == "beta") return 1;
+  return 0;
+}
+
+std::string channelOf(const project::Manifest& manifest, const std::string& entryChannel) {
+  return entryChannel.empty() ? manifest.Project.Channel : entryChannel;
+}
+
+void SetChannel(project::Manifest& manifest, const std::string& channel) {
+  manifest.Project.Channel = channel;
+  if (!manifest.Dependencies) return;
+  for (auto& [name, entry] : *manifest.Dependencies) entry.Channel.clear();
+}
+
+std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Version>& versions, int stability) {
+  std::vector<modrinth::Version> within;
+  for (const modrinth::Version& version : versions) {
+    if (stabilityOf(version.VersionType) <= stability) within.push_back(version);
+  }
+  return within;
+}
+
+Result<void> applicableInChannel(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+                                 const std::string& channel, FullProject& fp,
+                                 const std::function<void(const std::string&)>& notice) {
+  if (channel.empty()) return applicableVersion(versions, manifest, fp);
+  const int wanted = stabilityOf(channel);
+  for (int stability = wanted;; ++stability) {
+    // Past the alpha channel every type is taken, and the rules' failure
+    // over the whole list is the one to report.
+    const bool everyType = stability >= stabilityOf("alpha");
+    Result<void> chosen = applicableVersion(everyType ? versions : versionsWithin(versions, stability), manifest, fp);
+    if (!chosen) {
+      if (everyType) return chosen;
+      continue;
+    }
+    if (stabilityOf(fp.Version.VersionType) > wanted && notice) {
+      notice(fmt::format("{} has no {} for Minecraft {} on {}; taking {}, a {}.", Printable(fp.Project.Title), channel,
+                         Printable(manifest.Project.Minecraft),
+                         Printable(normalizedPlatform(manifest.Project.Platform)), Printable(fp.Version.VersionNumber),
+                         Printable(fp.Version.VersionType)));
+    }
+    return {};
+  }
+}
+
+}  // namespace lumvex::install
