@@ -58,6 +58,7 @@ void RegisterAddCommand(CommandTree& tree) {
             .minArgs = 1,
             .changesProject = true,
             .asks = true,
+            .fetchesFiles = true,
             .preRun = requireManifest,
             .run = addCmdExecutor});
 }

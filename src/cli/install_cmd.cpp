@@ -26,6 +26,8 @@ void RegisterInstallCommand(CommandTree& tree) {
                             .example = "  lumvex install\n  lumvex install --dry-run\n  lumvex install --yes",
                             .changesProject = true,
                             .asks = true,
+                            .fetchesFiles = true,
+                            .worksOffline = true,
                             .preRun = requireManifest,
                             .run = [dryRun](CommandContext& context) { return installCmdExecutor(context, *dryRun); }});
   app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");

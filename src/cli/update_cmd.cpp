@@ -64,6 +64,7 @@ void RegisterUpdateCommand(CommandTree& tree) {
        .example = "  lumvex update\n  lumvex update sodium\n  lumvex update --dry-run",
        .changesProject = true,
        .asks = true,
+       .fetchesFiles = true,
        .preRun = requireManifest,
        .run = [dryRun](CommandContext& context) { return updateCmdExecutor(context, *dryRun); },
        .arguments = {.manifestEntries = true}});

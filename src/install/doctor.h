@@ -37,7 +37,8 @@ struct Examination {
 // installed that the lock no longer holds; an unfinished run, temporary
 // files and backups left behind; files of the install directories no
 // package accounts for (notes). Asks the service only for the slugs that
-// manifest entries are named by, when the record does not know them.
-Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded);
+// manifest entries are named by, when the record does not know them, and
+// asks nobody without a client.
+Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const loadedProject& loaded);
 
 }  // namespace lumvex::install

@@ -8,6 +8,7 @@
 #include "base/quote.h"
 #include "install/apply.h"
 #include "install/artifact_path.h"
+#include "install/cached_files.h"
 #include "install/file_choice.h"
 #include "install/order.h"
 #include "install/plan_table.h"
@@ -70,6 +71,7 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
     }
     plans.push_back(std::move(plan));
   }
+  LUMVEX_TRY(markCached(env, plans));
   return plans;
 }
 

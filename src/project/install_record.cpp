@@ -21,6 +21,8 @@ TomlTable fileTable(const InstalledFile& file) {
       .AddText("slug", file.Slug)
       .AddText("name", file.Name)
       .AddText("version", file.Version);
+  // A file reused from before lumvex knew addresses has none.
+  if (!file.URL.empty()) table.AddText("url", file.URL);
   return table;
 }
 
@@ -32,6 +34,7 @@ Result<InstalledFile> readFile(const TomlTableReader& reader) {
   LUMVEX_TRY(reader.Text("slug", file.Slug));
   LUMVEX_TRY(reader.Text("name", file.Name));
   LUMVEX_TRY(reader.Text("version", file.Version));
+  LUMVEX_TRY(reader.Text("url", file.URL));
   return file;
 }
 

@@ -208,13 +208,14 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const auto imported = Run({"import", "pack.mrpack", "--dir", "made"}, "\n");
   ASSERT_EQ(imported.exitCode, 0) << imported.out;
   EXPECT_EQ(StableProgress(imported.out),
-            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") + "\n"
-            "The pack's overrides add 2 files.\n"
-            "Packages (2)\n"
-            "  Sodium         0.6.0     0.75 MiB  download\n"
-            "  custom.jar               0.00 MiB  download\n"
-            "Total download size: 0.75 MiB\n"
-            "Proceed? [Y/n] " +
+            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") +
+                "\n"
+                "The pack's overrides add 2 files.\n"
+                "Packages (2)\n"
+                "  Sodium         0.6.0     0.75 MiB  download\n"
+                "  custom.jar               0.00 MiB  download\n"
+                "Total download size: 0.75 MiB\n"
+                "Proceed? [Y/n] " +
                 ProgressLine("sodium.jar", "0.75") + ProgressLine("custom.jar", "0.00"));
   EXPECT_EQ(projectFiles("made"),
             (std::map<std::string, std::string>{{"config/a.txt", sha512("client")},
@@ -314,9 +315,10 @@ TEST_F(PackTest, ADeclinedOrFailedImportLeavesNoFolder) {
   EXPECT_EQ(declined.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists("new"));
 
-  // A download that fails verification undoes the whole run.
+  // A download that fails verification undoes the whole run (the cache,
+  // which holds the file since makeProject(), is bypassed).
   modrinth_.Truncate("/files/" + FileName(kSodium), 10);
-  const auto failed = importInto("new/copy");
+  const auto failed = importInto("new/copy", {"--no-cache"});
   EXPECT_EQ(failed.exitCode, kExitFailure);
   EXPECT_FALSE(std::filesystem::exists("new"));
 }
