@@ -60,15 +60,16 @@ std::string recordedAddress(const project::InstallRecord& record, const packageP
   return file->URL;
 }
 
-// The published file of every plan to download that the cache does not
-// hold: the address the install record keeps for it, else, asked in bulk,
+// Where each plan to download comes from: the address the install record
+// keeps for it, else, for a file the cache does not hold, asked in bulk,
 // the file with the digest the lock records of the version the lock names.
+// A cached file keeps its recorded address in case its entry is damaged.
 Result<void> findDownloads(Environment& env, const project::InstallRecord& record, std::vector<packagePlan>& plans) {
   std::vector<std::string> versionIDs;
   for (packagePlan& plan : plans) {
-    if (!plan.Download || plan.Cached) continue;
+    if (!plan.Download) continue;
     plan.File.URL = recordedAddress(record, plan);
-    if (plan.File.URL.empty()) versionIDs.push_back(plan.Project.Version.ID);
+    if (plan.File.URL.empty() && !plan.Cached) versionIDs.push_back(plan.Project.Version.ID);
   }
   if (versionIDs.empty()) return {};
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, env.client.GetVersionsByID(env.stop, versionIDs));

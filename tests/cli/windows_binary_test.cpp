@@ -175,6 +175,21 @@ TEST(WindowsBinary, SyncAfterHandEdit) {
   SyncAfterHandEdit(runner);
 }
 
+TEST(WindowsBinary, ASecondProjectAndAnImportTakeTheirFilesFromTheCache) {
+  WindowsBinary runner;
+  ASecondProjectAndAnImportTakeTheirFilesFromTheCache(runner);
+}
+
+TEST(WindowsBinary, OfflineRestoresFromTheCacheOrChangesNothing) {
+  WindowsBinary runner;
+  OfflineRestoresFromTheCacheOrChangesNothing(runner);
+}
+
+TEST(WindowsBinary, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
+  WindowsBinary runner;
+  ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
+}
+
 // Ctrl+C during a download (Wine turns SIGINT into the console's Ctrl+C
 // event): the run stops, undoes itself and says so, as on Linux.
 TEST(WindowsBinary, CtrlCDuringADownloadRollsBack) {
