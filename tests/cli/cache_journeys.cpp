@@ -148,11 +148,21 @@ void ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(CommandRunner& runner)
             "The cached copy of " +
                 FileName(kSodium) + " was damaged and is removed; downloading it again.\n" +
                 ProgressLine(FileName(kSodium), "0.75"));
-  std::vector<std::string> asked;
-  for (const RecordedRequest& request : runner.Modrinth().Requests()) asked.push_back(request.path);
-  EXPECT_EQ(asked, std::vector<std::string>{"/files/" + FileName(kSodium)});
+  const auto asked = [&runner] {
+    std::vector<std::string> paths;
+    for (const RecordedRequest& request : runner.Modrinth().Requests()) paths.push_back(request.path);
+    return paths;
+  };
+  EXPECT_EQ(asked(), std::vector<std::string>{"/files/" + FileName(kSodium)});
   EXPECT_EQ(Snapshot(project.Path()), added);
   EXPECT_EQ(ReadFile(entry), added.at(sodiumJar));
+
+  // Past the cache too, the recorded address is all a repair needs.
+  std::filesystem::remove(sodiumJar);
+  runner.Modrinth().ClearRequests();
+  ExpectSuccess(runner.Run({"install", "--no-cache", "--yes"}, ""));
+  EXPECT_EQ(asked(), std::vector<std::string>{"/files/" + FileName(kSodium)});
+  EXPECT_EQ(Snapshot(project.Path()), added);
 
   // verify finds nothing wrong now, and removes what is damaged.
   WriteFile(entry, "altered again");
