@@ -118,6 +118,12 @@ void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner) {
     EXPECT_THAT(refused.out, ::testing::EndsWith(missing)) << args.front();
     EXPECT_EQ(Snapshot(project.Path()), before) << args.front();
   }
+  // sync resolves lumvex.toml: its first question to Modrinth is not sent.
+  const auto sync = runner.Run({"sync", "--offline", "--yes"}, "");
+  EXPECT_EQ(sync.exitCode, 2);
+  EXPECT_THAT(sync.out, ::testing::HasSubstr(": offline: GET \""));
+  EXPECT_THAT(sync.out, ::testing::EndsWith(" was not sent\n"));
+  EXPECT_EQ(Snapshot(project.Path()), before);
   EXPECT_THAT(runner.Modrinth().Requests(), IsEmpty());
 }
 
