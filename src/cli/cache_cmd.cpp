@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/ascii.h"
+#include "base/local_time.h"
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "downloader/cache.h"
@@ -62,15 +63,10 @@ Result<std::int64_t> parseDays(std::string_view text) {
   return days;
 }
 
+// The local day of a time of last use.
 std::string usedOn(std::int64_t when) {
-  const std::time_t time = static_cast<std::time_t>(when);
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &time);
-#else
-  gmtime_r(&time, &utc);
-#endif
-  return fmt::format("{:04}-{:02}-{:02}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+  const std::tm day = LocalTime(static_cast<std::time_t>(when));
+  return fmt::format("{:04}-{:02}-{:02}", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
 }
 
 Result<void> listEntries(CommandContext& context, const downloader::Cache& cache) {
