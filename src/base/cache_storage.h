@@ -26,6 +26,10 @@ Result<void> MakePrivateDirectory(const std::filesystem::path& dir);
 // and `to` is left empty.
 bool CloneContent(const FileDescriptor& from, const FileDescriptor& to);
 
+// Gives the file at `existing` a second name, `link`, which must not exist,
+// on the same file system; fails otherwise (EXDEV across file systems).
+Result<void> HardLink(const std::filesystem::path& existing, const std::filesystem::path& link);
+
 struct FileInfo {
   std::int64_t size = 0;
   std::int64_t modified = 0;  // seconds since 1970, UTC

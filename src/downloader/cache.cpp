@@ -24,16 +24,16 @@ constexpr std::size_t kCopyBufferSize = 256 * 1024;
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Reads `source` to its end into `hasher`, and into `copy` unless it
-// already has the content (a reflink). Read errors come back as such, so
-// that the caller can tell them from errors of the copy.
+// Reads `source` to its end into `hasher`, when there is one, and into
+// `copy` unless it already has the content (a reflink). Read errors come
+// back as such, so that the caller can tell them from errors of the copy.
 struct copyFailure {
   Error error;
   bool reading = false;
 };
 
 std::expected<void, copyFailure> copyHashing(const FileDescriptor& source, const std::filesystem::path& sourcePath,
-                                             TempFile& copy, SHA512Hasher& hasher) {
+                                             TempFile& copy, SHA512Hasher* hasher) {
   const bool cloned = copy.CloneFrom(source);
   std::vector<char> buffer(kCopyBufferSize);
   for (;;) {
@@ -41,7 +41,7 @@ std::expected<void, copyFailure> copyHashing(const FileDescriptor& source, const
     if (!read) return std::unexpected(copyFailure{std::move(read).error(), true});
     if (*read == 0) return {};
     const std::string_view bytes(buffer.data(), *read);
-    hasher.Update(bytes);
+    if (hasher != nullptr) hasher->Update(bytes);
     if (cloned) continue;
     if (auto written = copy.Write(bytes); !written) return std::unexpected(copyFailure{std::move(written).error()});
   }
@@ -96,7 +96,7 @@ Result<std::optional<StagedFile>> Cache::Take(const Download& download, std::ost
   LUMVEX_TRY(MakeDirectories(dir));
   LUMVEX_TRY_ASSIGN(TempFile staged, TempFile::Create(dir, kDownloadPrefix, TempFile::kUserFileMode));
   SHA512Hasher hasher;
-  if (auto copied = copyHashing(*source, entry, staged, hasher); !copied) {
+  if (auto copied = copyHashing(*source, entry, staged, &hasher); !copied) {
     if (copied.error().reading) return std::nullopt;
     return Fail(std::move(copied.error().error));
   }
@@ -117,10 +117,19 @@ Result<void> Cache::Store(std::string_view sha512, const std::filesystem::path& 
   const std::filesystem::path entry = EntryPath(sha512);
   LUMVEX_TRY(MakePrivateDirectory(root_));
   LUMVEX_TRY(MakeDirectories(entry.parent_path()));
+  // A second name for the verified file costs no copy and adds nothing for
+  // the run's flush to write. Entries are hashed whenever they are used, so
+  // one that changes with the installed file is caught then.
+  const std::filesystem::path linked = entry.parent_path() / (std::string(kEntryPrefix) + RandomSuffix());
+  if (HardLink(file, linked)) {
+    auto renamed = Rename(linked, entry);
+    if (!renamed) (void)RemoveFile(linked);
+    return renamed;
+  }
+  // Another file system: a copy.
   LUMVEX_TRY_ASSIGN(const FileDescriptor source, OpenRegularFile(file));
   LUMVEX_TRY_ASSIGN(TempFile copy, TempFile::Create(entry.parent_path(), kEntryPrefix));
-  SHA512Hasher unused;
-  if (auto copied = copyHashing(source, file, copy, unused); !copied) return Fail(std::move(copied.error().error));
+  if (auto copied = copyHashing(source, file, copy, nullptr); !copied) return Fail(std::move(copied.error().error));
   return copy.CommitOver(entry);
 }
 

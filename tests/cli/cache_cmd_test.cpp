@@ -21,11 +21,12 @@ class CacheCommand : public ::testing::Test {
     const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& [content, days] : std::vector<std::pair<char, int>>{{'a', 30}, {'b', 20}, {'c', 1}}) {
       const std::string bytes(kEntryBytes, content);
-      WriteFile("verified", bytes);
+      const std::string verified = std::string("verified-") + content;
+      WriteFile(verified, bytes);
       downloader::SHA512Hasher hasher;
       hasher.Update(bytes);
       const std::string digest = hasher.HexDigest();
-      EXPECT_TRUE(cache_.Store(digest, "verified").has_value());
+      EXPECT_TRUE(cache_.Store(digest, verified).has_value());
       std::filesystem::last_write_time(cache_.EntryPath(digest), now - std::chrono::hours(24 * days));
       digests_.push_back(digest);
     }

@@ -33,10 +33,12 @@ class CacheTest : public ::testing::Test {
     return {.url = server_.BaseURL() + "/" + name, .destination = "mods/" + name, .expectedSHA512 = digestOf(content)};
   }
 
-  // A cache entry written as a finished download would leave it.
+  // A cache entry written as a finished download would leave it: from a
+  // verified file of its own.
   void store(const std::string& content) {
-    WriteFile("verified", content);
-    ASSERT_TRUE(cache_.Store(digestOf(content), "verified").has_value());
+    const std::string verified = "verified-" + digestOf(content).substr(0, 8);
+    WriteFile(verified, content);
+    ASSERT_TRUE(cache_.Store(digestOf(content), verified).has_value());
   }
 
   std::vector<std::string> requested() const {

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,6 +48,14 @@ Result<void> MakePrivateDirectory(const std::filesystem::path& dir) {
 
 bool CloneContent(const FileDescriptor& from, const FileDescriptor& to) {
   return ::ioctl(to.Get(), FICLONE, from.Get()) == 0;
+}
+
+Result<void> HardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  if (::link(existing.c_str(), link.c_str()) != 0) {
+    const int err = errno;
+    return Fail(Error::FromErrno(fmt::format("link {} to {}", existing.string(), link.string()), err));
+  }
+  return {};
 }
 
 Result<FileInfo> InfoOf(const std::filesystem::path& path) {

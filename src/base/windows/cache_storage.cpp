@@ -35,6 +35,11 @@ Result<void> MakePrivateDirectory(const std::filesystem::path& dir) {
 // NTFS has no reflinks; ReFS's block cloning is left out.
 bool CloneContent(const FileDescriptor& /*from*/, const FileDescriptor& /*to*/) { return false; }
 
+Result<void> HardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  if (!::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr)) return Fail(windows::LastError("link", link));
+  return {};
+}
+
 Result<FileInfo> InfoOf(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
