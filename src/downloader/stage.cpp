@@ -208,13 +208,13 @@ class Staging {
   };
 
   // The files the cache holds, in order, before any download starts: they
-  // are local and quick. A file whose entry turns out damaged is left to be
-  // downloaded, unless nobody knows where from.
+  // are local and quick. A file whose entry is gone or damaged is left to
+  // be downloaded, unless nobody knows where from (a plan made to take it
+  // from the cache alone).
   void takeCached(const std::stop_token& stop) {
     if (cache_ == nullptr) return;
     for (std::size_t position = 0; position < transfers_.size() && !stop.stop_requested(); ++position) {
       const Download& download = downloads_[position];
-      if (!cache_->Holds(download.expectedSHA512)) continue;
       Result<std::optional<StagedFile>> taken = cache_->Take(download, out_);
       if (taken && *taken) {
         transfers_[position].outcome = std::move(**taken);
@@ -223,7 +223,7 @@ class Staging {
       if (taken && !download.url.empty()) continue;
       if (taken) {
         transfers_[position].outcome =
-            Fail(fmt::format("the cached copy of {} was damaged and is removed; run the command again to download it",
+            Fail(fmt::format("the cached copy of {} is gone or damaged; run the command again to download it",
                              Printable(std::filesystem::path(download.destination).filename().string())));
       } else {
         transfers_[position].outcome = Fail(std::move(taken).error());

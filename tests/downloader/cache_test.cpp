@@ -106,7 +106,7 @@ TEST_F(CacheTest, AnAlteredEntryIsRemovedSaidSoAndDownloadedInstead) {
   auto failed = StageAll({}, *transport_, {unknown}, out_, &cache_);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().Message(),
-            "the cached copy of b.jar was damaged and is removed; run the command again to download it");
+            "the cached copy of b.jar is gone or damaged; run the command again to download it");
   EXPECT_FALSE(cache_.Holds(digestOf("the jar")));
   EXPECT_FALSE(std::filesystem::exists("mods/b.jar"));
 }
