@@ -59,7 +59,7 @@ TEST_F(CacheTest, ACachedFileIsNotRequestedAndADownloadedOneIsKept) {
   store("cached jar");
   Serve("/fresh.jar", "fresh jar");
   const std::string entry =
-      (cacheDir_.Path() / "lumvex/sha512" / digestOf("cached jar").substr(0, 2) / digestOf("cached jar").substr(2))
+      (cacheDir_.Path() / "lumvex" / "sha512" / digestOf("cached jar").substr(0, 2) / digestOf("cached jar").substr(2))
           .string();
   EXPECT_EQ(cache_.EntryPath(digestOf("cached jar")).string(), entry);
   EXPECT_EQ(ReadFile(entry), "cached jar");
