@@ -58,10 +58,10 @@ class CacheTest : public ::testing::Test {
 TEST_F(CacheTest, ACachedFileIsNotRequestedAndADownloadedOneIsKept) {
   store("cached jar");
   Serve("/fresh.jar", "fresh jar");
-  const std::string entry =
-      (cacheDir_.Path() / "lumvex" / "sha512" / digestOf("cached jar").substr(0, 2) / digestOf("cached jar").substr(2))
-          .string();
-  EXPECT_EQ(cache_.EntryPath(digestOf("cached jar")).string(), entry);
+  // Compared element by element: the separators are the platform's.
+  const std::filesystem::path entry =
+      cacheDir_.Path() / "lumvex" / "sha512" / digestOf("cached jar").substr(0, 2) / digestOf("cached jar").substr(2);
+  EXPECT_EQ(cache_.EntryPath(digestOf("cached jar")), entry);
   EXPECT_EQ(ReadFile(entry), "cached jar");
 
   auto staged = StageAll({}, *transport_, {download("cached.jar", "cached jar"), download("fresh.jar", "fresh jar")},
