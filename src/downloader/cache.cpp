@@ -24,17 +24,18 @@ constexpr std::size_t kCopyBufferSize = 256 * 1024;
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Reads `source` to its end into `hasher`, when there is one, and into
-// `copy` unless it already has the content (a reflink). Read errors come
-// back as such, so that the caller can tell them from errors of the copy.
+// Why a copy failed: reading the source, or writing the copy.
 struct copyFailure {
   Error error;
   bool reading = false;
 };
 
+// Reads `source` to its end into `hasher`, when there is one, and into
+// `copy` unless it already has the content (a reflink).
 std::expected<void, copyFailure> copyHashing(const FileDescriptor& source, const std::filesystem::path& sourcePath,
                                              TempFile& copy, SHA512Hasher* hasher) {
   const bool cloned = copy.CloneFrom(source);
+  if (cloned && hasher == nullptr) return {};
   std::vector<char> buffer(kCopyBufferSize);
   for (;;) {
     auto read = ReadSome(source, buffer, sourcePath);
@@ -47,8 +48,8 @@ std::expected<void, copyFailure> copyHashing(const FileDescriptor& source, const
   }
 }
 
-// Calls `visit` with the path and the name of every file in the shard
-// folders of the cache at `root`.
+// Calls `visit` with the path of every file in the shard folders of the
+// cache at `root` and what its key would be (shard and name together).
 Result<void> walkShards(const std::filesystem::path& root,
                         const std::function<Result<void>(const std::filesystem::path&, const std::string&)>& visit) {
   const std::filesystem::path top = root / "sha512";
