@@ -14,7 +14,8 @@ namespace lumvex {
 
 // The folder of the user's download cache: $LUMVEX_CACHE_DIR, else
 // $XDG_CACHE_HOME/lumvex, else ~/.cache/lumvex; on Windows
-// $LUMVEX_CACHE_DIR, else %LOCALAPPDATA%\lumvex\cache.
+// $LUMVEX_CACHE_DIR, else %LOCALAPPDATA%\lumvex\cache. A relative
+// $LUMVEX_CACHE_DIR is taken from the working directory.
 Result<std::filesystem::path> UserCacheDirectory();
 
 // Creates `dir` and its missing parents; `dir` itself, when it is made,

@@ -168,6 +168,8 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
   if (*entry.yes) console.AnswerWithDefaults();
   if (*entry.noCache) services.BypassCache();
   if (*entry.offline) services.GoOffline();
+  // Found now, before a command moves to another directory (import --dir).
+  if (entry.command.fetchesFiles) (void)services.Cache();
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
   LUMVEX_TRY(entry.command.run(context));
   return context.exitCode;

@@ -77,5 +77,22 @@ TEST_F(CacheBinary, TwoInstallsFillingOneCacheAtOnceBothSucceed) {
               ::testing::EndsWith("4 files, 3.07 MiB in " + std::string(std::getenv("LUMVEX_CACHE_DIR")) + "\n"));
 }
 
+// A relative LUMVEX_CACHE_DIR is taken from where the command starts, also
+// for an import into another folder.
+TEST_F(CacheBinary, ARelativeCacheFolderIsTheStartingDirectorysOne) {
+  const std::filesystem::path one = projectWith("one", kManifest, "version = 1\n");
+  ASSERT_EQ(RunLumvex({"add", "sodium", "--yes"}, one, "", {"env", "LUMVEX_CACHE_DIR=../shared"}).exitCode, 0);
+  ASSERT_EQ(RunLumvex({"export", "-o", "../pack.mrpack"}, one).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Path() / "shared" / "sha512"));
+
+  modrinth_.ClearRequests();
+  const auto imported = RunLumvex({"import", "pack.mrpack", "--dir", "two", "--yes"}, dir_.Path(), "",
+                                  {"env", "LUMVEX_CACHE_DIR=shared"});
+  EXPECT_EQ(imported.exitCode, 0) << imported.out;
+  EXPECT_EQ(ReadFile(dir_.Path() / "two/mods" / FileName(kSodium)), FileBytes(kSodium));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "two/shared"));
+  for (const RecordedRequest& request : modrinth_.Requests()) EXPECT_FALSE(request.path.starts_with("/files/"));
+}
+
 }  // namespace
 }  // namespace lumvex::testing

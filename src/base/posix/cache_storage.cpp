@@ -25,10 +25,18 @@ const char* variable(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// A relative folder is taken from the working directory of now.
+Result<std::filesystem::path> absolute(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::path made = std::filesystem::absolute(dir, error);
+  if (error) return Fail(Error::System("find " + dir.string(), error));
+  return made;
+}
+
 }  // namespace
 
 Result<std::filesystem::path> UserCacheDirectory() {
-  if (const char* dir = variable("LUMVEX_CACHE_DIR")) return std::filesystem::path(dir);
+  if (const char* dir = variable("LUMVEX_CACHE_DIR")) return absolute(dir);
   // The base directory specification ignores a relative XDG_CACHE_HOME.
   if (const char* xdg = variable("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/') {
     return std::filesystem::path(xdg) / "lumvex";

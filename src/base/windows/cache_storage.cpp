@@ -22,7 +22,13 @@ const wchar_t* variable(const wchar_t* name) {
 }  // namespace
 
 Result<std::filesystem::path> UserCacheDirectory() {
-  if (const wchar_t* dir = variable(L"LUMVEX_CACHE_DIR")) return std::filesystem::path(dir);
+  if (const wchar_t* dir = variable(L"LUMVEX_CACHE_DIR")) {
+    // A relative folder is taken from the working directory of now.
+    std::error_code error;
+    std::filesystem::path made = std::filesystem::absolute(std::filesystem::path(dir), error);
+    if (error) return Fail(Error::System("find " + std::filesystem::path(dir).string(), error));
+    return made;
+  }
   if (const wchar_t* local = variable(L"LOCALAPPDATA")) return std::filesystem::path(local) / L"lumvex" / L"cache";
   return Fail("cannot tell where the download cache goes: LOCALAPPDATA is not set (set LUMVEX_CACHE_DIR)");
 }
