@@ -161,7 +161,7 @@ void RegisterCacheCommand(CommandTree& tree) {
   CLI::App& app =
       tree.Add({.use = "cache dir|list|verify|prune|clear",
                 .shortText = "Show or tidy the download cache",
-                .longText = "Every file lumvex downloads and verifies is kept in one cache of the user's, by its "
+                .longText = "Every file lumvex downloads and verifies is kept in the user's download cache, by its "
                             "SHA-512, and installed from there the next time any project needs it.\n"
                             "dir prints the cache's folder, list its files, verify hashes each again and removes "
                             "the damaged ones, prune removes the least recently used, clear removes them all.",
