@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "base/cache_storage.h"
 #include "base/files.h"
 
 namespace lumvex {
@@ -76,6 +77,8 @@ Result<void> TempFile::Write(std::string_view bytes) {
   if (written_ - submitted_ >= kWritebackStep) startWriteback();
   return {};
 }
+
+bool TempFile::CloneFrom(const FileDescriptor& source) { return CloneContent(source, file_); }
 
 Result<std::size_t> TempFile::ReadAt(std::int64_t offset, std::span<char> buffer) const {
   return ReadSomeAt(file_, offset, buffer, path_);

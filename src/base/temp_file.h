@@ -43,6 +43,10 @@ class TempFile {
   // start writing it to disk in the background, so that a later flush waits
   // only for the last part instead of the whole file.
   Result<void> Write(std::string_view bytes);
+  // Gives the file, still empty, the content of `source` without copying
+  // it (a reflink); false where the file system cannot, and the file stays
+  // empty.
+  bool CloneFrom(const FileDescriptor& source);
   // Reads back up to `buffer.size()` bytes of what was written, from
   // `offset`; 0 at the end. Safe while another thread goes on writing.
   Result<std::size_t> ReadAt(std::int64_t offset, std::span<char> buffer) const;

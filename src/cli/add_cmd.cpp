@@ -65,6 +65,7 @@ void RegisterAddCommand(CommandTree& tree) {
                 .minArgs = 1,
                 .changesProject = true,
                 .asks = true,
+                .fetchesFiles = true,
                 .preRun = requireManifest,
                 .run = [flags](CommandContext& context) { return addCmdExecutor(context, *flags); }});
   app.add_option("--channel", flags->options.channel,

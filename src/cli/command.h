@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "downloader/cache.h"
 #include "http/transport.h"
 #include "modrinth/client.h"
 #include "prompt/console.h"
@@ -34,12 +35,23 @@ class Services {
   // The one API client of the process; its notices go to the console.
   Result<modrinth::Client*> Client();
   // The one HTTP transport of the process: the API client's requests and
-  // the downloads share its connections.
+  // the downloads share its connections. Offline it sends nothing.
   Result<http::Transport*> Transport();
+  // The user's download cache; none when the run bypasses it or no place
+  // for it is known.
+  const downloader::Cache* Cache();
+
+  // How the command line set up the run: --no-cache, --offline.
+  void BypassCache() { useCache_ = false; }
+  void GoOffline() { offline_ = true; }
+  bool Offline() const { return offline_; }
 
  private:
   const RunOptions& options_;
   prompt::Console& console_;
+  bool useCache_ = true;
+  bool offline_ = false;
+  std::optional<downloader::Cache> cache_;
   std::optional<modrinth::Client> client_;
   std::shared_ptr<http::Transport> transport_;
 };
@@ -83,6 +95,11 @@ struct Command {
   bool changesProject = false;
   // Whether the command may ask for confirmation: it then takes -y/--yes.
   bool asks = false;
+  // Whether the command may install files: it then takes --no-cache.
+  bool fetchesFiles = false;
+  // Whether the command can do its work without the network: it then takes
+  // --offline.
+  bool worksOffline = false;
   Handler preRun;
   Handler run;
   // What the positional arguments are, for completion.

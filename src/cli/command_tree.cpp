@@ -56,7 +56,15 @@ CLI::App& CommandTree::Add(Command command) {
   sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   auto yes = std::make_shared<bool>(false);
   if (command.asks) sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
-  commands_[name] = Entry{std::move(command), sub, std::move(args), std::move(yes)};
+  auto noCache = std::make_shared<bool>(false);
+  if (command.fetchesFiles)
+    sub->add_flag("--no-cache", *noCache, "download every file; leave the download cache alone");
+  auto offline = std::make_shared<bool>(false);
+  if (command.worksOffline) {
+    sub->add_flag("--offline", *offline, "connect to nothing: take every file from the download cache");
+  }
+  commands_[name] =
+      Entry{std::move(command), sub, std::move(args), std::move(yes), std::move(noCache), std::move(offline)};
   return *sub;
 }
 
@@ -100,6 +108,8 @@ Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
   for (auto& [name, entry] : commands_) {
     entry.args->clear();
     *entry.yes = false;
+    *entry.noCache = false;
+    *entry.offline = false;
   }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -156,6 +166,10 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
   }
   if (*entry.yes) console.AnswerWithDefaults();
+  if (*entry.noCache) services.BypassCache();
+  if (*entry.offline) services.GoOffline();
+  // Found now, before a command moves to another directory (import --dir).
+  if (entry.command.fetchesFiles) (void)services.Cache();
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
   LUMVEX_TRY(entry.command.run(context));
   return context.exitCode;

@@ -8,6 +8,7 @@ namespace lumvex::cli {
 // One registration function per command file; each attaches its command.
 void RegisterInitCommand(CommandTree& tree);
 void RegisterAddCommand(CommandTree& tree);
+void RegisterCacheCommand(CommandTree& tree);
 void RegisterSearchCommand(CommandTree& tree);
 void RegisterDoctorCommand(CommandTree& tree);
 void RegisterInstallCommand(CommandTree& tree);

@@ -108,13 +108,15 @@ Result<void> doctorCmdExecutor(CommandContext& context, const DoctorFlags& flags
   if (flags.dryRun && !flags.fix) return Fail("--dry-run goes with --fix");
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
-  LUMVEX_TRY_ASSIGN(install::Examination examination, install::ExamineProject(context.stop, *client, loaded));
+  // Offline, the examination knows only the slugs the record keeps.
+  modrinth::Client* asked = context.services.Offline() ? nullptr : client;
+  LUMVEX_TRY_ASSIGN(install::Examination examination, install::ExamineProject(context.stop, asked, loaded));
   if (flags.fix && !examination.Healthy()) {
     if (!flags.dryRun) printExamination(context.console.Out(), examination);
     LUMVEX_TRY(repair(context, examination, flags.dryRun));
     if (!flags.dryRun) {
       LUMVEX_TRY_ASSIGN(loaded, loadProject(context));
-      LUMVEX_TRY_ASSIGN(examination, install::ExamineProject(context.stop, *client, loaded));
+      LUMVEX_TRY_ASSIGN(examination, install::ExamineProject(context.stop, asked, loaded));
     }
   }
   if (flags.json) {
@@ -138,6 +140,8 @@ void RegisterDoctorCommand(CommandTree& tree) {
                             "Exit code 0 when healthy, 1 when a problem was found, 2 when the check could not run.",
                 .example = "  lumvex doctor\n  lumvex doctor --fix\n  lumvex doctor --json",
                 .asks = true,
+                .fetchesFiles = true,
+                .worksOffline = true,
                 .preRun = [flags](CommandContext& context) { return doctorPreRun(context, *flags); },
                 .run = [flags](CommandContext& context) { return doctorCmdExecutor(context, *flags); }});
   app.add_flag("--fix", flags->fix, "repair what is safe: finish an interrupted run, restore managed files");

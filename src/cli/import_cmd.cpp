@@ -72,6 +72,8 @@ void RegisterImportCommand(CommandTree& tree) {
        .example = "  lumvex import pack.mrpack\n  lumvex import pack.mrpack --dir server --side server --yes",
        .minArgs = 1,
        .asks = true,
+       .fetchesFiles = true,
+       .worksOffline = true,
        .run = [flags](CommandContext& context) { return importCmdExecutor(context, *flags); },
        .flagWords = {{"side", {"client", "server"}}}});
   app.add_option("--dir", flags->dir, "the folder of the new project (default the current one)")->type_name("a folder");

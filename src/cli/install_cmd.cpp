@@ -33,6 +33,8 @@ void RegisterInstallCommand(CommandTree& tree) {
                             .example = "  lumvex install\n  lumvex install --dry-run\n  lumvex install --yes",
                             .changesProject = true,
                             .asks = true,
+                            .fetchesFiles = true,
+                            .worksOffline = true,
                             .preRun = requireManifest,
                             .run = [flags](CommandContext& context) { return installCmdExecutor(context, *flags); }});
   app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");

@@ -8,7 +8,12 @@ namespace lumvex::cli {
 Result<install::Environment> installEnvironment(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   LUMVEX_TRY_ASSIGN(http::Transport * transport, context.services.Transport());
-  return install::Environment{context.stop, context.console, *client, *transport};
+  return install::Environment{.stop = context.stop,
+                              .console = context.console,
+                              .client = *client,
+                              .transport = *transport,
+                              .cache = context.services.Cache(),
+                              .offline = context.services.Offline()};
 }
 
 Result<install::loadedProject> loadProject(CommandContext& context) {

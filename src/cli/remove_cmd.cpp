@@ -56,6 +56,7 @@ void RegisterRemoveCommand(CommandTree& tree) {
                             .minArgs = 1,
                             .changesProject = true,
                             .asks = true,
+                            .fetchesFiles = true,
                             .preRun = requireManifest,
                             .run = [dryRun](CommandContext& context) { return removeCmdExecutor(context, *dryRun); },
                             .arguments = {.manifestEntries = true},

@@ -24,6 +24,7 @@ Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& c
   RegisterSyncCommand(tree);
   RegisterUpdateCommand(tree);
   RegisterScanCommand(tree);
+  RegisterCacheCommand(tree);
   RegisterVersionCommand(tree);
   RegisterHelpCommand(tree);
   RegisterCompletionCommand(tree);

@@ -66,6 +66,7 @@ void RegisterSearchCommand(CommandTree& tree) {
                             .example = "  lumvex search\n  lumvex search Sodium",
                             .changesProject = true,
                             .asks = true,
+                            .fetchesFiles = true,
                             .preRun = requireManifest,
                             .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
                             .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}});

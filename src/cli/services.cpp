@@ -20,8 +20,23 @@ Result<modrinth::Client*> Services::Client() {
 Result<http::Transport*> Services::Transport() {
   if (!transport_) {
     LUMVEX_TRY_ASSIGN(transport_, http::Transport::Create());
+    if (offline_) transport_->GoOffline();
   }
   return transport_.get();
+}
+
+const downloader::Cache* Services::Cache() {
+  if (!useCache_) return nullptr;
+  if (!cache_) {
+    // Without a known place the run goes on as one without a cache.
+    auto users = downloader::Cache::OpenUsers();
+    if (!users) {
+      useCache_ = false;
+      return nullptr;
+    }
+    cache_.emplace(std::move(*users));
+  }
+  return &*cache_;
 }
 
 }  // namespace lumvex::cli

@@ -18,7 +18,7 @@ struct SyncFlags {
 Result<install::changeRequest> addedEntriesFirst(install::Environment& env, const install::loadedProject& loaded) {
   const project::Manifest& manifest = loaded.manifest;
   LUMVEX_TRY_ASSIGN(const install::slugMap slugs,
-                    install::slugsForManifest(env.stop, env.client, manifest, loaded.lock.lock, loaded.record.record));
+                    install::slugsForManifest(env.stop, &env.client, manifest, loaded.lock.lock, loaded.record.record));
   install::changeRequest request;
   for (const std::string& name : install::entriesWithoutPackage(manifest, loaded.lock.lock, slugs)) {
     const project::Dependency& entry = manifest.Dependencies->at(name);
@@ -62,6 +62,8 @@ void RegisterSyncCommand(CommandTree& tree) {
                 .example = "  lumvex sync\n  lumvex sync --check",
                 .changesProject = true,
                 .asks = true,
+                .fetchesFiles = true,
+                .worksOffline = true,
                 .preRun = requireManifest,
                 .run = [flags](CommandContext& context) { return syncCmdExecutor(context, *flags); }});
   app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");

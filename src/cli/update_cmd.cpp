@@ -66,6 +66,7 @@ void RegisterUpdateCommand(CommandTree& tree) {
        .example = "  lumvex update\n  lumvex update sodium\n  lumvex update --dry-run",
        .changesProject = true,
        .asks = true,
+       .fetchesFiles = true,
        .preRun = requireManifest,
        .run = [dryRun, channel](CommandContext& context) { return updateCmdExecutor(context, *dryRun, *channel); },
        .arguments = {.manifestEntries = true}});

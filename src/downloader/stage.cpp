@@ -16,6 +16,7 @@
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "downloader/cache.h"
 #include "downloader/progress.h"
 #include "downloader/sha512.h"
 
@@ -150,8 +151,10 @@ Result<StagedFile> verify(const Download& download, StagingReceiver& receiver, R
 // everything else, hashing included, happens on the caller's thread.
 class Staging {
  public:
-  Staging(http::Transport& transport, const std::vector<Download>& downloads, std::ostream& out)
+  Staging(http::Transport& transport, const std::vector<Download>& downloads, std::ostream& out, const Cache* cache)
       : transport_(transport),
+        cache_(cache),
+        out_(out),
         downloads_(downloads),
         transfers_(downloads.size()),
         readBuffer_(kReadBackSize),
@@ -161,13 +164,16 @@ class Staging {
     std::stop_callback cancelAll(stop, [this] {
       for (Transfer& transfer : transfers_) transfer.cancel.request_stop();
     });
+    takeCached(stop);
     std::size_t next = 0;
     std::size_t running = 0;
     for (;;) {
       // Nothing starts after a failed download: a run one after another
       // would have stopped there.
-      for (; running < kMaxParallelDownloads && next < transfers_.size() && next < firstFailure_; ++next, ++running) {
+      for (; running < kMaxParallelDownloads && next < transfers_.size() && next < firstFailure_; ++next) {
+        if (transfers_[next].outcome) continue;
         startAttempt(next);
+        ++running;
       }
       if (running == 0) break;
       const std::size_t position = nextAnswered();
@@ -179,6 +185,7 @@ class Staging {
         continue;
       }
       --running;
+      if (staged && cache_ != nullptr) (void)cache_->Store(downloads_[position].expectedSHA512, staged->ContentPath());
       board_.Over(position, !staged);
       if (!staged && position < firstFailure_) fail(position);
       transfer.outcome = std::move(staged);
@@ -199,6 +206,32 @@ class Staging {
     std::future<Result<http::Response>> answer;
     std::optional<Result<StagedFile>> outcome;
   };
+
+  // The files the cache holds, in order, before any download starts: they
+  // are local and quick. A file whose entry is gone or damaged is left to
+  // be downloaded, unless nobody knows where from (a plan made to take it
+  // from the cache alone).
+  void takeCached(const std::stop_token& stop) {
+    if (cache_ == nullptr) return;
+    for (std::size_t position = 0; position < transfers_.size() && !stop.stop_requested(); ++position) {
+      const Download& download = downloads_[position];
+      Result<std::optional<StagedFile>> taken = cache_->Take(download, out_);
+      if (taken && *taken) {
+        transfers_[position].outcome = std::move(**taken);
+        continue;
+      }
+      if (taken && !download.url.empty()) continue;
+      if (taken) {
+        transfers_[position].outcome =
+            Fail(fmt::format("the cached copy of {} is gone or damaged; run the command again to download it",
+                             Printable(std::filesystem::path(download.destination).filename().string())));
+      } else {
+        transfers_[position].outcome = Fail(std::move(taken).error());
+      }
+      fail(position);
+      return;
+    }
+  }
 
   void startAttempt(std::size_t position) {
     Transfer& transfer = transfers_[position];
@@ -249,6 +282,8 @@ class Staging {
   }
 
   http::Transport& transport_;
+  const Cache* cache_;
+  std::ostream& out_;
   const std::vector<Download>& downloads_;
   std::vector<Transfer> transfers_;
   std::size_t firstFailure_ = std::numeric_limits<std::size_t>::max();
@@ -270,8 +305,9 @@ Result<void> StagedFile::Commit() {
 }
 
 Result<std::vector<StagedFile>> StageAll(std::stop_token stop, http::Transport& transport,
-                                         const std::vector<Download>& downloads, std::ostream& out) {
-  return Staging(transport, downloads, out).Run(stop);
+                                         const std::vector<Download>& downloads, std::ostream& out,
+                                         const Cache* cache) {
+  return Staging(transport, downloads, out, cache).Run(stop);
 }
 
 Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,

@@ -15,6 +15,8 @@
 
 namespace lumvex::downloader {
 
+class Cache;
+
 // A downloaded file whose digest was verified, held in a temporary file next
 // to its destination until Commit() moves it there or Discard() removes it.
 // An empty StagedFile (default-made, moved from, committed or discarded)
@@ -68,6 +70,10 @@ struct Download {
 // content is on its way to the disk but not yet flushed, which the caller
 // does for all its files at once.
 //
+// With a `cache`, a file it holds under the expected digest is copied from
+// there instead (Cache::Take()), and a downloaded file, once verified, is
+// added to it; a cache that cannot take it changes nothing of the run.
+//
 // Returns the staged files in the order given. When downloads fail, the
 // error is that of the first of them in that order, as if they had run one
 // after another: a failure cancels the downloads after it, while those
@@ -75,7 +81,8 @@ struct Download {
 // failure leaves no temporary file behind; the destinations themselves are
 // never touched.
 Result<std::vector<StagedFile>> StageAll(std::stop_token stop, http::Transport& transport,
-                                         const std::vector<Download>& downloads, std::ostream& out);
+                                         const std::vector<Download>& downloads, std::ostream& out,
+                                         const Cache* cache = nullptr);
 
 // StageAll() of one file.
 Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,

@@ -505,9 +505,10 @@ Result<std::shared_ptr<Transport>> Transport::Create() {
 
 std::unique_ptr<Exchange> Transport::prepare(std::stop_token stop, Request request, Receiver& receiver,
                                              std::function<void()> answered, std::future<Result<Response>>& answer) {
-  if (!isValidMethod(request.method)) {
+  if (offline_ || !isValidMethod(request.method)) {
     std::promise<Result<Response>> refused;
-    refused.set_value(Fail(fmt::format("invalid method {}", quote(request.method))));
+    refused.set_value(Fail(offline_ ? fmt::format("offline: {} was not sent", Describe(request))
+                                    : fmt::format("invalid method {}", quote(request.method))));
     answer = refused.get_future();
     if (answered) answered();
     return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -88,6 +89,10 @@ class Transport {
   // Connections opened so far.
   long Connections() const;
 
+  // From now on every request is refused with "offline: <request> was not
+  // sent" and no connection is made: a run told to stay off the network.
+  void GoOffline() { offline_ = true; }
+
   struct Loop;
 
  private:
@@ -97,6 +102,7 @@ class Transport {
   std::unique_ptr<Exchange> prepare(std::stop_token stop, Request request, Receiver& receiver,
                                     std::function<void()> answered, std::future<Result<Response>>& answer);
   std::unique_ptr<Loop> loop_;
+  std::atomic<bool> offline_ = false;
 };
 
 // Whether a failed request never reached the server: its host name did not

@@ -59,16 +59,25 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
     }
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
-                    downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out()));
+                    downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out(), env.cache));
   if (checked) LUMVEX_TRY(checkStaged(env, *checked, plans, removals, files));
   for (downloader::StagedFile& file : files) transaction.Install(std::move(file));
   return planPackages(plans);
 }
 
+// The address a planned file comes from: the plan's, else the one the
+// previous record keeps for the same file.
+std::string addressOf(const packagePlan& plan, const project::InstallRecord& previous) {
+  if (!plan.File.URL.empty()) return plan.File.URL;
+  const project::InstalledFile* known = previous.FindPath(plan.Path);
+  if (known == nullptr || !AsciiEqualFold(known->SHA512, plan.File.Hashes.Sha512)) return {};
+  return known->URL;
+}
+
 // The record of this machine after the run: the files of the plan's
 // Modrinth projects (a file from elsewhere is the user's, as a "local"
 // package is).
-project::InstallRecord recordOf(const std::vector<packagePlan>& plans) {
+project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const project::InstallRecord& previous) {
   project::InstallRecord record;
   for (const packagePlan& plan : plans) {
     const FullProject& fp = plan.Project;
@@ -78,7 +87,8 @@ project::InstallRecord recordOf(const std::vector<packagePlan>& plans) {
                             .ProjectID = fp.Project.ID,
                             .Slug = fp.Project.Slug,
                             .Name = fp.Project.Title,
-                            .Version = fp.Version.VersionNumber});
+                            .Version = fp.Version.VersionNumber,
+                            .URL = addressOf(plan, previous)});
   }
   return record;
 }
@@ -93,7 +103,7 @@ Result<void> writeRecord(Transaction& transaction, const std::vector<packagePlan
     LUMVEX_TRY(transaction.Write(project::kRecordIgnorePath, project::kRecordIgnoreText, std::nullopt,
                                  "install record's ignore file"));
   }
-  LUMVEX_TRY_ASSIGN(const std::string text, project::EncodeInstallRecord(recordOf(plans)));
+  LUMVEX_TRY_ASSIGN(const std::string text, project::EncodeInstallRecord(recordOf(plans, previous.record)));
   const auto original = previous.text ? std::optional<std::string_view>(*previous.text) : std::nullopt;
   return transaction.Write(project::kRecordPath, text, original, "install record");
 }

@@ -129,10 +129,11 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
         {.kind = "unfinished-run", .message = "a lumvex run was interrupted and is not finished", .fixable = true});
   }
   for (const std::string& leftover : FindLeftoverFiles()) {
-    findings.push_back({.kind = "leftover",
-                        .path = leftover,
-                        .message = fmt::format("{} is a temporary file an interrupted run left", PrintablePath(leftover)),
-                        .fixable = true});
+    findings.push_back(
+        {.kind = "leftover",
+         .path = leftover,
+         .message = fmt::format("{} is a temporary file an interrupted run left", PrintablePath(leftover)),
+         .fixable = true});
   }
   // A backup outside an unfinished run is one a failed run could not put
   // back: it may hold the user's only copy, so it stays for them to look at.
@@ -188,7 +189,7 @@ void checkJarMetadata(const loadedProject& loaded, std::vector<Finding>& finding
 
 bool Examination::Healthy() const { return std::ranges::none_of(findings, &Finding::problem); }
 
-Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded) {
+Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const loadedProject& loaded) {
   Examination examination;
   const project::Lock& lock = loaded.lock.lock;
   examination.packages = lock.Packages.size();

@@ -38,8 +38,9 @@ struct Examination {
 // installed that the lock no longer holds; an unfinished run, temporary
 // files and backups left behind; files of the install directories no
 // package accounts for (notes); what the jars of the mods and plugins
-// folders declare, as install checks it. Asks the service only for the slugs that
-// manifest entries are named by, when the record does not know them.
-Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded);
+// folders declare, as install checks it. Asks the service only for the
+// slugs that manifest entries are named by, when the record does not know
+// them, and asks nobody without a client.
+Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const loadedProject& loaded);
 
 }  // namespace lumvex::install

@@ -4,6 +4,7 @@
 #include <stop_token>
 #include <string_view>
 
+#include "downloader/cache.h"
 #include "http/transport.h"
 #include "modrinth/client.h"
 #include "prompt/console.h"
@@ -11,7 +12,9 @@
 namespace lumvex::install {
 
 // What an install run works with: the command's cancellation token, the
-// console, the shared API client and the transport the downloads go through.
+// console, the shared API client, the transport the downloads go through,
+// the user's download cache (none when it is bypassed) and whether the run
+// may connect to nothing.
 struct Environment {
   std::stop_token stop;
   prompt::Console& console;
@@ -22,6 +25,8 @@ struct Environment {
   // Where a redirect of a download may lead, besides what the transport
   // allows every request; none: anywhere.
   std::function<Result<void>(std::string_view url)> checkDownloadRedirect;
+  const downloader::Cache* cache = nullptr;
+  bool offline = false;
 };
 
 }  // namespace lumvex::install

@@ -8,6 +8,7 @@
 #include "base/quote.h"
 #include "install/apply.h"
 #include "install/artifact_path.h"
+#include "install/cached_files.h"
 #include "install/channel.h"
 #include "install/file_choice.h"
 #include "install/jar_checks.h"
@@ -175,6 +176,7 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
     }
     plans.push_back(std::move(plan));
   }
+  LUMVEX_TRY(markCached(env, plans));
   return plans;
 }
 

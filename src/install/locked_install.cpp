@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/quote.h"
+#include "install/cached_files.h"
 #include "install/installed_file.h"
 #include "install/jar_checks.h"
 #include "install/plan_table.h"
@@ -51,17 +53,29 @@ Result<std::vector<packagePlan>> plansOf(const project::Lock& lock) {
   return plans;
 }
 
-// The published file of every plan to download: from the version the lock
-// names, the file with the digest the lock records.
-Result<void> findDownloads(Environment& env, std::vector<packagePlan>& plans) {
+// Where the install record says the plan's file was downloaded from, when
+// it recorded this very file.
+std::string recordedAddress(const project::InstallRecord& record, const packagePlan& plan) {
+  const project::InstalledFile* file = record.FindPath(plan.Path);
+  if (file == nullptr || !AsciiEqualFold(file->SHA512, plan.File.Hashes.Sha512)) return {};
+  return file->URL;
+}
+
+// Where each plan to download comes from: the address the install record
+// keeps for it, else, for a file the cache does not hold, asked in bulk,
+// the file with the digest the lock records of the version the lock names.
+// A cached file keeps its recorded address in case its entry is damaged.
+Result<void> findDownloads(Environment& env, const project::InstallRecord& record, std::vector<packagePlan>& plans) {
   std::vector<std::string> versionIDs;
-  for (const packagePlan& plan : plans) {
-    if (plan.Download) versionIDs.push_back(plan.Project.Version.ID);
+  for (packagePlan& plan : plans) {
+    if (!plan.Download) continue;
+    plan.File.URL = recordedAddress(record, plan);
+    if (plan.File.URL.empty() && !plan.Cached) versionIDs.push_back(plan.Project.Version.ID);
   }
   if (versionIDs.empty()) return {};
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, env.client.GetVersionsByID(env.stop, versionIDs));
   for (packagePlan& plan : plans) {
-    if (!plan.Download) continue;
+    if (!plan.Download || plan.Cached || !plan.File.URL.empty()) continue;
     const auto version = std::ranges::find(versions, plan.Project.Version.ID, &modrinth::Version::ID);
     if (version == versions.end()) {
       return Fail(fmt::format("version {} of {} ({}) is no longer on Modrinth",
@@ -100,7 +114,8 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   // is hashed when asked for.
   digestsAhead digests({});
   const removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans, digests);
-  LUMVEX_TRY_ASSIGN(slugMap slugs, slugsForManifest(env.stop, env.client, loaded.manifest, lock, loaded.record.record));
+  modrinth::Client* client = env.offline ? nullptr : &env.client;
+  LUMVEX_TRY_ASSIGN(slugMap slugs, slugsForManifest(env.stop, client, loaded.manifest, lock, loaded.record.record));
   noteEntriesWithoutPackage(env, loaded, slugs);
 
   const bool downloads = std::ranges::any_of(plans, &packagePlan::Download);
@@ -108,9 +123,11 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
     env.console.Out() << "Every file matches lumvex.lock; nothing to install.\n";
     return {};
   }
-  LUMVEX_TRY(findDownloads(env, plans));
-  // The record written with the files knows every slug.
-  LUMVEX_TRY(lookUpMissingSlugs(env.stop, env.client, lockedProjectIDs(lock), slugs));
+  LUMVEX_TRY(markCached(env, plans));
+  LUMVEX_TRY(findDownloads(env, loaded.record.record, plans));
+  // The record written with the files knows every slug the service can
+  // tell.
+  if (client != nullptr) LUMVEX_TRY(lookUpMissingSlugs(env.stop, *client, lockedProjectIDs(lock), slugs));
   for (packagePlan& plan : plans) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
 
   LUMVEX_TRY(checkJarsInPlace(env, loaded.manifest, plans, removals));

@@ -15,12 +15,14 @@ struct FullProject {
 };
 
 // One planned install: the file chosen for a project, where it goes, and
-// whether it must be fetched or the file already there is reused.
+// whether it must be fetched or the file already there is reused; a file to
+// fetch that the download cache holds is copied from there.
 struct packagePlan {
   FullProject Project;
   modrinth::VersionFiles File;
   std::string Path;
   bool Download = false;
+  bool Cached = false;
 };
 
 }  // namespace lumvex::install

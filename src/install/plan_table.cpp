@@ -31,11 +31,13 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
   // service says, and no sum of them may overflow.
   double downloadBytes = 0;
   for (const packagePlan& plan : plans) {
-    const std::string action = plan.Download ? terminal::Paint(out, terminal::Style::Download, "download")
-                                             : terminal::Paint(out, terminal::Style::Reuse, "reuse");
+    const std::string action = !plan.Download ? terminal::Paint(out, terminal::Style::Reuse, "reuse")
+                               : plan.Cached  ? terminal::Paint(out, terminal::Style::Reuse, "cached")
+                                              : terminal::Paint(out, terminal::Style::Download, "download");
     packages.push_back({Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber),
                         fmt::sprintf("%.2f MiB  %s", static_cast<double>(plan.File.Size) / kBytesPerMiB, action)});
-    if (plan.Download) downloadBytes += static_cast<double>(plan.File.Size);
+    // What the cache holds comes from no network.
+    if (plan.Download && !plan.Cached) downloadBytes += static_cast<double>(plan.File.Size);
   }
   std::vector<std::vector<std::string>> updated;
   for (const plannedUpdate& update : removals.updates) {

@@ -54,11 +54,13 @@ std::vector<std::string> entriesWithoutPackage(const project::Manifest& manifest
   return names;
 }
 
-Result<slugMap> slugsForManifest(std::stop_token stop, modrinth::Client& client, const project::Manifest& manifest,
+Result<slugMap> slugsForManifest(std::stop_token stop, modrinth::Client* client, const project::Manifest& manifest,
                                  const project::Lock& lock, const project::InstallRecord& record) {
   const std::vector<std::string> ids = lockedProjectIDs(lock);
   slugMap slugs = recordedSlugs(record, ids);
-  if (!entriesWithoutPackage(manifest, lock, slugs).empty()) LUMVEX_TRY(lookUpMissingSlugs(stop, client, ids, slugs));
+  if (client != nullptr && !entriesWithoutPackage(manifest, lock, slugs).empty()) {
+    LUMVEX_TRY(lookUpMissingSlugs(stop, *client, ids, slugs));
+  }
   return slugs;
 }
 

@@ -37,8 +37,9 @@ std::vector<std::string> entriesWithoutPackage(const project::Manifest& manifest
 
 // The slugs manifest entries can be matched by: the record's, and when an
 // entry matches no package by them and some package's slug is unknown, the
-// service's answer for the unknown ones.
-Result<slugMap> slugsForManifest(std::stop_token stop, modrinth::Client& client, const project::Manifest& manifest,
+// service's answer for the unknown ones (none without a client: a run that
+// may not connect).
+Result<slugMap> slugsForManifest(std::stop_token stop, modrinth::Client* client, const project::Manifest& manifest,
                                  const project::Lock& lock, const project::InstallRecord& record);
 
 }  // namespace lumvex::install

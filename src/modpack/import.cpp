@@ -11,6 +11,7 @@
 #include "base/temp_file.h"
 #include "downloader/sha512.h"
 #include "install/apply.h"
+#include "install/cached_files.h"
 #include "install/installed_file.h"
 #include "install/plan_table.h"
 #include "install/transaction.h"
@@ -214,6 +215,7 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   }
   std::ranges::stable_sort(result.plans, {},
                            [](const install::packagePlan& plan) { return plan.Project.Project.Title; });
+  LUMVEX_TRY(install::markCached(env, result.plans));
   return result;
 }
 

@@ -26,6 +26,8 @@ TomlTable fileTable(const InstalledFile& file) {
       .AddText("slug", file.Slug)
       .AddText("name", file.Name)
       .AddText("version", file.Version);
+  // A file reused from before lumvex knew addresses has none.
+  if (!file.URL.empty()) table.AddText("url", file.URL);
   return table;
 }
 
@@ -37,6 +39,7 @@ Result<InstalledFile> readFile(const TomlTableReader& reader) {
   LUMVEX_TRY(reader.Text("slug", file.Slug));
   LUMVEX_TRY(reader.Text("name", file.Name));
   LUMVEX_TRY(reader.Text("version", file.Version));
+  LUMVEX_TRY(reader.Text("url", file.URL));
   // The digest is what makes a file lumvex's to replace or remove.
   if (!IsHexDigest(file.SHA512, kSHA512Digits)) {
     return Fail(reader.Source().ErrorAt(

@@ -18,6 +18,9 @@ struct InstalledFile {
   // Title and version number, to name the file when it goes.
   std::string Name;
   std::string Version;
+  // Where the file was downloaded from, so that it can be fetched again
+  // without asking the service; empty when that is not known.
+  std::string URL;
 
   friend bool operator==(const InstalledFile&, const InstalledFile&) = default;
 };

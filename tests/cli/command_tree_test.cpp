@@ -47,7 +47,7 @@ TEST(CommandTree, DispatchOutcomes) {
 // for.
 TEST(CommandTree, FlagErrors) {
   ProjectDir dir;
-  const std::string searchFlags = "search takes --help, --yes, --index, --offset or --limit";
+  const std::string searchFlags = "search takes --help, --yes, --no-cache, --index, --offset or --limit";
   const std::string limit = "flag --limit takes a whole number from 0 to 100, not ";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"search", "--limit", "300"}, limit + "\"300\""},
@@ -108,6 +108,7 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "\n"
             "Available Commands:\n"
             "  add         Add a Modrinth project\n"
+            "  cache       Show or tidy the download cache\n"
             "  completion  Generate the autocompletion script for the specified shell\n"
             "  doctor      Check the installed project\n"
             "  export      Write the project as a Modrinth pack (.mrpack)\n"
@@ -148,6 +149,7 @@ TEST(CommandTree, CommandHelpShowsLongTextUsageExamplesAndFlags) {
       "Flags:\n"
       "  -h, --help             help for search\n"
       "  -y, --yes              answer every confirmation with its default\n"
+      "  --no-cache             download every file; leave the download cache alone\n"
       "  -i, --index <value>    result ordering: relevance, downloads, follows, newest or updated\n"
       "  -o, --offset <value>   offset (default 0)\n"
       "  -l, --limit <value>    limit, <=100 (default 10)\n";

@@ -50,5 +50,20 @@ TEST(JourneyBinary, SyncAfterHandEdit) {
   SyncAfterHandEdit(runner);
 }
 
+TEST(JourneyBinary, ASecondProjectAndAnImportTakeTheirFilesFromTheCache) {
+  BuiltBinary runner;
+  ASecondProjectAndAnImportTakeTheirFilesFromTheCache(runner);
+}
+
+TEST(JourneyBinary, OfflineRestoresFromTheCacheOrChangesNothing) {
+  BuiltBinary runner;
+  OfflineRestoresFromTheCacheOrChangesNothing(runner);
+}
+
+TEST(JourneyBinary, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
+  BuiltBinary runner;
+  ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -73,5 +73,20 @@ TEST(Journey, SyncAfterHandEdit) {
   SyncAfterHandEdit(runner);
 }
 
+TEST(Journey, ASecondProjectAndAnImportTakeTheirFilesFromTheCache) {
+  InProcess runner;
+  ASecondProjectAndAnImportTakeTheirFilesFromTheCache(runner);
+}
+
+TEST(Journey, OfflineRestoresFromTheCacheOrChangesNothing) {
+  InProcess runner;
+  OfflineRestoresFromTheCacheOrChangesNothing(runner);
+}
+
+TEST(Journey, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
+  InProcess runner;
+  ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

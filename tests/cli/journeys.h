@@ -62,4 +62,15 @@ void RemoveProjectsAndALocalEntry(CommandRunner& runner);
 // sync, sync --check again.
 void SyncAfterHandEdit(CommandRunner& runner);
 
+// add in one project; install of its lock in another and import of its
+// pack, both from the download cache.
+void ASecondProjectAndAnImportTakeTheirFilesFromTheCache(CommandRunner& runner);
+// install --offline restoring deleted files from the cache; with the cache
+// cleared, install --offline and doctor --fix --offline change nothing.
+void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner);
+// A deleted file whose cached copy was altered, the service down: the file
+// is downloaded again from the address the install record keeps; cache
+// verify removes a damaged entry.
+void ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(CommandRunner& runner);
+
 }  // namespace lumvex::testing

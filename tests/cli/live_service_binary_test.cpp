@@ -82,11 +82,14 @@ class LiveServiceBinary : public ::testing::Test {
 TEST_F(LiveServiceBinary, ADownloadCutTwiceCompletesAndCutThreeTimesFails) {
   WriteFile("lumvex.toml",
             "version = 1\n\n[project]\nname = 'Pack'\nminecraft = '1.21.1'\nplatform = 'fabric'\nside = 'client'\n");
-  const std::string bytes(64 * 1024, 'c');
+  // Files of different bytes: one content is one file to the download cache.
+  const auto bytesOf = [](const std::string& id) { return std::string(64 * 1024, id.back()); };
+  const std::string bytes = bytesOf("two");
   for (const auto& [id, cuts] : std::vector<std::pair<std::string, int>>{{"two", 2}, {"three", 3}}) {
     modrinth_.AddProject({.id = id, .slug = id, .title = id});
     modrinth_.AddVersion(
-        id, {id + "1", "1.0", {"1.21.1"}, {"fabric"}, "client_and_server", {modrinth_.AddFile(id + ".jar", bytes)}});
+        id,
+        {id + "1", "1.0", {"1.21.1"}, {"fabric"}, "client_and_server", {modrinth_.AddFile(id + ".jar", bytesOf(id))}});
     modrinth_.Truncate("/files/" + id + ".jar", 1000, cuts);
   }
 
@@ -266,7 +269,8 @@ TEST_F(LiveServiceBinary, InputAUserReallyTypes) {
 
   const auto helpAndBogus = run({"search", "--bogus", "-h"});
   EXPECT_EQ(helpAndBogus.out,
-            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --index, --offset or --limit\n");
+            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --no-cache, --index, --offset or "
+            "--limit\n");
   EXPECT_EQ(helpAndBogus.exitCode, 2);
 
   const auto twice = run({"search", "-l", "5", "-l", "2", "zzz"});

@@ -341,9 +341,10 @@ TEST_F(PackTest, ADeclinedOrFailedImportLeavesNoFolder) {
   EXPECT_EQ(declined.exitCode, 0);
   EXPECT_FALSE(std::filesystem::exists("new"));
 
-  // A download that fails verification undoes the whole run.
+  // A download that fails verification undoes the whole run (the cache,
+  // which holds the file since makeProject(), is bypassed).
   modrinth_.Truncate("/files/" + FileName(kSodium), 10);
-  const auto failed = importInto("new/copy");
+  const auto failed = importInto("new/copy", {"--no-cache"});
   EXPECT_EQ(failed.exitCode, kExitFailure);
   EXPECT_FALSE(std::filesystem::exists("new"));
 }

@@ -52,10 +52,11 @@ TEST(TerminalBinary, FittedStatusErasedColouredAndPlainWhenPiped) {
       ProjectDir dir;
       AddCatalogue(modrinth, {kSodium});
       WriteFile("lumvex.toml", kManifest);
-      // Slow enough for the status line to appear.
+      // Every run downloads, past the cache: the progress line is what is
+      // shown. Slow enough for the status line to appear.
       modrinth.Delay("/v2/project/sodium", std::chrono::milliseconds(800));
       const auto shown =
-          RunLumvexOnTerminal({"add", "sodium"}, dir.Path(), columns, "\n",
+          RunLumvexOnTerminal({"add", "--no-cache", "sodium"}, dir.Path(), columns, "\n",
                               noColour ? std::vector<std::string>{"NO_COLOR=1"} : std::vector<std::string>{});
       ASSERT_EQ(shown.exitCode, 0) << shown.out;
       const std::string context = std::to_string(columns) + (noColour ? " columns, NO_COLOR" : " columns");
@@ -70,7 +71,7 @@ TEST(TerminalBinary, FittedStatusErasedColouredAndPlainWhenPiped) {
       std::filesystem::remove_all(dir.Path() / "mods");
       std::filesystem::remove(dir.Path() / "lumvex.lock");
       WriteFile("lumvex.toml", kManifest);
-      const auto piped = RunLumvex({"add", "sodium"}, dir.Path(), "\n");
+      const auto piped = RunLumvex({"add", "--no-cache", "sodium"}, dir.Path(), "\n");
       EXPECT_EQ(piped.out.find('\x1b'), std::string::npos) << piped.out;
       EXPECT_EQ(StableProgress(piped.out),
                 "Packages (1)\n"
@@ -122,7 +123,7 @@ TEST(TerminalBinary, SideBySideDownloadsShowALineEachWithinTheWidth) {
   for (const unsigned short columns : {40, 80}) {
     ProjectDir dir;
     WriteFile("lumvex.toml", kManifest);
-    std::vector<std::string> args{"add", "--yes"};
+    std::vector<std::string> args{"add", "--yes", "--no-cache"};
     args.insert(args.end(), slugs.begin(), slugs.end());
     const auto shown = RunLumvexOnTerminal(args, dir.Path(), columns, "");
     ASSERT_EQ(shown.exitCode, 0) << shown.out;

@@ -12,6 +12,7 @@
 #include "journeys.h"
 #include "support/binary_runner.h"
 #include "support/child_process.h"
+#include "support/fresh_cache.h"
 #include "support/http2_front.h"
 
 namespace lumvex::testing {
@@ -98,9 +99,11 @@ struct AddOutcome {
   std::map<std::string, std::string> project;
 };
 
-// An add of two mods and their two libraries, the files listed at `fileHost` (or the fake's own).
+// An add of two mods and their two libraries, the files listed at `fileHost` (or the fake's own), on
+// a machine that downloaded none of them yet.
 AddOutcome addWithFilesAt(WindowsBinary& windows, const std::string& fileHost) {
   AddCatalogue(windows.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD}, fileHost);
+  const FreshCache machine;
   ProjectDir dir;
   WriteFile("lumvex.toml", kManifest);
   const CommandResult result = windows.Run({"add", "skyhud", "sodium", "--yes"}, "");
@@ -173,6 +176,21 @@ TEST(WindowsBinary, RemoveProjectsAndALocalEntry) {
 TEST(WindowsBinary, SyncAfterHandEdit) {
   WindowsBinary runner;
   SyncAfterHandEdit(runner);
+}
+
+TEST(WindowsBinary, ASecondProjectAndAnImportTakeTheirFilesFromTheCache) {
+  WindowsBinary runner;
+  ASecondProjectAndAnImportTakeTheirFilesFromTheCache(runner);
+}
+
+TEST(WindowsBinary, OfflineRestoresFromTheCacheOrChangesNothing) {
+  WindowsBinary runner;
+  OfflineRestoresFromTheCacheOrChangesNothing(runner);
+}
+
+TEST(WindowsBinary, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
+  WindowsBinary runner;
+  ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
 }
 
 // Ctrl+C during a download (Wine turns SIGINT into the console's Ctrl+C

@@ -36,7 +36,9 @@ using testing::LumvexProcess;
 constexpr std::size_t kFileBytes = 96 * 1024;
 // Fixed, so a failure can be replayed; the moments still vary with the machine.
 constexpr std::uint32_t kSeed = 1017;
-const std::vector<std::string> kCommand = {"add", "A", "B", "C"};
+// The transaction's own calls are counted and failed: the download cache,
+// outside it, would add calls of its own.
+const std::vector<std::string> kCommand = {"add", "--no-cache", "A", "B", "C"};
 constexpr std::string_view kRolledBack = "Rolled back an interrupted lumvex run; the project is as it was before it.\n";
 constexpr std::string_view kCompleted = "Completed an interrupted lumvex run.\n";
 constexpr const char* kStrace = "/usr/bin/strace";

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "base/error.h"
+#include "install/environment.h"
+#include "install/plan.h"
+
+namespace lumvex::install {
+
+// Marks the plans whose file must be fetched and that the download cache
+// holds. A run that may not connect fails here, before anything changes,
+// when any other file must be fetched, naming them.
+Result<void> markCached(const Environment& env, std::vector<packagePlan>& plans);
+
+}  // namespace lumvex::install
