@@ -8,10 +8,10 @@ include(GNUInstallDirs)
 set(LUMVEX_ZSH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/zsh/site-functions" CACHE STRING
     "Where zsh completions are installed (Debian's zsh reads share/zsh/vendor-completions)")
 # The licence texts of the libraries compiled into the program, as
-# name=file: without a list, the header-only libraries of Debian's packages,
-# whose code every build holds; the other libraries are Debian's own.
-set(LUMVEX_LICENCES "cli11=/usr/share/doc/libcli11-dev/copyright;tomlplusplus=/usr/share/doc/libtomlplusplus-dev/copyright"
-    CACHE STRING "Licence texts installed with the program, as name=file")
+# name=file. A build against Debian's shared libraries holds the code of
+# one, CLI11, which is headers alone; the others come with their packages.
+set(LUMVEX_LICENCES "cli11=/usr/share/doc/libcli11-dev/copyright" CACHE STRING
+    "Licence texts installed with the program, as name=file")
 
 install(TARGETS lumvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -56,10 +56,10 @@ set(CPACK_PACKAGE_NAME lumvex)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "lumvex <${LUMVEX_CONTACT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Minecraft project manager for Modrinth projects")
-set(CPACK_PACKAGE_DESCRIPTION
-    "lumvex manages a Minecraft project directory, a client instance or a server, as a declared set of Modrinth "
-    "projects: mods, plugins, shader packs, data packs and resource packs, resolved, verified by SHA-512 and "
-    "installed as one transaction.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "lumvex manages a Minecraft project directory, a client instance or a server, as a declared set of Modrinth "
+       "projects: mods, plugins, shader packs, data packs and resource packs, resolved, verified by SHA-512 and "
+       "installed as one transaction.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
