@@ -27,3 +27,23 @@ lumvex_prebuilt_library(lumvex::edit FILE libedit.a LINK lumvex::tinfo)
 add_library(lumvex::crypto ALIAS OpenSSL::Crypto)
 
 add_link_options(-static-libstdc++ -static-libgcc)
+
+# The licence texts of everything linked in, from the sources it was built
+# from, or from the Debian package it came with.
+set(lumvex_sources "${LUMVEX_PORTABLE_ROOT}/sources")
+set(LUMVEX_LICENCES "")
+foreach(licence curl=curl-*/COPYING openssl=openssl-*/LICENSE.txt nghttp2=nghttp2-*/COPYING
+                libarchive=libarchive-*/COPYING zlib=zlib-*/LICENSE ncurses=ncurses-*/COPYING
+                libedit=libedit-*/COPYING fmt=fmtlib-*/LICENSE.rst)
+  string(REPLACE "=" ";" licence "${licence}")
+  list(GET licence 0 licence_name)
+  list(GET licence 1 licence_pattern)
+  file(GLOB licence_file "${lumvex_sources}/${licence_pattern}")
+  if(NOT licence_file)
+    message(FATAL_ERROR "no licence text ${lumvex_sources}/${licence_pattern}")
+  endif()
+  list(APPEND LUMVEX_LICENCES "${licence_name}=${licence_file}")
+endforeach()
+list(APPEND LUMVEX_LICENCES boost=/usr/share/doc/libboost-json1.81-dev/copyright
+     cli11=/usr/share/doc/libcli11-dev/copyright tomlplusplus=/usr/share/doc/libtomlplusplus-dev/copyright
+     gcc-runtime=/usr/share/doc/libstdc++-12-dev/copyright)
