@@ -1,7 +1,12 @@
 # Every library is a Debian package installed by scripts/setup; a Windows
-# build takes the same libraries built for Windows by scripts/windows-deps.
+# build takes the same libraries built for Windows by scripts/windows-deps,
+# and the portable Linux build those of scripts/portable-deps.
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows-dependencies.cmake)
+  return()
+endif()
+if(LUMVEX_PORTABLE)
+  include(${CMAKE_CURRENT_LIST_DIR}/portable-dependencies.cmake)
   return()
 endif()
 

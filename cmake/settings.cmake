@@ -2,6 +2,8 @@
 set(LUMVEX_API_BASE_URL "https://api.modrinth.com/v2" CACHE STRING "Base URL of the Modrinth API v2")
 set(LUMVEX_WEB_HOST "modrinth.com" CACHE STRING "Host name of the Modrinth web site")
 set(LUMVEX_CONTACT_EMAIL "contact@lumvex.dev" CACHE STRING "Contact address sent in the User-Agent header")
+set(LUMVEX_CA_FILES "" CACHE STRING
+    "Where the certificate bundle may be, separated by ':', the first that exists used; empty for libcurl's default")
 
 set(LUMVEX_BUILD_VERSION "${PROJECT_VERSION}")
 

@@ -11,40 +11,29 @@ endif()
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 
-function(lumvex_windows_library name)
-  cmake_parse_arguments(LIB "" "FILE" "DEFINITIONS;LINK" ${ARGN})
-  if(LIB_FILE)
-    add_library(${name} STATIC IMPORTED GLOBAL)
-    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION "${lumvex_deps}/lib/${LIB_FILE}")
-  else()
-    add_library(${name} INTERFACE IMPORTED GLOBAL)
-  endif()
-  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${lumvex_deps}/include"
-                                           INTERFACE_COMPILE_DEFINITIONS "${LIB_DEFINITIONS}"
-                                           INTERFACE_LINK_LIBRARIES "${LIB_LINK}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/prebuilt-library.cmake)
 
-lumvex_windows_library(CLI11::CLI11)
-lumvex_windows_library(tomlplusplus::tomlplusplus)
-lumvex_windows_library(fmt::fmt FILE libfmt.a)
-lumvex_windows_library(Boost::json FILE libboost_json.a DEFINITIONS BOOST_ALL_NO_LIB)
-lumvex_windows_library(CURL::libcurl FILE libcurl.a DEFINITIONS CURL_STATICLIB
+lumvex_prebuilt_library(CLI11::CLI11)
+lumvex_prebuilt_library(tomlplusplus::tomlplusplus)
+lumvex_prebuilt_library(fmt::fmt FILE libfmt.a)
+lumvex_prebuilt_library(Boost::json FILE libboost_json.a DEFINITIONS BOOST_ALL_NO_LIB)
+lumvex_prebuilt_library(CURL::libcurl FILE libcurl.a DEFINITIONS CURL_STATICLIB
                        LINK "z;ws2_32;crypt32;secur32;bcrypt;advapi32;iphlpapi")
 # HTTP/2, which libcurl was configured with.
-lumvex_windows_library(lumvex::nghttp2 FILE libnghttp2.a DEFINITIONS NGHTTP2_STATICLIB)
+lumvex_prebuilt_library(lumvex::nghttp2 FILE libnghttp2.a DEFINITIONS NGHTTP2_STATICLIB)
 set_property(TARGET CURL::libcurl APPEND PROPERTY INTERFACE_LINK_LIBRARIES lumvex::nghttp2)
-lumvex_windows_library(lumvex::archive FILE libarchive.a DEFINITIONS LIBARCHIVE_STATIC LINK "z;bcrypt")
-lumvex_windows_library(lumvex::yaml FILE libyaml-cpp.a)
+lumvex_prebuilt_library(lumvex::archive FILE libarchive.a DEFINITIONS LIBARCHIVE_STATIC LINK "z;bcrypt")
+lumvex_prebuilt_library(lumvex::yaml FILE libyaml-cpp.a)
 # SHA-1 and SHA-512 come from the system's CNG.
-lumvex_windows_library(lumvex::crypto LINK bcrypt)
+lumvex_prebuilt_library(lumvex::crypto LINK bcrypt)
 # The console edits lines itself (cursor keys, history) before a program reads them.
-lumvex_windows_library(lumvex::edit)
+lumvex_prebuilt_library(lumvex::edit)
 
 if(LUMVEX_BUILD_TESTS)
-  lumvex_windows_library(GTest::gtest FILE libgtest.a LINK Threads::Threads)
-  lumvex_windows_library(GTest::gtest_main FILE libgtest_main.a LINK GTest::gtest)
-  lumvex_windows_library(GTest::gmock FILE libgmock.a LINK GTest::gtest)
-  lumvex_windows_library(lumvex::httplib LINK "ws2_32;crypt32")
+  lumvex_prebuilt_library(GTest::gtest FILE libgtest.a LINK Threads::Threads)
+  lumvex_prebuilt_library(GTest::gtest_main FILE libgtest_main.a LINK GTest::gtest)
+  lumvex_prebuilt_library(GTest::gmock FILE libgmock.a LINK GTest::gtest)
+  lumvex_prebuilt_library(lumvex::httplib LINK "ws2_32;crypt32")
 endif()
 
 # One file that runs anywhere: no DLL of the compiler's runtimes. GCC 12

@@ -24,6 +24,7 @@ void RegisterVersionCommand(CommandTree& tree);
 void RegisterHelpCommand(CommandTree& tree);
 void RegisterCompletionCommand(CommandTree& tree);
 void RegisterManifestEntriesCommand(CommandTree& tree);
+void RegisterManPageCommand(CommandTree& tree);
 
 // The lines of `lumvex version` and `lumvex --version`.
 std::string VersionText();

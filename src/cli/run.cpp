@@ -29,6 +29,7 @@ Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& c
   RegisterHelpCommand(tree);
   RegisterCompletionCommand(tree);
   RegisterManifestEntriesCommand(tree);
+  RegisterManPageCommand(tree);
 
   std::stop_source stop;
   return tree.Execute(args, console, stop.get_token(), options);

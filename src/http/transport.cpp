@@ -11,7 +11,9 @@
 #include <system_error>
 #include <thread>
 
+#include "base/build_info.h"
 #include "base/exception_error.h"
+#include "base/files.h"
 #include "base/quote.h"
 #include "base/system_proxy.h"
 #include "http/redirect.h"
@@ -111,6 +113,23 @@ class ProxyChoices {
   std::map<std::string, std::optional<std::string>> byOrigin_;  // guarded by mutex_
 };
 
+// The certificates to trust: in a build that lists where distributions keep
+// their bundle (a portable one, whose TLS library knows no folder of the
+// machine), the first of those that exists; otherwise libcurl's own choice.
+const char* caFile() {
+  static const std::string chosen = [] {
+    const std::string_view candidates = build::kCAFiles;
+    for (std::size_t start = 0; start < candidates.size();) {
+      const std::size_t end = std::min(candidates.find(':', start), candidates.size());
+      const std::string candidate(candidates.substr(start, end - start));
+      if (!candidate.empty() && PathExists(candidate).value_or(false)) return candidate;
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return chosen.empty() ? nullptr : chosen.c_str();
+}
+
 }  // namespace
 
 std::string Describe(const Request& request) { return fmt::format("{} {}", request.method, quote(request.url)); }
@@ -167,6 +186,7 @@ class Exchange {
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this),
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L),
         curl_easy_setopt(easy, CURLOPT_PROXY, proxy ? proxy->c_str() : nullptr),
+        caFile() == nullptr ? CURLE_OK : curl_easy_setopt(easy, CURLOPT_CAINFO, caFile()),
     };
     for (CURLcode code : codes) {
       if (code != CURLE_OK) return Fail(fmt::format("{}: {}", Describe(request_), curl_easy_strerror(code)));

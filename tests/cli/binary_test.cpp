@@ -28,7 +28,7 @@ TEST(Binary, ExitCodes) {
   EXPECT_TRUE(noArgs.out.starts_with("Lumvex is a minecraft project manager\n"));
 
   const auto version = RunLumvex({"version"}, dir.Path());
-  EXPECT_TRUE(version.out.starts_with("Version: 0.0.1\n"));
+  EXPECT_TRUE(version.out.starts_with("Version: " + testing::ReadFile(LUMVEX_VERSION_FILE))) << version.out;
   EXPECT_EQ(version.exitCode, 0);
 
   testing::WriteFile(dir.Path() / "lumvex.toml",
