@@ -12,6 +12,7 @@
 #include "install/order.h"
 #include "install/plan_table.h"
 #include "install/resolver.h"
+#include "project/recorded_paths.h"
 
 namespace lumvex::install {
 namespace {
@@ -100,6 +101,7 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
   LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
+  LUMVEX_TRY(project::CheckRecordedPaths(loaded.manifest.GetPath(), loaded.lock.lock, loaded.record.record));
   const project::Manifest& manifest = loaded.manifest;
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}));
