@@ -122,16 +122,21 @@ Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findi
 }
 
 Result<void> checkRuns(std::vector<Finding>& findings) {
-  LUMVEX_TRY_ASSIGN(const bool unfinished, PathExists(kJournalPath));
-  if (unfinished) {
+  const Result<std::optional<FoundJournal>> journal = FindJournal();
+  const bool unfinished = !journal || *journal;
+  if (!journal) {
+    findings.push_back(
+        {.kind = "untrusted-journal", .path = project::CleanPath(kJournalPath), .message = journal.error().Message()});
+  } else if (*journal) {
     findings.push_back(
         {.kind = "unfinished-run", .message = "a lumvex run was interrupted and is not finished", .fixable = true});
   }
   for (const std::string& leftover : FindLeftoverFiles()) {
-    findings.push_back({.kind = "leftover",
-                        .path = leftover,
-                        .message = fmt::format("{} is a temporary file an interrupted run left", PrintablePath(leftover)),
-                        .fixable = true});
+    findings.push_back(
+        {.kind = "leftover",
+         .path = leftover,
+         .message = fmt::format("{} is a temporary file an interrupted run left", PrintablePath(leftover)),
+         .fixable = true});
   }
   // A backup outside an unfinished run is one a failed run could not put
   // back: it may hold the user's only copy, so it stays for them to look at.

@@ -16,7 +16,8 @@ struct Finding {
   bool problem = true;
   // What kind of finding it is, one word: "missing", "changed", "not-a-file",
   // "not-locked", "not-in-manifest", "duplicate", "stale", "unfinished-run",
-  // "leftover", "backup" or "untracked".
+  // "untrusted-journal" (a journal recovery refuses to act on), "leftover",
+  // "backup" or "untracked".
   std::string kind;
   std::string path;  // the file it is about; empty for an entry or the run
   std::string message;

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "install/journal.h"
+#include "install/journal_check.h"
 #include "project/install_record.h"
 #include "project/manifest.h"
 
@@ -85,28 +86,42 @@ std::vector<std::string> FindLeftoverFiles() {
   return leftovers;
 }
 
-Result<void> RecoverInterruptedRun(std::ostream& notices) {
-  auto text = ReadWholeFile(kJournalPath);
-  if (!text && !text.error().IsNotExist()) return Fail(std::move(text).error());
-  // A journal is flushed before anything it names moves, so an empty one
-  // is a run cut off by a power loss before that flush: nothing moved.
-  if (text && text->empty()) {
-    LUMVEX_TRY(RemoveFile(kJournalPath));
-  } else if (text) {
+Result<std::optional<FoundJournal>> FindJournal() {
+  for (const std::string_view path : {kJournalPath, kOldJournalPath}) {
+    auto text = ReadWholeFile(path);
+    if (!text && text.error().IsNotExist()) continue;
+    if (!text) return Fail(std::move(text).error());
+    const std::string origin = project::CleanPath(path);
+    FoundJournal found{.path = std::string(path)};
+    // A journal is flushed before anything it names moves, so an empty one
+    // is a run cut off by a power loss before that flush: nothing moved.
+    if (text->empty()) return found;
     auto journal = DecodeJournal(*text);
-    if (!journal) {
-      return Fail(Error::Wrap(fmt::format("read {}", kJournalPath), std::move(journal).error()));
+    if (!journal) return Fail(Error::Wrap(fmt::format("read {}", origin), std::move(journal).error()));
+    auto checked = CheckJournal(std::move(*journal), origin);
+    if (!checked) {
+      return Fail(Error::Wrap(fmt::format("the journal {} is not acted on", origin), std::move(checked).error()));
     }
-    const bool complete = std::all_of(journal->steps.begin(), journal->steps.end(), carriedOut);
+    found.journal = std::move(*checked);
+    return found;
+  }
+  return std::nullopt;
+}
+
+Result<void> RecoverInterruptedRun(std::ostream& notices) {
+  LUMVEX_TRY_ASSIGN(const std::optional<FoundJournal> found, FindJournal());
+  if (found && found->journal) {
+    const Journal& journal = *found->journal;
+    const bool complete = std::all_of(journal.steps.begin(), journal.steps.end(), carriedOut);
     if (complete) {
-      forward(*journal);
+      forward(journal);
       notices << "Completed an interrupted lumvex run.\n";
     } else {
-      backward(*journal, notices);
+      backward(journal, notices);
       notices << "Rolled back an interrupted lumvex run; the project is as it was before it.\n";
     }
-    LUMVEX_TRY(RemoveFile(kJournalPath));
   }
+  if (found) LUMVEX_TRY(RemoveFile(found->path));
   for (const std::string& leftover : FindLeftoverFiles()) (void)RemoveFile(leftover);
   // A run killed before its journal existed leaves the record's folder it
   // made, empty once its temporary files are gone; a folder in use is not

@@ -103,14 +103,16 @@ Result<void> Transaction::chooseBackupNames() {
 }
 
 Result<void> Transaction::writeJournal() {
+  const std::filesystem::path journalPath(kJournalPath);
+  LUMVEX_TRY(PrepareDirectory(DirectoryOf(journalPath)));
   Journal journal;
   for (const auto& dir : createdDirectories_) journal.createdDirectories.push_back(dir.string());
   for (const Step& step : steps_) {
     journal.steps.push_back({step.kind, step.target.string(), step.staged.Path().string(), step.backup.string()});
   }
-  LUMVEX_TRY(storage_.Watch("."));
-  LUMVEX_TRY_ASSIGN(TempFile file, fill(TempFile::Create(".", kMetadataPrefix), EncodeJournal(journal)));
-  LUMVEX_TRY(file.CommitOver(kJournalPath));
+  LUMVEX_TRY_ASSIGN(TempFile file,
+                    fill(TempFile::Create(DirectoryOf(journalPath), kMetadataPrefix), EncodeJournal(journal)));
+  LUMVEX_TRY(file.CommitOver(journalPath));
   journaled_ = true;
   return {};
 }
@@ -219,12 +221,16 @@ Result<void> Transaction::undo(Step& step) {
   return restored;
 }
 
+// In step order, so the copies of the project files go last, and none after
+// the first that fails: while a removed file's backup waits, the previous
+// lock and record that give it to lumvex wait too, for the next run's check
+// of the journal.
 bool Transaction::deleteBackups() {
   bool deleted = true;
   for (Step& step : steps_) {
     const std::filesystem::path backup =
         step.kind == Kind::Write ? step.originalCopy.Release() : (step.movedAside ? step.backup : "");
-    if (!backup.empty() && !RemoveFile(backup)) deleted = false;
+    if (deleted && !backup.empty() && !RemoveFile(backup)) deleted = false;
   }
   return deleted;
 }
