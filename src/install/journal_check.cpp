@@ -59,13 +59,7 @@ Result<std::string> checkTarget(const JournalStep& step, std::string_view origin
     }
     return cleaned;
   }
-  LUMVEX_TRY_ASSIGN(std::string cleaned, project::CheckProjectPath(step.target, origin));
-  if (project::IsTemporaryFileName(cleaned)) {
-    return Fail(refusal(origin, "target", step.target, "it names a temporary file of lumvex"));
-  }
-  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(cleaned));
-  if (kind == EntryKind::Directory) return Fail(refusal(origin, "target", step.target, "it is a directory"));
-  return cleaned;
+  return project::CheckTargetPath(step.target, origin);
 }
 
 Result<JournalStep> checkStep(const JournalStep& step, std::string_view origin) {

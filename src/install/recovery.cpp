@@ -12,6 +12,7 @@
 #include "install/journal_check.h"
 #include "project/install_record.h"
 #include "project/manifest.h"
+#include "project/path_rule.h"
 
 namespace lumvex::install {
 namespace {
@@ -66,7 +67,11 @@ void backward(const Journal& journal, std::ostream& notices) {
 std::set<std::string> TemporaryFileDirectories() {
   std::set<std::string> dirs{".", std::string(project::kRecordDirectory)};
   if (auto manifest = project::LoadManifest()) {
-    for (const std::string& dir : manifest->GetPath().Directories()) dirs.insert(dir);
+    // Only the directories this project may write: a manifest that names
+    // another place gives lumvex nothing to clean there.
+    for (const std::string& dir : manifest->GetPath().Directories()) {
+      if (auto inside = project::CheckInstallDirectory(dir)) dirs.insert(*inside);
+    }
   }
   return dirs;
 }

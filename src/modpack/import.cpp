@@ -15,7 +15,9 @@
 #include "install/plan_table.h"
 #include "install/transaction.h"
 #include "modpack/loaders.h"
+#include "modpack/pack_path.h"
 #include "project/lock.h"
+#include "project/path_rule.h"
 #include "project/paths.h"
 
 namespace lumvex::modpack {
@@ -66,17 +68,14 @@ project::Package localPackage(const std::string& path, std::int64_t size, std::s
                           .Direct = true};
 }
 
-// Writing through a symbolic link in the target directory could land
-// anywhere: no element of a path the pack writes may be one.
-Result<void> refuseLinks(const std::string& path) {
-  std::filesystem::path prefix;
-  for (const auto& element : std::filesystem::path(path)) {
-    prefix /= element;
-    LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(prefix));
-    if (kind == EntryKind::Missing) return {};
-    if (kind == EntryKind::SymbolicLink) {
-      return Fail(fmt::format("the pack writes {} through the symbolic link {}", quote(path), quote(prefix.string())));
-    }
+// Every file of the pack is checked against the folder it goes to before
+// anything is asked or written: the project's path rule, and for the
+// files of the index, which the lock will hold, a place in an install
+// directory.
+Result<void> checkTargets(const PackImport& pack, const std::vector<const PackFile*>& files) {
+  for (const PackFile* file : files) LUMVEX_TRY(project::CheckInstalledPath(file->path, kPackOrigin, project::Paths{}));
+  for (const OverrideFile& override : pack.contents.overrides) {
+    LUMVEX_TRY(project::CheckTargetPath(override.path, kPackOrigin));
   }
   return {};
 }
@@ -158,8 +157,7 @@ struct importPlan {
 
 Result<importPlan> planImport(install::Environment& env, const PackImport& pack) {
   const std::vector<const PackFile*> files = filesForSide(pack);
-  for (const PackFile* file : files) LUMVEX_TRY(refuseLinks(file->path));
-  for (const OverrideFile& override : pack.contents.overrides) LUMVEX_TRY(refuseLinks(override.path));
+  LUMVEX_TRY(checkTargets(pack, files));
 
   std::vector<std::string> digests;
   for (const PackFile* file : files) digests.push_back(file->sha512);

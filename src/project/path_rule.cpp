@@ -12,6 +12,8 @@
 namespace lumvex::project {
 namespace {
 
+constexpr std::string_view kManifestOrigin = "lumvex.toml";
+
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool startsWithDrive(std::string_view path) {
@@ -121,12 +123,17 @@ bool IsTemporaryFileName(std::string_view path) {
   return AsciiLower(name).starts_with(".lumvex-");
 }
 
-Result<std::string> CheckInstalledPath(std::string_view path, std::string_view origin, const Paths& paths) {
+Result<std::string> CheckTargetPath(std::string_view path, std::string_view origin) {
   LUMVEX_TRY_ASSIGN(std::string cleaned, CheckProjectPath(path, origin));
   if (IsTemporaryFileName(cleaned)) return Fail(refusal(path, origin, "it names a temporary file of lumvex"));
   if (const Result<EntryKind> kind = Inspect(cleaned); kind && *kind == EntryKind::Directory) {
     return Fail(refusal(path, origin, "it is a directory"));
   }
+  return cleaned;
+}
+
+Result<std::string> CheckInstalledPath(std::string_view path, std::string_view origin, const Paths& paths) {
+  LUMVEX_TRY_ASSIGN(std::string cleaned, CheckTargetPath(path, origin));
   for (const std::string& dir : paths.Directories()) {
     const std::string cleanedDir = CleanPath(dir);
     if (cleanedDir == "." || cleaned.starts_with(cleanedDir + "/")) return cleaned;
@@ -134,11 +141,14 @@ Result<std::string> CheckInstalledPath(std::string_view path, std::string_view o
   return Fail(refusal(path, origin, "it lies in no install directory"));
 }
 
+Result<std::string> CheckInstallDirectory(std::string_view dir) {
+  LUMVEX_TRY_ASSIGN(std::string cleaned, cleanRelative(dir, kManifestOrigin));
+  if (cleaned == ".") return cleaned;
+  return CheckProjectPath(dir, kManifestOrigin);
+}
+
 Result<void> CheckInstallDirectories(const Paths& paths) {
-  for (const std::string& dir : paths.Directories()) {
-    LUMVEX_TRY_ASSIGN(const std::string cleaned, cleanRelative(dir, "lumvex.toml"));
-    if (cleaned != ".") LUMVEX_TRY(CheckProjectPath(dir, "lumvex.toml"));
-  }
+  for (const std::string& dir : paths.Directories()) LUMVEX_TRY(CheckInstallDirectory(dir));
   return {};
 }
 

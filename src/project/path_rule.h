@@ -30,14 +30,18 @@ Result<std::string> CheckPathSpelling(std::string_view path, std::string_view or
 // temporary files (".lumvex-download-*", ".lumvex-backup-*", ...).
 bool IsTemporaryFileName(std::string_view path);
 
+// A file lumvex puts in place: the rule above, a name that is no temporary
+// file's, and no directory there, since what lumvex replaces or removes is
+// moved aside whole.
+Result<std::string> CheckTargetPath(std::string_view path, std::string_view origin);
+
 // A file lumvex installs and records (a lock package, an install record
-// entry): the rule above, a name that is no temporary file's, and a place
-// in one of the install directories of `paths`; no directory may be there,
-// since what lumvex replaces or removes there is moved aside whole.
+// entry): a target that lies in one of the install directories of `paths`.
 Result<std::string> CheckInstalledPath(std::string_view path, std::string_view origin, const Paths& paths);
 
-// The install directories of [paths] for a command that writes into them:
-// each obeys the rule (the project folder itself, ".", is allowed).
+// An install directory of [paths] for a command that writes into it: it
+// obeys the rule, or is the project folder itself ("."). The cleaned path.
+Result<std::string> CheckInstallDirectory(std::string_view dir);
 Result<void> CheckInstallDirectories(const Paths& paths);
 
 }  // namespace lumvex::project
