@@ -55,8 +55,12 @@ CLI::App& CommandTree::Add(Command command) {
   // Flags added from here on: given twice, the last value wins.
   sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   auto yes = std::make_shared<bool>(false);
-  if (command.asks) sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
-  commands_[name] = Entry{std::move(command), sub, std::move(args), std::move(yes)};
+  auto force = std::make_shared<bool>(false);
+  if (command.asks) {
+    sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
+    sub->add_flag("--force", *force, "replace files lumvex did not install (each kept as <name>.lumvex-old)");
+  }
+  commands_[name] = Entry{std::move(command), sub, std::move(args), std::move(yes), std::move(force)};
   return *sub;
 }
 
@@ -100,6 +104,7 @@ Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
   for (auto& [name, entry] : commands_) {
     entry.args->clear();
     *entry.yes = false;
+    *entry.force = false;
   }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -156,6 +161,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
   }
   if (*entry.yes) console.AnswerWithDefaults();
+  context.force = *entry.force;
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
   LUMVEX_TRY(entry.command.run(context));
   return context.exitCode;

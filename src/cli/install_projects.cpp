@@ -9,7 +9,7 @@ namespace lumvex::cli {
 Result<install::Environment> installEnvironment(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   LUMVEX_TRY_ASSIGN(http::Transport * transport, context.services.Transport());
-  return install::Environment{context.stop, context.console, *client, *transport};
+  return install::Environment{context.stop, context.console, *client, *transport, context.force};
 }
 
 Result<install::loadedProject> loadProject(CommandContext& context) {

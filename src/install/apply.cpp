@@ -28,7 +28,8 @@ void recordRequested(project::Manifest& manifest, const std::vector<packagePlan>
 // Stages every download of the plan into the transaction, side by side,
 // and returns the plan's lock packages. Interrupts cancel the downloads.
 Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vector<packagePlan>& plans,
-                                                Transaction& transaction, std::stop_token cancel) {
+                                                const std::vector<std::string>& foreign, Transaction& transaction,
+                                                std::stop_token cancel) {
   std::vector<downloader::Download> downloads;
   for (const packagePlan& plan : plans) {
     if (plan.Download) {
@@ -43,7 +44,10 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
                     downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out()));
-  for (downloader::StagedFile& file : files) transaction.Install(std::move(file));
+  for (downloader::StagedFile& file : files) {
+    const bool keep = std::ranges::find(foreign, project::CleanPath(file.Path)) != foreign.end();
+    transaction.Install(std::move(file), keep);
+  }
   return planPackages(plans);
 }
 
@@ -102,7 +106,7 @@ Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& pl
 
   LUMVEX_TRY(requireOpenOutput(env));
   Transaction transaction(env.console.Out());
-  auto packages = stagePlan(env, plans, transaction, cancel.get_token());
+  auto packages = stagePlan(env, plans, removals.foreign, transaction, cancel.get_token());
   if (!packages) {
     if (interrupts.Interrupted()) return Fail(Error::WithCause("interrupted", std::move(packages).error()));
     return Fail(std::move(packages).error());
@@ -193,8 +197,9 @@ Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& p
 }
 
 Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
-                             const NewProjectWriter& writeProject) {
-  return runTransaction(env, plans, {}, {}, [&](Transaction& transaction, std::vector<project::Package>) {
+                             const std::vector<std::string>& foreign, const NewProjectWriter& writeProject) {
+  const removalPlan removals{.foreign = foreign};
+  return runTransaction(env, plans, removals, {}, [&](Transaction& transaction, std::vector<project::Package>) {
     return writeProject(transaction);
   });
 }

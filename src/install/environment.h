@@ -15,6 +15,9 @@ struct Environment {
   prompt::Console& console;
   modrinth::Client& client;
   http::Transport& transport;
+  // A file lumvex did not install may be replaced without a question's
+  // yes (--force); it is kept aside all the same.
+  bool force = false;
 };
 
 }  // namespace lumvex::install

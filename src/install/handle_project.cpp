@@ -9,6 +9,7 @@
 #include "install/apply.h"
 #include "install/artifact_path.h"
 #include "install/file_choice.h"
+#include "install/foreign_files.h"
 #include "install/order.h"
 #include "install/plan_table.h"
 #include "install/resolver.h"
@@ -106,8 +107,10 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& pro
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, projectIDs, {}));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}, digests));
-  const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
-  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
+  removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
+  LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, loaded.lock.lock, loaded.record.record, digests));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    ConfirmPlan(env.console, plans, removals, {.dryRun = dryRun, .force = env.force}));
   if (!proceed) return {};
   const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());
   return applyPlan(env, plans, removals, requested, loaded);

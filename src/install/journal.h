@@ -22,6 +22,9 @@ struct JournalStep {
   enum class Kind {
     // A downloaded file goes to `target`; a file there first moves to `backup`.
     Install,
+    // As Install, over a file lumvex did not install: once the run is done
+    // `backup` is kept under the target's KeptName, not deleted.
+    Replace,
     // A project file is replaced with `staged`; `backup` holds its previous bytes.
     Write,
     // The file at `target` moves to `backup`, deleted once the run is done.

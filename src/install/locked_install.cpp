@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/quote.h"
+#include "install/foreign_files.h"
 #include "install/installed_file.h"
 #include "install/plan_table.h"
 #include "install/project_slugs.h"
@@ -98,7 +99,8 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   // The lock's files were checked one by one above; what is left to check
   // is hashed when asked for.
   digestsAhead digests({});
-  const removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans, digests);
+  removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans, digests);
+  LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, lock, loaded.record.record, digests));
   LUMVEX_TRY_ASSIGN(slugMap slugs, slugsForManifest(env.stop, env.client, loaded.manifest, lock, loaded.record.record));
   noteEntriesWithoutPackage(env, loaded, slugs);
 
@@ -112,7 +114,8 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   LUMVEX_TRY(lookUpMissingSlugs(env.stop, env.client, lockedProjectIDs(lock), slugs));
   for (packagePlan& plan : plans) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
 
-  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    ConfirmPlan(env.console, plans, removals, {.dryRun = dryRun, .force = env.force}));
   if (!proceed) return {};
   return applyLockedPlan(env, plans, removals, loaded.record);
 }

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "base/quote.h"
+#include "install/foreign_files.h"
 #include "install/journal.h"
 #include "install/journal_check.h"
 #include "project/install_record.h"
@@ -30,9 +32,16 @@ bool exists(const std::string& path) {
 // A step whose new content is still waiting has not been carried out.
 bool carriedOut(const JournalStep& step) { return step.kind == Kind::Remove || !exists(step.staged); }
 
-void forward(const Journal& journal) {
+// Deletes the backups, in step order as the run would have; the file a run
+// replaced that lumvex did not install is kept, not deleted.
+void forward(const Journal& journal, std::ostream& notices) {
   for (const JournalStep& step : journal.steps) {
-    if (!step.backup.empty()) (void)RemoveFile(step.backup);
+    if (step.backup.empty() || !exists(step.backup)) continue;
+    if (step.kind != Kind::Replace) {
+      (void)RemoveFile(step.backup);
+    } else if (auto kept = KeepReplaced(step.backup, step.target)) {
+      notices << fmt::format("Kept the previous {} as {}.\n", PrintablePath(step.target), PrintablePath(*kept));
+    }
   }
 }
 
@@ -119,7 +128,7 @@ Result<void> RecoverInterruptedRun(std::ostream& notices) {
     const Journal& journal = *found->journal;
     const bool complete = std::all_of(journal.steps.begin(), journal.steps.end(), carriedOut);
     if (complete) {
-      forward(journal);
+      forward(journal, notices);
       notices << "Completed an interrupted lumvex run.\n";
     } else {
       backward(journal, notices);

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "base/quote.h"
+#include "install/foreign_files.h"
 
 namespace lumvex::install {
 namespace {
@@ -20,6 +22,7 @@ constexpr unsigned kProjectFileMode = 0644;
 int order(Kind kind) {
   switch (kind) {
     case Kind::Install:
+    case Kind::Replace:
       return 0;
     case Kind::Remove:
       return 1;
@@ -67,8 +70,9 @@ Result<void> Transaction::PrepareDirectory(const std::filesystem::path& dir) {
   return {};
 }
 
-void Transaction::Install(downloader::StagedFile file) {
-  steps_.push_back({.kind = Kind::Install, .target = file.Path, .staged = file.TakeFile()});
+void Transaction::Install(downloader::StagedFile file, bool keepReplaced) {
+  steps_.push_back(
+      {.kind = keepReplaced ? Kind::Replace : Kind::Install, .target = file.Path, .staged = file.TakeFile()});
 }
 
 void Transaction::Remove(const std::string& path) { steps_.push_back({.kind = Kind::Remove, .target = path}); }
@@ -230,7 +234,16 @@ bool Transaction::deleteBackups() {
   for (Step& step : steps_) {
     const std::filesystem::path backup =
         step.kind == Kind::Write ? step.originalCopy.Release() : (step.movedAside ? step.backup : "");
-    if (deleted && !backup.empty() && !RemoveFile(backup)) deleted = false;
+    if (!deleted || backup.empty()) continue;
+    if (step.kind == Kind::Replace) {
+      const auto kept = KeepReplaced(backup.string(), step.target.string());
+      if (kept)
+        notices_ << fmt::format("Kept the previous {} as {}.\n", PrintablePath(step.target.string()),
+                                PrintablePath(*kept));
+      deleted = kept.has_value();
+    } else {
+      deleted = RemoveFile(backup).has_value();
+    }
   }
   return deleted;
 }

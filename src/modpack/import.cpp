@@ -214,11 +214,41 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   return result;
 }
 
+// The files of the folder the import would replace with other bytes: the
+// user's own, since lumvex installed nothing in a new project. An override
+// that lands on a file is read once ahead to compare its bytes.
+Result<std::vector<std::string>> foreignFiles(const PackImport& pack, const std::vector<install::packagePlan>& plans) {
+  std::vector<std::string> foreign;
+  for (const install::packagePlan& plan : plans) {
+    LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(plan.Path));
+    if (plan.Download && kind != EntryKind::Missing) foreign.push_back(plan.Path);
+  }
+  std::vector<OverrideFile> landing;
+  for (const OverrideFile& override : pack.contents.overrides) {
+    LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(override.path));
+    if (kind != EntryKind::Missing) landing.push_back(override);
+  }
+  if (landing.empty()) return foreign;
+  const auto compare = [&](const OverrideFile& file, ZipReader& reader) -> Result<void> {
+    downloader::SHA512Hasher hasher;
+    LUMVEX_TRY(reader.Read(file.size, [&](std::string_view bytes) -> Result<void> {
+      hasher.Update(bytes);
+      return {};
+    }));
+    LUMVEX_TRY_ASSIGN(const bool same, downloader::MatchesSHA512(file.path, hasher.HexDigest()));
+    if (!same) foreign.push_back(file.path);
+    return {};
+  };
+  LUMVEX_TRY(UnpackOverrides(pack.file, pack.name, landing, compare));
+  std::ranges::sort(foreign);
+  return foreign;
+}
+
 // Unpacks the override files into the transaction, each verified on its way
 // into a temporary file beside its target; those in install directories
 // become "local" packages.
 Result<void> stageOverrides(install::Transaction& transaction, const PackImport& pack,
-                            std::vector<project::Package>& packages) {
+                            const std::vector<std::string>& foreign, std::vector<project::Package>& packages) {
   return UnpackOverrides(
       pack.file, pack.name, pack.contents.overrides, [&](const OverrideFile& file, ZipReader& reader) -> Result<void> {
         const std::filesystem::path target(file.path);
@@ -232,7 +262,8 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
         }));
         LUMVEX_TRY(staged.Close());
         if (installKindOf(file.path)) packages.push_back(localPackage(file.path, file.size, hasher.HexDigest()));
-        transaction.Install(downloader::StagedFile(file.path, std::move(staged)));
+        const bool keep = std::ranges::find(foreign, file.path) != foreign.end();
+        transaction.Install(downloader::StagedFile(file.path, std::move(staged)), keep);
         return {};
       });
 }
@@ -252,7 +283,9 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   if (!pack.contents.overrides.empty()) {
     env.console.Out() << fmt::format("The pack's overrides add {} files.\n", pack.contents.overrides.size());
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, install::ConfirmPlan(env.console, plan.plans, {}, false));
+  LUMVEX_TRY_ASSIGN(const std::vector<std::string> foreign, foreignFiles(pack, plan.plans));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    install::ConfirmPlan(env.console, plan.plans, {.foreign = foreign}, {.force = env.force}));
   if (!proceed) return false;
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {
@@ -262,14 +295,14 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
                                   ? localPackage(planned.Path, planned.File.Size, planned.File.Hashes.Sha512)
                                   : install::lockPackage(planned, plan.byID));
     }
-    LUMVEX_TRY(stageOverrides(transaction, pack, lock.Packages));
+    LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
     lock.Normalize();
     LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(plan.manifest));
     LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
     LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, std::nullopt, "manifest"));
     return transaction.Write(project::kLockPath, lockText, std::nullopt, "lock");
   };
-  LUMVEX_TRY(install::applyNewProject(env, plan.plans, writeProject));
+  LUMVEX_TRY(install::applyNewProject(env, plan.plans, foreign, writeProject));
   return true;
 }
 

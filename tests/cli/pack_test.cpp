@@ -2,8 +2,8 @@
 
 #include <boost/json.hpp>
 
-#include "cli_fixture.h"
 #include "base/quote.h"
+#include "cli_fixture.h"
 #include "downloader/sha512.h"
 #include "project/lock.h"
 #include "support/mrpack.h"
@@ -347,7 +347,8 @@ TEST_F(PackTest, ExportRefusesFilesThatChangedAndIncludesOutsideTheProject) {
   EXPECT_EQ(Run({"export"}).out,
             "Unexpected error: \"mods/sodium-0.6.0.jar\" has changed since it was installed; "
             "run lumvex install first\n");
-  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  ASSERT_EQ(Run({"install", "-y", "--force"}).exitCode, 0);
+  std::filesystem::remove("mods/" + FileName(kSodium) + ".lumvex-old");
   EXPECT_EQ(Run({"export", "--include", "../secrets"}).out,
             "Unexpected error: cannot include \"../secrets\": unsafe path \"../secrets\" in --include: it holds "
             "\"..\"\n");
