@@ -83,16 +83,21 @@ bool exists(const std::string& path) {
 }
 
 // The digests the lock and the install record give each path: as the files
-// are now and as the run's backups of them hold them.
-std::map<std::string, std::set<std::string>> knownDigests(const Journal& journal) {
+// are now, as the run's backups of them hold them and as its new versions
+// of them do.
+}  // namespace
+
+RecordedDigests KnownDigests(const Journal& journal) {
   std::vector<std::pair<std::string, std::string_view>> sources{{std::string(kLockFile), kLockFile},
                                                                 {std::string(kRecordFile), kRecordFile}};
   for (const JournalStep& step : journal.steps) {
-    if (step.kind != Kind::Write || step.backup.empty()) continue;
-    if (step.target == kLockFile) sources.emplace_back(step.backup, kLockFile);
-    if (step.target == kRecordFile) sources.emplace_back(step.backup, kRecordFile);
+    if (step.kind != Kind::Write || (step.target != kLockFile && step.target != kRecordFile)) continue;
+    const std::string_view kind = step.target == kLockFile ? kLockFile : kRecordFile;
+    for (const std::string& copy : {step.backup, step.staged}) {
+      if (!copy.empty()) sources.emplace_back(copy, kind);
+    }
   }
-  std::map<std::string, std::set<std::string>> digests;
+  RecordedDigests digests;
   for (const auto& [path, kind] : sources) {
     auto text = ReadWholeFile(path);
     if (!text) continue;
@@ -113,19 +118,15 @@ std::map<std::string, std::set<std::string>> knownDigests(const Journal& journal
   return digests;
 }
 
+namespace {
+
 Result<void> checkRemovals(const Journal& journal, std::string_view origin) {
-  const std::map<std::string, std::set<std::string>> digests = knownDigests(journal);
+  const RecordedDigests digests = KnownDigests(journal);
   for (const JournalStep& step : journal.steps) {
     if (step.kind != Kind::Remove) continue;
     const std::string& file = !step.backup.empty() && exists(step.backup) ? step.backup : step.target;
     if (!exists(file)) continue;
-    const auto known = digests.find(step.target);
-    bool matches = false;
-    for (const std::string& digest : known == digests.end() ? std::set<std::string>{} : known->second) {
-      if (digest.empty()) continue;
-      LUMVEX_TRY_ASSIGN(matches, downloader::MatchesSHA512(file, digest));
-      if (matches) break;
-    }
+    LUMVEX_TRY_ASSIGN(const bool matches, RecordedFor(digests, step.target, file));
     if (!matches) {
       return Fail(refusal(origin, "removal of", step.target, "neither lumvex.lock nor the install record holds it"));
     }
@@ -134,6 +135,17 @@ Result<void> checkRemovals(const Journal& journal, std::string_view origin) {
 }
 
 }  // namespace
+
+Result<bool> RecordedFor(const RecordedDigests& digests, const std::string& target, const std::string& file) {
+  const auto known = digests.find(target);
+  if (known == digests.end()) return false;
+  for (const std::string& digest : known->second) {
+    if (digest.empty()) continue;
+    LUMVEX_TRY_ASSIGN(const bool matches, downloader::MatchesSHA512(file, digest));
+    if (matches) return true;
+  }
+  return false;
+}
 
 Result<Journal> CheckJournal(Journal journal, std::string_view origin) {
   Journal checked;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -19,5 +22,14 @@ namespace lumvex::install {
 // the run created lies inside the project. The result has the paths in
 // their cleaned form; a refusal names `origin`.
 Result<Journal> CheckJournal(Journal journal, std::string_view origin);
+
+// The digests the lock and the install record give each path (cleaned) of a
+// checked journal: as they are now, as the run's backups of them hold them,
+// and as its new versions of them do.
+using RecordedDigests = std::map<std::string, std::set<std::string>>;
+RecordedDigests KnownDigests(const Journal& journal);
+
+// Whether `file` has one of the digests `digests` give for `target`.
+Result<bool> RecordedFor(const RecordedDigests& digests, const std::string& target, const std::string& file);
 
 }  // namespace lumvex::install

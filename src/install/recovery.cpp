@@ -45,15 +45,33 @@ void forward(const Journal& journal, std::ostream& notices) {
   }
 }
 
+// Undoes a file the run moved to a place where nothing was. A download is
+// deleted only when the lock or the record gives the run its bytes; any
+// other file there (a journal may say anything) is kept aside instead.
+void removeMovedIn(const RecordedDigests& digests, const JournalStep& step, std::ostream& notices) {
+  if (step.kind == Kind::Write) {
+    (void)RemoveFile(step.target);
+    return;
+  }
+  if (!exists(step.target)) return;
+  if (const auto recorded = RecordedFor(digests, step.target, step.target); recorded && *recorded) {
+    (void)RemoveFile(step.target);
+  } else if (auto kept = KeepReplaced(step.target, step.target)) {
+    notices << fmt::format("Kept {} as {}.\n", PrintablePath(step.target), PrintablePath(*kept));
+  }
+}
+
 // Puts every file back as it was before the run, last change first. A
 // backup that is gone was put back already; for a target that had none,
 // whatever moved in goes.
 void backward(const Journal& journal, std::ostream& notices) {
+  // Read before any step is undone: undoing removes the new lock and record.
+  const RecordedDigests digests = KnownDigests(journal);
   for (auto step = journal.steps.rbegin(); step != journal.steps.rend(); ++step) {
     const bool movedIn = carriedOut(*step);
     if (!step->staged.empty()) (void)RemoveFile(step->staged);
     if (step->backup.empty()) {
-      if (movedIn && step->kind != Kind::Remove) (void)RemoveFile(step->target);
+      if (movedIn && step->kind != Kind::Remove) removeMovedIn(digests, *step, notices);
       continue;
     }
     if (!exists(step->backup)) continue;

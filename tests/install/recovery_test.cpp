@@ -7,6 +7,7 @@
 
 #include "install/install_fixture.h"
 #include "install/journal.h"
+#include "project/install_record.h"
 #include "project/lock.h"
 
 namespace lumvex::install {
@@ -134,6 +135,27 @@ TEST_F(RecoveryTest, AJournalInTheOldPlaceIsRecoveredOnce) {
   EXPECT_EQ(notices.str(), "Rolled back an interrupted lumvex run; the project is as it was before it.\n");
   EXPECT_EQ(ReadFile("mods/alpha.jar"), "old alpha");
   EXPECT_FALSE(fs::exists(kOldJournalPath));
+}
+
+// Undoing a run deletes a file it moved in only when the lock or the record
+// gives the run those bytes; a journal that says the user's file came in
+// with the run gets it kept aside, never deleted.
+TEST_F(RecoveryTest, RollingBackKeepsAFileNoRecordGivesTheRun) {
+  WriteFile("mods/mine.jar", "the user's own");
+  WriteFile("mods/gamma.jar", "new gamma");
+  journal.steps.insert(journal.steps.begin(),
+                       {{Kind::Install, "mods/mine.jar", "mods/.lumvex-download-gone", ""},
+                        {Kind::Install, "mods/gamma.jar", "mods/.lumvex-download-g", ""},
+                        {Kind::Write, "./.lumvex/installed.toml", "./.lumvex/.lumvex-metadata-r", ""}});
+  const project::InstallRecord record{{{.Path = "mods/gamma.jar", .SHA512 = HexSHA512("new gamma"), .ProjectID = "G"}}};
+  WriteFile(".lumvex/.lumvex-metadata-r", project::EncodeInstallRecord(record).value());
+  EXPECT_EQ(recover(),
+            "Kept mods/mine.jar as mods/mine.jar.lumvex-old.\n"
+            "Rolled back an interrupted lumvex run; the project is as it was before it.\n");
+  EXPECT_EQ(ReadFile("mods/mine.jar.lumvex-old"), "the user's own");
+  EXPECT_FALSE(fs::exists("mods/mine.jar"));
+  EXPECT_FALSE(fs::exists("mods/gamma.jar"));
+  EXPECT_EQ(ReadFile("mods/alpha.jar"), "old alpha");
 }
 
 // A journal arrives with the project like any other file: one that names a
