@@ -58,7 +58,7 @@ void RegisterAddCommand(CommandTree& tree) {
             .minArgs = 1,
             .changesProject = true,
             .asks = true,
-            .preRun = requireManifest,
+            .preRun = requireCheckedProject,
             .run = addCmdExecutor});
 }
 

@@ -66,7 +66,7 @@ void RegisterSearchCommand(CommandTree& tree) {
                             .example = "  lumvex search\n  lumvex search Sodium",
                             .changesProject = true,
                             .asks = true,
-                            .preRun = requireManifest,
+                            .preRun = requireCheckedProject,
                             .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
                             .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}});
   app.add_option("-i,--index", flags->index, "result ordering: relevance, downloads, follows, newest or updated");

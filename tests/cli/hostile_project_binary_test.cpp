@@ -125,7 +125,7 @@ struct HostileCase {
 
 const std::vector<Args> kReadersOfTheProject{{"install", "-y"},       {"doctor"},       {"doctor", "--fix", "-y"},
                                              {"add", "sodium", "-y"}, {"update", "-y"}, {"remove", "sodium", "-y"},
-                                             {"sync", "-y"},          {"export"}};
+                                             {"sync", "-y"},          {"export"},       {"search", "sodium"}};
 const std::vector<Args> kRecoveringCommands{{"install", "-y"}, {"add", "sodium", "-y"},
                                             {"update", "-y"},  {"remove", "sodium", "-y"},
                                             {"sync", "-y"},    {"doctor", "--fix", "-y"}};
