@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <system_error>
 
 namespace lumvex {
 namespace {
@@ -35,6 +36,16 @@ Result<std::filesystem::path> FollowLinks(const std::filesystem::path& path) {
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
   return Fail(Error::FromErrno("follow links " + path.string(), ELOOP));
+}
+
+Result<std::filesystem::path> ResolvePath(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (!error) {
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    if (!error) return resolved;
+  }
+  return Fail(Error::System("resolve " + path.string(), error));
 }
 
 }  // namespace lumvex

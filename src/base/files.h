@@ -99,4 +99,8 @@ Result<std::filesystem::path> ReadLink(const std::filesystem::path& link);
 // links ends at, which need not exist yet.
 Result<std::filesystem::path> FollowLinks(const std::filesystem::path& path);
 
+// The absolute path `path` names once every symbolic link along it is
+// followed; the part that does not exist yet is kept as written, cleaned.
+Result<std::filesystem::path> ResolvePath(const std::filesystem::path& path);
+
 }  // namespace lumvex

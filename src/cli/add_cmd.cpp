@@ -66,7 +66,7 @@ void RegisterAddCommand(CommandTree& tree) {
                 .changesProject = true,
                 .asks = true,
                 .fetchesFiles = true,
-                .preRun = requireManifest,
+                .preRun = requireCheckedProject,
                 .run = [flags](CommandContext& context) { return addCmdExecutor(context, *flags); }});
   app.add_option("--channel", flags->options.channel,
                  "the least stable version type to take, kept in the new entries: release, beta or alpha")

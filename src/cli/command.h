@@ -71,6 +71,8 @@ struct CommandContext {
   const RunOptions& options;
   Services& services;
   std::vector<std::string> args;
+  // --force: files lumvex did not install may be replaced (kept aside).
+  bool force = false;
   int exitCode = kExitDone;
 };
 

@@ -55,7 +55,11 @@ CLI::App& CommandTree::Add(Command command) {
   // Flags added from here on: given twice, the last value wins.
   sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   auto yes = std::make_shared<bool>(false);
-  if (command.asks) sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
+  auto force = std::make_shared<bool>(false);
+  if (command.asks) {
+    sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
+    sub->add_flag("--force", *force, "replace files lumvex did not install (each kept as <name>.lumvex-old)");
+  }
   auto noCache = std::make_shared<bool>(false);
   if (command.fetchesFiles)
     sub->add_flag("--no-cache", *noCache, "download every file; leave the download cache alone");
@@ -63,8 +67,8 @@ CLI::App& CommandTree::Add(Command command) {
   if (command.worksOffline) {
     sub->add_flag("--offline", *offline, "connect to nothing: take every file from the download cache");
   }
-  commands_[name] =
-      Entry{std::move(command), sub, std::move(args), std::move(yes), std::move(noCache), std::move(offline)};
+  commands_[name] = Entry{std::move(command), sub,         std::move(args),   std::move(yes),
+                          std::move(force),   std::move(noCache), std::move(offline)};
   return *sub;
 }
 
@@ -110,6 +114,7 @@ Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
     *entry.yes = false;
     *entry.noCache = false;
     *entry.offline = false;
+    *entry.force = false;
   }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -166,6 +171,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
   }
   if (*entry.yes) console.AnswerWithDefaults();
+  context.force = *entry.force;
   if (*entry.noCache) services.BypassCache();
   if (*entry.offline) services.GoOffline();
   // Found now, before a command moves to another directory (import --dir).

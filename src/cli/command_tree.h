@@ -47,6 +47,7 @@ class CommandTree {
     CLI::App* app = nullptr;
     std::shared_ptr<std::vector<std::string>> args;
     std::shared_ptr<bool> yes;
+    std::shared_ptr<bool> force;
     std::shared_ptr<bool> noCache;
     std::shared_ptr<bool> offline;
   };

@@ -31,6 +31,9 @@ std::string VersionText();
 
 // The pre-run check of commands that work on an existing project.
 Result<void> requireManifest(CommandContext& context);
+// The same, and the paths of the project's files checked (project/
+// recorded_paths.h), for commands that may ask before they load the project.
+Result<void> requireCheckedProject(CommandContext& context);
 
 // Reads "./lumvex.toml" for a command and shows on the error stream one line
 // for each key or table in it that lumvex does not know. A command reads it

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "install/handle_project.h"
+#include "project/recorded_paths.h"
 
 namespace lumvex::cli {
 
@@ -12,6 +13,7 @@ Result<install::Environment> installEnvironment(CommandContext& context) {
                               .console = context.console,
                               .client = *client,
                               .transport = *transport,
+                              .force = context.force,
                               .cache = context.services.Cache(),
                               .offline = context.services.Offline()};
 }
@@ -21,6 +23,7 @@ Result<install::loadedProject> loadProject(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(loaded.manifest, loadManifest(context));
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
+  LUMVEX_TRY(project::CheckRecordedPaths(loaded.manifest.GetPath(), loaded.lock.lock, loaded.record.record));
   return loaded;
 }
 

@@ -67,7 +67,7 @@ void RegisterSearchCommand(CommandTree& tree) {
                             .changesProject = true,
                             .asks = true,
                             .fetchesFiles = true,
-                            .preRun = requireManifest,
+                            .preRun = requireCheckedProject,
                             .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
                             .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}});
   app.add_option("-i,--index", flags->index, "result ordering: relevance, downloads, follows, newest or updated");

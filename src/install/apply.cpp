@@ -61,7 +61,10 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
                     downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out(), env.cache));
   if (checked) LUMVEX_TRY(checkStaged(env, *checked, plans, removals, files));
-  for (downloader::StagedFile& file : files) transaction.Install(std::move(file));
+  for (downloader::StagedFile& file : files) {
+    const bool keep = std::ranges::find(removals.foreign, project::CleanPath(file.Path)) != removals.foreign.end();
+    transaction.Install(std::move(file), keep);
+  }
   return planPackages(plans);
 }
 
@@ -224,8 +227,9 @@ Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& p
 }
 
 Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
-                             const NewProjectWriter& writeProject) {
-  return runTransaction(env, plans, {}, nullptr, {}, [&](Transaction& transaction, std::vector<project::Package>) {
+                             const std::vector<std::string>& foreign, const NewProjectWriter& writeProject) {
+  const removalPlan removals{.foreign = foreign};
+  return runTransaction(env, plans, removals, nullptr, {}, [&](Transaction& transaction, std::vector<project::Package>) {
     return writeProject(transaction);
   });
 }

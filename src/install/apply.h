@@ -50,8 +50,10 @@ Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& p
 // project's other files, the new manifest and lock), the install record of
 // the plan's Modrinth files, and the commit.
 using NewProjectWriter = std::function<Result<void>(Transaction&)>;
+// `foreign` names the files of the folder that the project's files replace
+// (they are kept aside, see foreign_files.h).
 Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
-                             const NewProjectWriter& writeProject);
+                             const std::vector<std::string>& foreign, const NewProjectWriter& writeProject);
 
 // Whether the manifest entry `name` is remote and names the project with
 // this ID and slug: by project_id, by ID or by slug (the service finds a

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "install/channel.h"
+#include "install/foreign_files.h"
 #include "install/handle_project.h"
 #include "install/plan_table.h"
 #include "project/toml_reader.h"
@@ -50,6 +51,8 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
   changePlan change;
   LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, projects, kept, digests));
   change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans, digests);
+  LUMVEX_TRY_ASSIGN(change.removals.foreign,
+                    FindForeignFiles(change.plans, loaded.lock.lock, loaded.record.record, digests));
   change.lock = lockAfter(loaded.lock.lock, planPackages(change.plans));
   return change;
 }
@@ -68,7 +71,8 @@ Result<void> ApplyChange(Environment& env, const changePlan& plan, loadedProject
     env.console.Out() << nothingToDo << '\n';
     return {};
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, shown, plan.removals, dryRun));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    ConfirmPlan(env.console, shown, plan.removals, {.dryRun = dryRun, .force = env.force}));
   if (!proceed) return {};
   return applyPlan(env, plan.plans, plan.removals, {}, loaded);
 }

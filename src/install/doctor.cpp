@@ -123,8 +123,12 @@ Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findi
 }
 
 Result<void> checkRuns(std::vector<Finding>& findings) {
-  LUMVEX_TRY_ASSIGN(const bool unfinished, PathExists(kJournalPath));
-  if (unfinished) {
+  const Result<std::optional<FoundJournal>> journal = FindJournal();
+  const bool unfinished = !journal || *journal;
+  if (!journal) {
+    findings.push_back(
+        {.kind = "untrusted-journal", .path = project::CleanPath(kJournalPath), .message = journal.error().Message()});
+  } else if (*journal) {
     findings.push_back(
         {.kind = "unfinished-run", .message = "a lumvex run was interrupted and is not finished", .fixable = true});
   }

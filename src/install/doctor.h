@@ -16,8 +16,8 @@ struct Finding {
   bool problem = true;
   // What kind of finding it is, one word: "missing", "changed", "not-a-file",
   // "not-locked", "not-in-manifest", "duplicate", "stale", "unfinished-run",
-  // "leftover", "backup", "untracked", or one of what the jars declare
-  // (see jarFinding).
+  // "untrusted-journal" (a journal recovery refuses to act on), "leftover",
+  // "backup", "untracked", or one of what the jars declare (see jarFinding).
   std::string kind;
   std::string path;  // the file it is about; empty for an entry or the run
   std::string message;

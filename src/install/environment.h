@@ -20,6 +20,9 @@ struct Environment {
   prompt::Console& console;
   modrinth::Client& client;
   http::Transport& transport;
+  // A file lumvex did not install may be replaced without a question's
+  // yes (--force); it is kept aside all the same.
+  bool force = false;
   // Whether the run checks what the jars declare before they go in.
   bool checkJars = false;
   // Where a redirect of a download may lead, besides what the transport

@@ -11,11 +11,13 @@
 #include "install/cached_files.h"
 #include "install/channel.h"
 #include "install/file_choice.h"
+#include "install/foreign_files.h"
 #include "install/jar_checks.h"
 #include "install/order.h"
 #include "install/plan_table.h"
 #include "install/resolver.h"
 #include "install/solver.h"
+#include "project/recorded_paths.h"
 
 namespace lumvex::install {
 namespace {
@@ -230,6 +232,7 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& nam
   LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
+  LUMVEX_TRY(project::CheckRecordedPaths(loaded.manifest.GetPath(), loaded.lock.lock, loaded.record.record));
   const project::Manifest& manifest = loaded.manifest;
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   std::vector<std::string> projectIDs = named;
@@ -239,9 +242,11 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& nam
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects,
                     resolveProjects(env, manifest, projectIDs, {}, options.channel));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}, digests));
-  const removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
+  removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
+  LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, loaded.lock.lock, loaded.record.record, digests));
   LUMVEX_TRY(checkJarsInPlace(env, manifest, plans, removals));
-  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    ConfirmPlan(env.console, plans, removals, {.dryRun = dryRun, .force = env.force}));
   if (!proceed) return {};
   const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());
   return applyPlan(env, plans, removals, requested, loaded, options.channel);

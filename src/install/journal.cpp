@@ -14,8 +14,9 @@ namespace {
 constexpr std::string_view kHeader = "lumvex journal 1";
 constexpr std::string_view kDirectory = "directory";
 
-constexpr std::array<std::pair<JournalStep::Kind, std::string_view>, 3> kKinds{{
+constexpr std::array<std::pair<JournalStep::Kind, std::string_view>, 4> kKinds{{
     {JournalStep::Kind::Install, "install"},
+    {JournalStep::Kind::Replace, "replace"},
     {JournalStep::Kind::Write, "write"},
     {JournalStep::Kind::Remove, "remove"},
 }};

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/quote.h"
 #include "install/cached_files.h"
+#include "install/foreign_files.h"
 #include "install/installed_file.h"
 #include "install/jar_checks.h"
 #include "install/plan_table.h"
@@ -113,7 +114,8 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   // The lock's files were checked one by one above; what is left to check
   // is hashed when asked for.
   digestsAhead digests({});
-  const removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans, digests);
+  removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans, digests);
+  LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, lock, loaded.record.record, digests));
   modrinth::Client* client = env.offline ? nullptr : &env.client;
   LUMVEX_TRY_ASSIGN(slugMap slugs, slugsForManifest(env.stop, client, loaded.manifest, lock, loaded.record.record));
   noteEntriesWithoutPackage(env, loaded, slugs);
@@ -131,7 +133,8 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   for (packagePlan& plan : plans) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
 
   LUMVEX_TRY(checkJarsInPlace(env, loaded.manifest, plans, removals));
-  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, plans, removals, dryRun));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    ConfirmPlan(env.console, plans, removals, {.dryRun = dryRun, .force = env.force}));
   if (!proceed) return {};
   return applyLockedPlan(env, plans, removals, loaded.manifest, loaded.record);
 }

@@ -7,6 +7,7 @@
 
 #include "base/quote.h"
 #include "base/terminal_stream.h"
+#include "install/foreign_files.h"
 #include "install/text_columns.h"
 #include "prompt/prompt.h"
 
@@ -25,7 +26,7 @@ void printBlock(std::ostream& out, std::string_view heading, const std::vector<s
 
 }  // namespace
 
-void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals) {
+Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals) {
   std::vector<std::vector<std::string>> packages;
   // Summed as a floating-point number: published sizes are as large as the
   // service says, and no sum of them may overflow.
@@ -53,22 +54,35 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
   if (!packages.empty() || (updated.empty() && removed.empty())) printBlock(out, "Packages", packages);
   if (!updated.empty()) printBlock(out, "Updates", updated);
   if (!removed.empty()) printBlock(out, "Removes", removed);
+  std::vector<std::vector<std::string>> foreign;
+  for (const std::string& path : removals.foreign) {
+    LUMVEX_TRY_ASSIGN(const std::string kept, KeptName(path));
+    foreign.push_back({PrintablePath(path), "kept as " + PrintablePath(kept)});
+  }
+  if (!foreign.empty()) printBlock(out, "Replaces files lumvex did not install", foreign);
   for (const std::string& path : removals.changed) {
     out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", PrintablePath(path));
   }
   out << terminal::Paint(out, terminal::Style::Heading,
                          fmt::sprintf("Total download size: %.2f MiB", downloadBytes / kBytesPerMiB))
       << '\n';
+  return {};
 }
 
 Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                         bool dryRun) {
-  PrintPlan(console.Out(), plans, removals);
-  if (dryRun) {
+                         confirmOptions options) {
+  LUMVEX_TRY(PrintPlan(console.Out(), plans, removals));
+  if (options.dryRun) {
     console.Out() << "Dry run: nothing was changed.\n";
     return false;
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", true));
+  const bool replacesForeign = !removals.foreign.empty();
+  if (replacesForeign && !options.force && console.AnswersWithDefaults()) {
+    return Fail(
+        "the plan replaces files lumvex did not install; nothing was changed (--force replaces them and keeps each "
+        "as <name>.lumvex-old)");
+  }
+  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", !replacesForeign || options.force));
   if (!proceed) console.Out() << "Canceled by user\n";
   return proceed;
 }

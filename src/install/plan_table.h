@@ -11,14 +11,22 @@ namespace lumvex::install {
 
 // Prints the plan as a table with sizes (no empty table when the plan only
 // updates or removes), then the packages it moves to another version, the
-// files it removes other than those of updated packages, those it keeps
-// because they changed, then the total to download.
-void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals);
+// files it removes other than those of updated packages, the files it
+// replaces that lumvex did not install, those it keeps because they
+// changed, then the total to download.
+Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals);
+
+struct confirmOptions {
+  bool dryRun = false;  // show the plan, ask nothing, change nothing
+  bool force = false;   // --force: files lumvex did not install may be replaced
+};
 
 // Prints the plan and asks "Proceed?" with the default yes; a declined plan
-// says "Canceled by user". A dry run asks nothing and says that nothing
-// changed. True when the plan is to be applied.
+// says "Canceled by user". A plan that replaces files lumvex did not
+// install asks with the default no, and when confirmations take their
+// default (--yes) it is refused unless `force`. A dry run asks nothing and
+// says that nothing changed. True when the plan is to be applied.
 Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                         bool dryRun);
+                         confirmOptions options);
 
 }  // namespace lumvex::install

@@ -8,9 +8,13 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "base/quote.h"
+#include "install/foreign_files.h"
 #include "install/journal.h"
+#include "install/journal_check.h"
 #include "project/install_record.h"
 #include "project/manifest.h"
+#include "project/path_rule.h"
 
 namespace lumvex::install {
 namespace {
@@ -28,9 +32,32 @@ bool exists(const std::string& path) {
 // A step whose new content is still waiting has not been carried out.
 bool carriedOut(const JournalStep& step) { return step.kind == Kind::Remove || !exists(step.staged); }
 
-void forward(const Journal& journal) {
+// Deletes the backups, in step order as the run would have; the file a run
+// replaced that lumvex did not install is kept, not deleted.
+void forward(const Journal& journal, std::ostream& notices) {
   for (const JournalStep& step : journal.steps) {
-    if (!step.backup.empty()) (void)RemoveFile(step.backup);
+    if (step.backup.empty() || !exists(step.backup)) continue;
+    if (step.kind != Kind::Replace) {
+      (void)RemoveFile(step.backup);
+    } else if (auto kept = KeepReplaced(step.backup, step.target)) {
+      notices << fmt::format("Kept the previous {} as {}.\n", PrintablePath(step.target), PrintablePath(*kept));
+    }
+  }
+}
+
+// Undoes a file the run moved to a place where nothing was. A download is
+// deleted only when the lock or the record gives the run its bytes; any
+// other file there (a journal may say anything) is kept aside instead.
+void removeMovedIn(const RecordedDigests& digests, const JournalStep& step, std::ostream& notices) {
+  if (step.kind == Kind::Write) {
+    (void)RemoveFile(step.target);
+    return;
+  }
+  if (!exists(step.target)) return;
+  if (const auto recorded = RecordedFor(digests, step.target, step.target); recorded && *recorded) {
+    (void)RemoveFile(step.target);
+  } else if (auto kept = KeepReplaced(step.target, step.target)) {
+    notices << fmt::format("Kept {} as {}.\n", PrintablePath(step.target), PrintablePath(*kept));
   }
 }
 
@@ -38,11 +65,13 @@ void forward(const Journal& journal) {
 // backup that is gone was put back already; for a target that had none,
 // whatever moved in goes.
 void backward(const Journal& journal, std::ostream& notices) {
+  // Read before any step is undone: undoing removes the new lock and record.
+  const RecordedDigests digests = KnownDigests(journal);
   for (auto step = journal.steps.rbegin(); step != journal.steps.rend(); ++step) {
     const bool movedIn = carriedOut(*step);
     if (!step->staged.empty()) (void)RemoveFile(step->staged);
     if (step->backup.empty()) {
-      if (movedIn && step->kind != Kind::Remove) (void)RemoveFile(step->target);
+      if (movedIn && step->kind != Kind::Remove) removeMovedIn(digests, *step, notices);
       continue;
     }
     if (!exists(step->backup)) continue;
@@ -65,9 +94,13 @@ void backward(const Journal& journal, std::ostream& notices) {
 std::set<std::string> TemporaryFileDirectories() {
   std::set<std::string> dirs{".", std::string(project::kRecordDirectory)};
   // Without a readable manifest (an import killed before it wrote one) the
-  // default install directories, where such an import downloads to.
+  // default install directories, where such an import downloads to. Only
+  // the directories this project may write: a manifest that names another
+  // place gives lumvex nothing to clean there.
   const auto manifest = project::LoadManifest();
-  for (const std::string& dir : (manifest ? manifest->GetPath() : project::Paths{}).Directories()) dirs.insert(dir);
+  for (const std::string& dir : (manifest ? manifest->GetPath() : project::Paths{}).Directories()) {
+    if (auto inside = project::CheckInstallDirectory(dir)) dirs.insert(*inside);
+  }
   return dirs;
 }
 
@@ -86,28 +119,42 @@ std::vector<std::string> FindLeftoverFiles() {
   return leftovers;
 }
 
-Result<void> RecoverInterruptedRun(std::ostream& notices) {
-  auto text = ReadWholeFile(kJournalPath);
-  if (!text && !text.error().IsNotExist()) return Fail(std::move(text).error());
-  // A journal is flushed before anything it names moves, so an empty one
-  // is a run cut off by a power loss before that flush: nothing moved.
-  if (text && text->empty()) {
-    LUMVEX_TRY(RemoveFile(kJournalPath));
-  } else if (text) {
+Result<std::optional<FoundJournal>> FindJournal() {
+  for (const std::string_view path : {kJournalPath, kOldJournalPath}) {
+    auto text = ReadWholeFile(path);
+    if (!text && text.error().IsNotExist()) continue;
+    if (!text) return Fail(std::move(text).error());
+    const std::string origin = project::CleanPath(path);
+    FoundJournal found{.path = std::string(path)};
+    // A journal is flushed before anything it names moves, so an empty one
+    // is a run cut off by a power loss before that flush: nothing moved.
+    if (text->empty()) return found;
     auto journal = DecodeJournal(*text);
-    if (!journal) {
-      return Fail(Error::Wrap(fmt::format("read {}", kJournalPath), std::move(journal).error()));
+    if (!journal) return Fail(Error::Wrap(fmt::format("read {}", origin), std::move(journal).error()));
+    auto checked = CheckJournal(std::move(*journal), origin);
+    if (!checked) {
+      return Fail(Error::Wrap(fmt::format("the journal {} is not acted on", origin), std::move(checked).error()));
     }
-    const bool complete = std::all_of(journal->steps.begin(), journal->steps.end(), carriedOut);
+    found.journal = std::move(*checked);
+    return found;
+  }
+  return std::nullopt;
+}
+
+Result<void> RecoverInterruptedRun(std::ostream& notices) {
+  LUMVEX_TRY_ASSIGN(const std::optional<FoundJournal> found, FindJournal());
+  if (found && found->journal) {
+    const Journal& journal = *found->journal;
+    const bool complete = std::all_of(journal.steps.begin(), journal.steps.end(), carriedOut);
     if (complete) {
-      forward(*journal);
+      forward(journal, notices);
       notices << "Completed an interrupted lumvex run.\n";
     } else {
-      backward(*journal, notices);
+      backward(journal, notices);
       notices << "Rolled back an interrupted lumvex run; the project is as it was before it.\n";
     }
-    LUMVEX_TRY(RemoveFile(kJournalPath));
   }
+  if (found) LUMVEX_TRY(RemoveFile(found->path));
   for (const std::string& leftover : FindLeftoverFiles()) (void)RemoveFile(leftover);
   // A run killed before its journal existed leaves the record's folder it
   // made, empty once its temporary files are gone; a folder in use is not

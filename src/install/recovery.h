@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "install/journal.h"
 
 namespace lumvex::install {
 
@@ -16,7 +18,17 @@ namespace lumvex::install {
 // in one line on `notices`. Then removes the temporary downloads and
 // project files that killed runs left in the project directory and its
 // install directories. Call it holding the run lock.
+// A journal that fails its check (journal_check.h) is not acted on at all:
+// the error names it, and every run stops there until the user has looked.
 Result<void> RecoverInterruptedRun(std::ostream& notices);
+
+// The journal a killed run left, where this version writes it or where an
+// earlier one did, read and checked; none when no run was left unfinished.
+struct FoundJournal {
+  std::string path;
+  std::optional<Journal> journal;  // none for an empty file: a run that moved nothing
+};
+Result<std::optional<FoundJournal>> FindJournal();
 
 // The directories where runs put temporary files and backups: the project
 // directory, the install record's folder and the install directories the

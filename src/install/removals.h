@@ -34,6 +34,9 @@ struct removalPlan {
   std::vector<std::string> changed;
   // In plan order.
   std::vector<plannedUpdate> updates;
+  // Files at the plans' targets that lumvex did not install and that the
+  // run replaces, each kept under its KeptName (foreign_files.h).
+  std::vector<std::string> foreign;
 };
 
 // What the new plans change of what lumvex installed: the packages of

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "base/quote.h"
+#include "install/foreign_files.h"
 
 namespace lumvex::install {
 namespace {
@@ -20,6 +22,7 @@ constexpr unsigned kProjectFileMode = 0644;
 int order(Kind kind) {
   switch (kind) {
     case Kind::Install:
+    case Kind::Replace:
       return 0;
     case Kind::Remove:
       return 1;
@@ -81,8 +84,9 @@ Result<void> Transaction::PrepareDirectory(const std::filesystem::path& dir) {
   return {};
 }
 
-void Transaction::Install(downloader::StagedFile file) {
-  steps_.push_back({.kind = Kind::Install, .target = file.Path, .staged = file.TakeFile()});
+void Transaction::Install(downloader::StagedFile file, bool keepReplaced) {
+  steps_.push_back(
+      {.kind = keepReplaced ? Kind::Replace : Kind::Install, .target = file.Path, .staged = file.TakeFile()});
 }
 
 void Transaction::Remove(const std::string& path) { steps_.push_back({.kind = Kind::Remove, .target = path}); }
@@ -132,14 +136,16 @@ Result<void> Transaction::chooseBackupNames() {
 }
 
 Result<void> Transaction::writeJournal() {
+  const std::filesystem::path journalPath(kJournalPath);
+  LUMVEX_TRY(PrepareDirectory(DirectoryOf(journalPath)));
   Journal journal;
   for (const auto& dir : createdDirectories_) journal.createdDirectories.push_back(dir.string());
   for (const Step& step : steps_) {
     journal.steps.push_back({step.kind, step.target.string(), step.staged.Path().string(), step.backup.string()});
   }
-  LUMVEX_TRY(storage_.Watch("."));
-  LUMVEX_TRY_ASSIGN(TempFile file, fill(TempFile::Create(".", kMetadataPrefix), EncodeJournal(journal)));
-  LUMVEX_TRY(file.CommitOver(kJournalPath));
+  LUMVEX_TRY_ASSIGN(TempFile file,
+                    fill(TempFile::Create(DirectoryOf(journalPath), kMetadataPrefix), EncodeJournal(journal)));
+  LUMVEX_TRY(file.CommitOver(journalPath));
   journaled_ = true;
   return {};
 }
@@ -269,12 +275,25 @@ Result<void> Transaction::undo(Step& step) {
   return restored;
 }
 
+// In step order, so the copies of the project files go last, and none after
+// the first that fails: while a removed file's backup waits, the previous
+// lock and record that give it to lumvex wait too, for the next run's check
+// of the journal.
 bool Transaction::deleteBackups() {
   bool deleted = true;
   for (Step& step : steps_) {
     const std::filesystem::path backup =
         step.kind == Kind::Write ? step.originalCopy.Release() : (step.movedAside ? step.backup : "");
-    if (!backup.empty() && !RemoveFile(backup)) deleted = false;
+    if (!deleted || backup.empty()) continue;
+    if (step.kind == Kind::Replace) {
+      const auto kept = KeepReplaced(backup.string(), step.target.string());
+      if (kept)
+        notices_ << fmt::format("Kept the previous {} as {}.\n", PrintablePath(step.target.string()),
+                                PrintablePath(*kept));
+      deleted = kept.has_value();
+    } else {
+      deleted = RemoveFile(backup).has_value();
+    }
   }
   return deleted;
 }

@@ -44,8 +44,10 @@ class Transaction {
   // Makes the directory for files about to be prepared there, with its
   // parents; those it creates are removed again unless the run commits.
   Result<void> PrepareDirectory(const std::filesystem::path& dir);
-  // A verified download, to be moved to its destination.
-  void Install(downloader::StagedFile file);
+  // A verified download, to be moved to its destination. A file there that
+  // lumvex did not install (`keepReplaced`) is kept under its KeptName
+  // (foreign_files.h) instead of being deleted with the backups.
+  void Install(downloader::StagedFile file, bool keepReplaced = false);
   // A file to move aside now and delete once the run is done.
   void Remove(const std::string& path);
   // Replaces the project file `path` (or the file a symbolic link there

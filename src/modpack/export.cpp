@@ -14,6 +14,7 @@
 #include "modpack/loaders.h"
 #include "modpack/pack_path.h"
 #include "modpack/zip_writer.h"
+#include "project/path_rule.h"
 
 namespace lumvex::modpack {
 namespace {
@@ -99,6 +100,30 @@ Result<void> include(const std::string& path, const std::set<std::string>& index
   return Fail(fmt::format("cannot include {}: it is no regular file or folder", quote(path)));
 }
 
+// The pack may be written anywhere the command line says, but never over
+// a file of the project lumvex reads (lumvex.toml, lumvex.lock, .lumvex/,
+// .git/), nor over a file it installed, nor under a temporary file's name.
+Result<void> checkOutput(const std::string& output, const project::Lock& lock) {
+  const auto refuse = [&](std::string_view why) {
+    return Fail(fmt::format("unsafe path {} in -o: {}", quote(output), why));
+  };
+  if (project::IsTemporaryFileName(output)) return refuse("it names a temporary file of lumvex");
+  LUMVEX_TRY_ASSIGN(const std::filesystem::path root, ResolvePath("."));
+  LUMVEX_TRY_ASSIGN(const std::filesystem::path followed, FollowLinks(output));
+  LUMVEX_TRY_ASSIGN(const std::filesystem::path target, ResolvePath(followed));
+  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(target));
+  if (kind == EntryKind::Directory) return refuse("it is a directory");
+  const std::string inside = target.lexically_relative(root).generic_string();
+  if (inside.empty() || inside == ".." || inside.starts_with("../")) return {};
+  LUMVEX_TRY(project::CheckPathSpelling(inside, "-o"));
+  for (const project::Package& package : lock.Packages) {
+    if (project::CleanPath(project::WithForwardSlashes(package.Path)) == inside) {
+      return refuse("it is a file lumvex installed");
+    }
+  }
+  return {};
+}
+
 Result<void> writePack(const std::string& output, const PackIndex& index, const std::set<std::string>& overrides) {
   LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(DirectoryOf(output), ".lumvex-metadata-", TempFile::kUserFileMode));
   ZipWriter zip(file);
@@ -142,8 +167,15 @@ Result<ExportSummary> ExportPack(std::stop_token stop, modrinth::Client& client,
       overrides.insert(path);
     }
   }
+  const std::string output = options.output.empty() ? PackFileName(index.name, index.versionId) : options.output;
+  LUMVEX_TRY(checkOutput(output, lock));
   for (const std::string& includePath : options.includes) {
-    auto path = CheckPackPath(includePath);
+    // A folder reached through a link out of the project would carry
+    // another place's files into the pack.
+    auto path = project::CheckProjectPath(includePath, "--include");
+    if (path && project::IsTemporaryFileName(*path)) {
+      path = Fail(fmt::format("unsafe path {} in --include: it names a temporary file of lumvex", quote(includePath)));
+    }
     if (!path) return Fail(Error::Wrap(fmt::format("cannot include {}", quote(includePath)), std::move(path).error()));
     LUMVEX_TRY(include(*path, indexed, overrides));
   }
@@ -160,7 +192,6 @@ Result<ExportSummary> ExportPack(std::stop_token stop, modrinth::Client& client,
   }
   std::ranges::sort(index.files, {}, &PackFile::path);
 
-  const std::string output = options.output.empty() ? PackFileName(index.name, index.versionId) : options.output;
   LUMVEX_TRY(writePack(output, index, overrides));
   return ExportSummary{.output = output, .downloads = index.files.size(), .overrides = overrides.size()};
 }

@@ -17,7 +17,9 @@
 #include "install/transaction.h"
 #include "modpack/download_hosts.h"
 #include "modpack/loaders.h"
+#include "modpack/pack_path.h"
 #include "project/lock.h"
+#include "project/path_rule.h"
 #include "project/paths.h"
 
 namespace lumvex::modpack {
@@ -68,17 +70,14 @@ project::Package localPackage(const std::string& path, std::int64_t size, std::s
                           .Direct = true};
 }
 
-// Writing through a symbolic link in the target directory could land
-// anywhere: no element of a path the pack writes may be one.
-Result<void> refuseLinks(const std::string& path) {
-  std::filesystem::path prefix;
-  for (const auto& element : std::filesystem::path(path)) {
-    prefix /= element;
-    LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(prefix));
-    if (kind == EntryKind::Missing) return {};
-    if (kind == EntryKind::SymbolicLink) {
-      return Fail(fmt::format("the pack writes {} through the symbolic link {}", quote(path), quote(prefix.string())));
-    }
+// Every file of the pack is checked against the folder it goes to before
+// anything is asked or written: the project's path rule, and for the
+// files of the index, which the lock will hold, a place in an install
+// directory.
+Result<void> checkTargets(const PackImport& pack, const std::vector<const PackFile*>& files) {
+  for (const PackFile* file : files) LUMVEX_TRY(project::CheckInstalledPath(file->path, kPackOrigin, project::Paths{}));
+  for (const OverrideFile& override : pack.contents.overrides) {
+    LUMVEX_TRY(project::CheckTargetPath(override.path, kPackOrigin));
   }
   return {};
 }
@@ -160,8 +159,7 @@ struct importPlan {
 
 Result<importPlan> planImport(install::Environment& env, const PackImport& pack) {
   const std::vector<const PackFile*> files = filesForSide(pack);
-  for (const PackFile* file : files) LUMVEX_TRY(refuseLinks(file->path));
-  for (const OverrideFile& override : pack.contents.overrides) LUMVEX_TRY(refuseLinks(override.path));
+  LUMVEX_TRY(checkTargets(pack, files));
 
   std::vector<std::string> digests;
   for (const PackFile* file : files) digests.push_back(file->sha512);
@@ -219,11 +217,41 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   return result;
 }
 
+// The files of the folder the import would replace with other bytes: the
+// user's own, since lumvex installed nothing in a new project. An override
+// that lands on a file is read once ahead to compare its bytes.
+Result<std::vector<std::string>> foreignFiles(const PackImport& pack, const std::vector<install::packagePlan>& plans) {
+  std::vector<std::string> foreign;
+  for (const install::packagePlan& plan : plans) {
+    LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(plan.Path));
+    if (plan.Download && kind != EntryKind::Missing) foreign.push_back(plan.Path);
+  }
+  std::vector<OverrideFile> landing;
+  for (const OverrideFile& override : pack.contents.overrides) {
+    LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(override.path));
+    if (kind != EntryKind::Missing) landing.push_back(override);
+  }
+  if (landing.empty()) return foreign;
+  const auto compare = [&](const OverrideFile& file, ZipReader& reader) -> Result<void> {
+    downloader::SHA512Hasher hasher;
+    LUMVEX_TRY(reader.Read(file.size, [&](std::string_view bytes) -> Result<void> {
+      hasher.Update(bytes);
+      return {};
+    }));
+    LUMVEX_TRY_ASSIGN(const bool same, downloader::MatchesSHA512(file.path, hasher.HexDigest()));
+    if (!same) foreign.push_back(file.path);
+    return {};
+  };
+  LUMVEX_TRY(UnpackOverrides(pack.file, pack.name, landing, compare));
+  std::ranges::sort(foreign);
+  return foreign;
+}
+
 // Unpacks the override files into the transaction, each verified on its way
 // into a temporary file beside its target; those in install directories
 // become "local" packages.
 Result<void> stageOverrides(install::Transaction& transaction, const PackImport& pack,
-                            std::vector<project::Package>& packages) {
+                            const std::vector<std::string>& foreign, std::vector<project::Package>& packages) {
   return UnpackOverrides(
       pack.file, pack.name, pack.contents.overrides, [&](const OverrideFile& file, ZipReader& reader) -> Result<void> {
         const std::filesystem::path target(file.path);
@@ -237,7 +265,8 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
         }));
         LUMVEX_TRY(staged.Close());
         if (installKindOf(file.path)) packages.push_back(localPackage(file.path, file.size, hasher.HexDigest()));
-        transaction.Install(downloader::StagedFile(file.path, std::move(staged)));
+        const bool keep = std::ranges::find(foreign, file.path) != foreign.end();
+        transaction.Install(downloader::StagedFile(file.path, std::move(staged)), keep);
         return {};
       });
 }
@@ -257,7 +286,9 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   if (!pack.contents.overrides.empty()) {
     env.console.Out() << fmt::format("The pack's overrides add {} files.\n", pack.contents.overrides.size());
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, install::ConfirmPlan(env.console, plan.plans, {}, false));
+  LUMVEX_TRY_ASSIGN(const std::vector<std::string> foreign, foreignFiles(pack, plan.plans));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    install::ConfirmPlan(env.console, plan.plans, {.foreign = foreign}, {.force = env.force}));
   if (!proceed) return false;
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {
@@ -267,7 +298,7 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
                                   ? localPackage(planned.Path, planned.File.Size, planned.File.Hashes.Sha512)
                                   : install::lockPackage(planned, plan.byID));
     }
-    LUMVEX_TRY(stageOverrides(transaction, pack, lock.Packages));
+    LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
     lock.Normalize();
     LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(plan.manifest));
     LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
@@ -277,7 +308,7 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   // The pack's downloads stay on the hosts a pack may name, redirects too.
   install::Environment packEnv = env;
   packEnv.checkDownloadRedirect = CheckDownloadURL;
-  LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, writeProject));
+  LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, foreign, writeProject));
   return true;
 }
 

@@ -7,12 +7,14 @@
 
 namespace lumvex::modpack {
 
+// How errors about a pack's paths name it.
+inline constexpr std::string_view kPackOrigin = "the pack";
+
 // The path a pack gives for a file (an index entry, or an override entry
-// without its folder), checked to stay inside the project: refused when it
-// is empty, absolute, starts with a separator ("/" or "\") or a drive
-// ("C:"), holds a ".." element or a NUL byte, or names lumvex's own files
-// (lumvex.toml, lumvex.lock, ".lumvex*"). The result is the cleaned path
-// with "/".
+// without its folder), checked by the project's path rule as far as it can
+// be without the folder it goes to (project/path_rule.h), and refused when
+// its file name is one of lumvex's temporary files. The result is the
+// cleaned path with "/".
 Result<std::string> CheckPackPath(std::string_view path);
 
 }  // namespace lumvex::modpack

@@ -36,6 +36,24 @@ Result<void> checkIndexFiles(PackIndex& index) {
   return {};
 }
 
+// A path that one file of the pack takes as a file and another as a folder
+// cannot be unpacked: the second file would replace the first, or fail
+// halfway through the run.
+Result<void> refuseFileFolderClashes(const PackContents& contents) {
+  std::set<std::string> files;
+  for (const PackFile& file : contents.index.files) files.insert(file.path);
+  for (const OverrideFile& override : contents.overrides) files.insert(override.path);
+  for (const std::string& path : files) {
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      const std::string folder = path.substr(0, slash);
+      if (files.contains(folder)) {
+        return Fail(fmt::format("the pack holds {} both as a file and as a folder", quote(folder)));
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem::path& name, std::string_view side,
@@ -97,6 +115,7 @@ Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem:
   LUMVEX_TRY(checkIndexFiles(contents.index));
   for (auto& [path, override] : sided) common[path] = std::move(override);
   for (auto& [path, override] : common) contents.overrides.push_back(std::move(override));
+  LUMVEX_TRY(refuseFileFolderClashes(contents));
   return contents;
 }
 

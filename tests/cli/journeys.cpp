@@ -286,12 +286,29 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
   EXPECT_EQ(document.at("findings").at(0).at("path").as_string(), sodiumJar);
   EXPECT_EQ(document.at("findings").at(2).at("severity"), "note");
 
-  const auto fix = runner.Run({"doctor", "--fix", "--yes"}, "");
+  // The changed jar no longer has bytes lumvex installed: replacing it takes
+  // --force with --yes, and the changed file is kept. Both files come from
+  // this machine's download cache, filled by its install.
+  const auto fixRefused = runner.Run({"doctor", "--fix", "--yes"}, "");
+  EXPECT_EQ(fixRefused.exitCode, 2);
+  EXPECT_THAT(fixRefused.out,
+              ::testing::EndsWith("Replaces files lumvex did not install (1)\n  " + runner.Shown(fabricJar) +
+                                  "     kept as " + runner.Shown(fabricJar + ".lumvex-old") +
+                                  "\nTotal download size: 0.00 MiB\nUnexpected error: the plan replaces "
+                                  "files lumvex did not install; nothing was changed (--force replaces "
+                                  "them and keeps each as <name>.lumvex-old)\n"));
+  const auto fix = runner.Run({"doctor", "--fix", "--yes", "--force"}, "");
   EXPECT_EQ(fix.exitCode, 0) << fix.out;
-  EXPECT_THAT(fix.out, ::testing::EndsWith(untracked + "Healthy: 4 packages checked, 1 note.\n"));
+  EXPECT_THAT(fix.out, ::testing::HasSubstr("Kept the previous " + runner.Shown(fabricJar) + " as " +
+                                            runner.Shown(fabricJar + ".lumvex-old") + ".\n"));
+  const std::string kept = fabricJar + ".lumvex-old";
+  EXPECT_THAT(fix.out, ::testing::EndsWith("untracked: " + runner.Shown(kept) + " is not managed by lumvex\n" +
+                                           untracked + "Healthy: 4 packages checked, 2 notes.\n"));
   auto repaired = Snapshot(second.Path());
   EXPECT_EQ(repaired.at("mods/mine.jar"), "the user's own");
+  EXPECT_EQ(repaired.at(kept), "edited");
   repaired.erase("mods/mine.jar");
+  repaired.erase(kept);
   EXPECT_EQ(repaired, added);
 
   // A lock that drops Sky HUD: install removes exactly the files that only
@@ -315,7 +332,8 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
                 "\n"
                 "Total download size: 0.00 MiB\n"
                 "Proceed? [Y/n] y\n");
-  EXPECT_EQ(ListTree(second.Path() / "mods"), (std::vector<std::string>{"mine.jar", FileName(kSodium)}));
+  EXPECT_EQ(ListTree(second.Path() / "mods"),
+            (std::vector<std::string>{FileName(kFabricAPI) + ".lumvex-old", "mine.jar", FileName(kSodium)}));
 
   // A lock whose digest the named version does not publish fails before
   // anything changes.

@@ -9,6 +9,7 @@
 #include "project/lock.h"
 #include "support/mrpack.h"
 #include "support/shown_path.h"
+#include "support/symbolic_links.h"
 
 namespace lumvex::cli {
 namespace {
@@ -399,13 +400,60 @@ TEST_F(PackTest, ExportRefusesFilesThatChangedAndIncludesOutsideTheProject) {
   EXPECT_EQ(Run({"export"}).out,
             "Unexpected error: \"mods/sodium-0.6.0.jar\" has changed since it was installed; "
             "run lumvex install first\n");
-  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  ASSERT_EQ(Run({"install", "-y", "--force"}).exitCode, 0);
+  std::filesystem::remove("mods/" + FileName(kSodium) + ".lumvex-old");
   EXPECT_EQ(Run({"export", "--include", "../secrets"}).out,
-            "Unexpected error: cannot include \"../secrets\": unsafe path \"../secrets\" in the pack: it holds "
+            "Unexpected error: cannot include \"../secrets\": unsafe path \"../secrets\" in --include: it holds "
             "\"..\"\n");
   EXPECT_EQ(Run({"export", "--include", "missing"}).out,
             "Unexpected error: cannot include \"missing\": it does not exist\n");
   EXPECT_FALSE(std::filesystem::exists("Pack-1.0.0.mrpack"));
+}
+
+// What export reads and where it writes come from the command line, but the
+// folders they pass may be links, and the pack may not take a project
+// file's place.
+TEST_F(PackTest, ExportRefusesLinksOutOfTheProjectAndOutputsOverProjectFiles) {
+  LUMVEX_SKIP_WITHOUT_SYMBOLIC_LINKS();
+  makeProject();
+  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  testing::TempDir outside;
+  WriteFile(outside.Path() / "secret.txt", "secret");
+  std::filesystem::create_directory_symlink(outside.Path(), "shared");
+  const auto snapshot = [] {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : ListTree(".")) {
+      if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) files[name] = ReadFile(name);
+    }
+    return files;
+  };
+  const auto before = snapshot();
+  const std::string jar = "mods/" + FileName(kSodium);
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"export", "--include", "shared/secret.txt"},
+       "Unexpected error: cannot include \"shared/secret.txt\": unsafe path \"shared/secret.txt\" in --include: it "
+       "leads out of the project through the symbolic link \"shared\"\n"},
+      {{"export", "--include", "mods/.lumvex-download-x"},
+       "Unexpected error: cannot include \"mods/.lumvex-download-x\": unsafe path \"mods/.lumvex-download-x\" in "
+       "--include: it names a temporary file of lumvex\n"},
+      {{"export", "-o", "lumvex.lock"},
+       "Unexpected error: unsafe path \"lumvex.lock\" in -o: it names a file of lumvex\n"},
+      {{"export", "-o", "./lumvex.toml"},
+       "Unexpected error: unsafe path \"lumvex.toml\" in -o: it names a file of lumvex\n"},
+      {{"export", "-o", jar},
+       "Unexpected error: unsafe path " + quote(jar) + " in -o: it is a file lumvex installed\n"},
+      {{"export", "-o", "mods"}, "Unexpected error: unsafe path \"mods\" in -o: it is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Run(c.args);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(snapshot(), before) << c.args.back();
+  }
+  EXPECT_EQ(ReadFile(outside.Path() / "secret.txt"), "secret");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(WindowsBinary, AJarTheGameHoldsOpenStopsTheRunAndChangesNothing) {
   WriteFile("lumvex.toml", kManifest);
   ExpectSuccess(windows.Run({"add", "sodium", "--yes"}, ""));
   const std::string jar = "mods/" + FileName(kSodium);
-  WriteFile(jar, "changed by hand");
+  WriteFile(jar, "changed by hand");  // replaced only with --force, kept aside
   const auto before = Snapshot(dir.Path());
 
   LumvexProcess game({windows.Shown(jar)}, dir.Path(), "", false, {"wine", LUMVEX_WINDOWS_HOLD_FILE});
@@ -87,7 +87,7 @@ TEST(WindowsBinary, AJarTheGameHoldsOpenStopsTheRunAndChangesNothing) {
     const ProcessResult ended = game.Wait(std::chrono::seconds(1));
     FAIL() << "hold_file.exe ended with " << ended.exitCode << ": " << ended.err;
   }
-  const CommandResult held = windows.Run({"install", "--yes"}, "");
+  const CommandResult held = windows.Run({"install", "--yes", "--force"}, "");
   EXPECT_EQ(held.exitCode, 2) << held.out;
   EXPECT_THAT(held.out, ::testing::HasSubstr(windows.Shown(jar)));
   EXPECT_THAT(held.out, ::testing::EndsWith("the file is open in another program (is the game running?)\n"));

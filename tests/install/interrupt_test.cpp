@@ -42,7 +42,12 @@ class FixedPortInterrupt : public ::testing::Test {
     addMod("S", "Slow", ServedFile(files, "slow.jar", slowBytes));
     addMod("T", "Tardy", ServedFile(files, "tardy.jar", slowBytes));
     WriteFile(dir.Path() / "lumvex.toml", std::string(kManifestHead));
-    WriteFile(dir.Path() / "lumvex.lock", std::string(kStaleLock));
+    // The old Alpha came from lumvex: the lock holds it.
+    WriteFile(dir.Path() / "lumvex.lock", std::string(kStaleLock) +
+                                              "\n[[package]]\nname = 'Old Alpha'\nsource = 'modrinth'\n"
+                                              "project_id = 'OA'\nversion_id = 'OA1'\nversion = '0.9'\ntype = 'mod'\n"
+                                              "path = 'mods/alpha.jar'\nsize = 9\nsha512 = '" +
+                                              HexSHA512("old alpha") + "'\ndirect = true\n");
     WriteFile(dir.Path() / "mods/alpha.jar", "old alpha");
   }
   ~FixedPortInterrupt() override { closing = true; }

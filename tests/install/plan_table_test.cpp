@@ -30,7 +30,7 @@ Asked ask(const std::vector<packagePlan>& plans, const std::string& input, const
   std::ostringstream out;
   std::ostringstream err;
   prompt::Console console(in, out, err);
-  Result<bool> answer = ConfirmPlan(console, plans, removals, dryRun);
+  Result<bool> answer = ConfirmPlan(console, plans, removals, {.dryRun = dryRun});
   return {std::move(answer), out.str()};
 }
 

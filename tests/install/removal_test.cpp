@@ -33,7 +33,8 @@ project::Package lockedPackage(const std::string& name, const std::string& sourc
 }
 
 // Alpha needs Beta, whose only version is now 0.100.1; the previous lock
-// has Beta 0.99.0 and four other files that must all stay.
+// has Beta 0.99.0 and three other files that must all stay, and a file of
+// the user's lies beside the project files.
 class RemovalTest : public InstallTest {
  protected:
   RemovalTest() {
@@ -46,8 +47,7 @@ class RemovalTest : public InstallTest {
         .Packages = {lockedPackage("Beta Library", "modrinth", "mods/beta-library-0.99.0.jar", "old beta"),
                      lockedPackage("Edited", "modrinth", "mods/edited.jar", "as installed"),
                      lockedPackage("Hand", "local", "mods/hand.jar", "hand made"),
-                     lockedPackage("Gone", "modrinth", "mods/gone.jar", "gone"),
-                     lockedPackage("Outside", "modrinth", "notes.txt", "notes")}};
+                     lockedPackage("Gone", "modrinth", "mods/gone.jar", "gone")}};
     WriteFile("lumvex.lock", project::EncodeLock(previous).value());
     WriteFile("mods/beta-library-0.99.0.jar", "old beta");
     WriteFile("mods/edited.jar", "changed by hand");

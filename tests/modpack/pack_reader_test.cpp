@@ -120,6 +120,12 @@ TEST_F(PackReaderTest, UnsafePathsAnywhereInThePackAreRefused) {
        "raw.githubusercontent.com or gitlab.com"},
       {{{"modrinth.index.json", kIndex}, {"overrides/a.txt", "x"}, {"overrides/./a.txt", "y"}},
        "the pack holds \"overrides/./a.txt\" twice"},
+      {{{"modrinth.index.json", indexWithFile("mods/x.jar")}, {"overrides/mods", "x"}},
+       "the pack holds \"mods\" both as a file and as a folder"},
+      {{{"modrinth.index.json", kIndex}, {"overrides/config", "x"}, {"client-overrides/config/a.cfg", "y"}},
+       "the pack holds \"config\" both as a file and as a folder"},
+      {{{"modrinth.index.json", indexWithFile("mods/.lumvex-download-zzz")}},
+       "unsafe path \"mods/.lumvex-download-zzz\" in the pack: it names a temporary file of lumvex"},
   };
   for (const Case& c : cases) {
     WriteZip("pack.mrpack", c.entries);

@@ -83,6 +83,16 @@ class KilledRunTest : public ::testing::Test {
                                                .Path = "mods/old.jar",
                                                .Size = static_cast<std::int64_t>(kOldFile.size()),
                                                .SHA512 = HexSHA512(kOldFile),
+                                               .Direct = true},
+                                              // The Alpha this run replaces came from lumvex too.
+                                              {.Name = "Old Alpha",
+                                               .Source = "modrinth",
+                                               .ProjectID = "OA",
+                                               .Version = "0.9",
+                                               .Type = "mod",
+                                               .Path = "mods/alpha.jar",
+                                               .Size = static_cast<std::int64_t>(kOldAlpha.size()),
+                                               .SHA512 = HexSHA512(kOldAlpha),
                                                .Direct = true}}};
     previousLock = project::EncodeLock(previous).value();
   }
