@@ -7,6 +7,7 @@
 #include "base/terminal_stream.h"
 #include "cli/commands.h"
 #include "install/channel.h"
+#include "install/compatibility.h"
 #include "install/outdated.h"
 #include "install/text_columns.h"
 
@@ -19,13 +20,20 @@ struct OutdatedFlags {
   std::string channel;
 };
 
-void printTable(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {
+void printTable(std::ostream& out, const project::Manifest& manifest,
+                const std::vector<install::outdatedPackage>& outdated) {
   if (outdated.empty()) {
     out << "Every package is up to date.\n";
     return;
   }
   std::vector<std::vector<std::string>> rows;
   for (const install::outdatedPackage& o : outdated) {
+    if (o.noVersion) {
+      rows.push_back({Printable(o.package->Name), Printable(o.package->Version),
+                      fmt::format("no version for Minecraft {} on {}", Printable(manifest.Project.Minecraft),
+                                  Printable(install::normalizedPlatform(manifest.Project.Platform)))});
+      continue;
+    }
     // A version that is not a release says what it is.
     const std::string type = install::stabilityOf(o.newest.VersionType) > 0 ? " (" + o.newest.VersionType + ")" : "";
     rows.push_back(
@@ -38,12 +46,13 @@ void printTable(std::ostream& out, const std::vector<install::outdatedPackage>& 
 void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {
   boost::json::array packages;
   for (const install::outdatedPackage& o : outdated) {
-    packages.push_back(boost::json::object{{"name", o.package->Name},
-                                           {"project_id", o.package->ProjectID},
-                                           {"version_id", o.package->VersionID},
-                                           {"version", o.package->Version},
-                                           {"newest_version_id", o.newest.ID},
-                                           {"newest_version", o.newest.VersionNumber}});
+    packages.push_back(boost::json::object{
+        {"name", o.package->Name},
+        {"project_id", o.package->ProjectID},
+        {"version_id", o.package->VersionID},
+        {"version", o.package->Version},
+        {"newest_version_id", o.noVersion ? boost::json::value(nullptr) : boost::json::value(o.newest.ID)},
+        {"newest_version", o.noVersion ? boost::json::value(nullptr) : boost::json::value(o.newest.VersionNumber)}});
   }
   out << boost::json::serialize(boost::json::object{{"outdated", std::move(packages)}}) << '\n';
 }
@@ -57,7 +66,7 @@ Result<void> outdatedCmdExecutor(CommandContext& context, const OutdatedFlags& f
   if (flags.json) {
     printJson(context.console.Out(), outdated);
   } else {
-    printTable(context.console.Out(), outdated);
+    printTable(context.console.Out(), manifest, outdated);
   }
   if (flags.exitCode && !outdated.empty()) context.exitCode = kExitFindings;
   return {};

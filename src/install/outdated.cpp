@@ -11,6 +11,8 @@
 namespace lumvex::install {
 namespace {
 
+constexpr long long kNotFound = 404;
+
 // The loaders the service is asked for: code projects need the manifest's
 // platform among a version's loaders; the other kinds are not asked by
 // loader.
@@ -80,14 +82,25 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
 
   std::vector<outdatedPackage> outdated;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source != "modrinth" || package.SHA512.empty()) continue;
     const auto found = newest.find(AsciiLower(package.SHA512));
-    if (found == newest.end() || found->second.ID == package.VersionID) continue;
-    std::optional<modrinth::Version> chosen = found->second;
-    if (!checkProject(manifest, projectOf(package, *chosen))) {
-      LUMVEX_TRY_ASSIGN(chosen, chosenVersion(stop, client, manifest, package));
+    if (found != newest.end() && found->second.ID == package.VersionID) continue;
+    std::optional<modrinth::Version> chosen;
+    if (found != newest.end() && checkProject(manifest, projectOf(package, found->second))) {
+      chosen = found->second;
+    } else {
+      // No answer (after a change of the Minecraft version or platform by
+      // hand, say) or one the manifest refuses: the rules' choice from the
+      // package's own list, a project gone from the service having none.
+      auto listed = chosenVersion(stop, client, manifest, package);
+      if (!listed && listed.error().HttpStatus() != kNotFound) return Fail(std::move(listed).error());
+      if (listed) chosen = *std::move(listed);
     }
-    if (chosen && chosen->ID != package.VersionID) outdated.push_back({&package, std::move(*chosen)});
+    if (!chosen) {
+      if (found == newest.end()) outdated.push_back({&package, {}, true});
+    } else if (chosen->ID != package.VersionID) {
+      outdated.push_back({&package, std::move(*chosen)});
+    }
   }
   std::ranges::stable_sort(outdated, {}, [](const outdatedPackage& o) { return o.package->Name; });
   return outdated;

@@ -111,5 +111,22 @@ TEST_F(ChannelOutdatedTest, TheReleaseChannelOffersNoBeta) {
   EXPECT_EQ(unknown.exitCode, 2);
 }
 
+// After the Minecraft version is changed by hand, a package without a
+// version for it is said to be so, not offered an update nor left out.
+TEST_F(ChannelOutdatedTest, APackageWithoutAVersionForTheNewMinecraftIsListedAsSuch) {
+  std::string manifest = kManifest;
+  manifest.replace(manifest.find("1.21.1"), 6, "1.21.2");
+  WriteFile("lumvex.toml", manifest);
+  const auto listed = Run({"outdated", "--exit-code"});
+  EXPECT_EQ(listed.out, "Outdated (1)\n  Chan Mod     1.0.0     no version for Minecraft 1.21.2 on fabric\n");
+  EXPECT_EQ(listed.exitCode, 1);
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/version_files/update", "/v2/project/Chan0Mod/version"}));
+  const auto json = Run({"outdated", "--json"});
+  EXPECT_EQ(json.out,
+            R"({"outdated":[{"name":"Chan Mod","project_id":"Chan0Mod","version_id":"ChanV100","version":"1.0.0",)"
+            R"("newest_version_id":null,"newest_version":null}]})"
+            "\n");
+}
+
 }  // namespace
 }  // namespace lumvex::testing
