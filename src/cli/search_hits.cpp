@@ -12,7 +12,7 @@ Result<std::string> chooseSearchHit(prompt::Console& console, const std::vector<
     // Titles and authors come from the service: no terminal control reaches the screen.
     console.Out() << fmt::format("  [{}] {} ({})\n", i + 1, Printable(hits[i].Title), Printable(hits[i].Author));
   }
-  LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Uint8(console, "Select item: "));
+  LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Choice(console, "Select item: ", hits.size()));
   if (number < 1 || number > hits.size()) {
     return Fail(fmt::format("selection must be between 1 and {}", hits.size()));
   }

@@ -65,7 +65,8 @@ Result<void> ApplyChange(Environment& env, const changePlan& plan, loadedProject
     env.console.Out() << nothingToDo << '\n';
     return {};
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, ConfirmPlan(env.console, shown, plan.removals, dryRun));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    ConfirmPlan(env.console, shown, plan.removals, dryRun, prompt::EndOfInput::Declines));
   if (!proceed) return {};
   return applyPlan(env, plan.plans, plan.removals, {}, loaded);
 }

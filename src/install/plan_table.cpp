@@ -60,13 +60,13 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
 }
 
 Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                         bool dryRun) {
+                         bool dryRun, prompt::EndOfInput atEnd) {
   PrintPlan(console.Out(), plans, removals);
   if (dryRun) {
     console.Out() << "Dry run: nothing was changed.\n";
     return false;
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", true));
+  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", true, atEnd));
   if (!proceed) console.Out() << "Canceled by user\n";
   return proceed;
 }

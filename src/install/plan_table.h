@@ -6,6 +6,7 @@
 #include "install/plan.h"
 #include "install/removals.h"
 #include "prompt/console.h"
+#include "prompt/prompt.h"
 
 namespace lumvex::install {
 
@@ -17,8 +18,9 @@ void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const r
 
 // Prints the plan and asks "Proceed?" with the default yes; a declined plan
 // says "Canceled by user". A dry run asks nothing and says that nothing
-// changed. True when the plan is to be applied.
+// changed. True when the plan is to be applied. Runs that take away or
+// replace what is installed decline at end of input (`atEnd`).
 Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                         bool dryRun);
+                         bool dryRun, prompt::EndOfInput atEnd = prompt::EndOfInput::TakesDefault);
 
 }  // namespace lumvex::install

@@ -254,7 +254,8 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   if (!pack.contents.overrides.empty()) {
     env.console.Out() << fmt::format("The pack's overrides add {} files.\n", pack.contents.overrides.size());
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, install::ConfirmPlan(env.console, plan.plans, {}, false));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    install::ConfirmPlan(env.console, plan.plans, {}, false, prompt::EndOfInput::Declines));
   if (!proceed) return false;
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {

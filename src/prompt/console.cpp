@@ -21,4 +21,8 @@ Result<std::optional<std::string>> Console::ReadLine(std::string_view label) {
   return line;
 }
 
+void Console::Summary(std::string_view line) {
+  if (status_ != nullptr) out_ << line << '\n';
+}
+
 }  // namespace lumvex::prompt

@@ -184,5 +184,50 @@ TEST(TerminalBinary, LineEditingAtAQuestion) {
   EXPECT_NE(manifest.find("minecraft = '1.21.1'"), std::string::npos) << manifest;
 }
 
+// Every question of init fed a wrong answer, then a right one: each says
+// why in one line and asks again, the earlier answers are kept, and the
+// run ends with a word on what to do next.
+TEST(TerminalBinary, InitAsksAgainAfterEachWrongAnswer) {
+  ProjectDir dir;
+  const auto shown = RunLumvexTyping({"init"}, dir.Path(), 80,
+                                     {{"Enter project name: ", "\r"},
+                                      {"Enter project name: ", "My Pack\r"},
+                                      {"Enter Minecraft version: ", "\r"},
+                                      {"Enter Minecraft version: ", "1.21.1\r"},
+                                      {"Select platform[1-9]: ", "1.21\r"},
+                                      {"Select platform[1-9]: ", "12\r"},
+                                      {"Select platform[1-9]: ", "3\r"},
+                                      {"Enter platform version: ", "\r"},
+                                      {"Enter platform version: ", "0.16.9\r"},
+                                      {"Select project side", "x\r"},
+                                      {"Select project side", "c\r"},
+                                      {"Continue?", "yes please\r"},
+                                      {"Continue?", "y\r"}},
+                                     {"TERM=xterm"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.out;
+  TerminalScreen screen(80);
+  screen.Feed(shown.out);
+  const std::vector<std::string> rows = screen.Rows();
+  for (const std::string notice :
+       {"The project needs a name.", "The project needs a Minecraft version, such as 1.21.1.",
+        "\"1.21\" is not a number from 1 to 9.", "\"12\" is not a number from 1 to 9.",
+        "Fabric needs a platform version.", "Please answer c (client), s (server) or b (both).",
+        "Please answer y (yes) or n (no).", "Wrote lumvex.toml; next: lumvex add <project>."}) {
+    EXPECT_THAT(rows, ::testing::Contains(notice)) << shown.out;
+  }
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"),
+            "version = 1\n\n[project]\nname = 'My Pack'\nminecraft = '1.21.1'\nplatform = 'fabric'\n"
+            "platform_version = '0.16.9'\nside = 'client'\n");
+}
+
+// End of input (Ctrl+D) at the name ends the run; no empty name is taken.
+TEST(TerminalBinary, EndOfInputAtTheProjectNameEndsInit) {
+  ProjectDir dir;
+  const auto shown = RunLumvexTyping({"init"}, dir.Path(), 80, {{"Enter project name: ", "\x04"}}, {"TERM=xterm"});
+  EXPECT_EQ(shown.exitCode, 2) << shown.out;
+  EXPECT_NE(shown.out.find("no project name given before the end of input"), std::string::npos) << shown.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "lumvex.toml"));
+}
+
 }  // namespace
 }  // namespace lumvex::testing
