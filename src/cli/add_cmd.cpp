@@ -3,6 +3,7 @@
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
+#include "cli/minecraft_version.h"
 #include "cli/project_reference.h"
 #include "cli/search_hits.h"
 #include "project/manifest.h"
@@ -40,6 +41,7 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
 
 Result<void> addCmdExecutor(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
   std::vector<std::string> projectIDs;
   for (const std::string& reference : context.args) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));

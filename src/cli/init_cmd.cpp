@@ -5,9 +5,12 @@
 #include <cctype>
 
 #include "base/files.h"
+#include "base/quote.h"
 #include "base/temp_file.h"
 #include "cli/commands.h"
+#include "cli/minecraft_version.h"
 #include "project/manifest.h"
+#include "project/targets.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::cli {
@@ -17,23 +20,8 @@ using prompt::Console;
 
 constexpr unsigned kManifestMode = 0644;
 
-struct PlatformRow {
-  const char* id;
-  const char* displayName;
-};
-
-// The menu of platforms; a row's menu number is its position from 1.
-constexpr std::array<PlatformRow, 9> kPlatforms{{
-    {"vanilla", "Vanilla"},
-    {"forge", "Forge"},
-    {"fabric", "Fabric"},
-    {"neo_forge", "NeoForge"},
-    {"bukkit", "Bukkit"},
-    {"folia", "Folia"},
-    {"paper", "Paper"},
-    {"spigot", "Spigot"},
-    {"sponge", "Sponge"},
-}};
+using project::kPlatforms;
+using project::PlatformRow;
 
 // At a terminal an empty answer is refused with `notice` and asked again;
 // end of input there fails with `missing`. Piped answers are taken as they
@@ -53,9 +41,24 @@ Result<std::string> promptProjectName(Console& console) {
                         "no project name given before the end of input");
 }
 
-Result<std::string> promptMinecraftVersion(Console& console) {
-  return promptNonEmpty(console, "Enter Minecraft version: ", "The project needs a Minecraft version, such as 1.21.1.",
-                        "no Minecraft version given before the end of input");
+// At a terminal the version is checked with the service and asked again
+// when it is unknown; without an answer from the service it is taken.
+Result<std::string> promptMinecraftVersion(CommandContext& context) {
+  Console& console = context.console;
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(std::string answer, promptNonEmpty(console, "Enter Minecraft version: ",
+                                                         "The project needs a Minecraft version, such as 1.21.1.",
+                                                         "no Minecraft version given before the end of input"));
+    if (!console.AtTerminal()) return answer;
+    Result<std::optional<std::string>> problem = minecraftVersionProblem(context, answer);
+    if (!problem) {
+      console.Out() << fmt::format("Could not check the Minecraft version with Modrinth ({}); keeping {}.\n",
+                                   Printable(problem.error().Message()), Printable(answer));
+      return answer;
+    }
+    if (!*problem) return answer;
+    console.Out() << Printable(**problem) << ((*problem)->ends_with('?') ? "\n" : ".\n");
+  }
 }
 
 // Asks until the number names a row; a number outside the menu never
@@ -75,7 +78,7 @@ Result<std::uint8_t> promptPlatform(Console& console) {
 
 Result<std::string> promptPlatformVersion(Console& console, std::uint8_t number) {
   const PlatformRow& row = kPlatforms[number - 1];
-  if (std::string_view(row.id) == "vanilla") return std::string();
+  if (row.id == "vanilla") return std::string();
   return promptNonEmpty(console,
                         "Enter platform version: ", fmt::format("{} needs a platform version.", row.displayName),
                         "no platform version given before the end of input");
@@ -159,9 +162,9 @@ Result<void> initCmdExecutor(CommandContext& context) {
   manifest.Version = 1;
   project::Project& p = manifest.Project;
   LUMVEX_TRY_ASSIGN(p.Name, promptProjectName(console));
-  LUMVEX_TRY_ASSIGN(p.Minecraft, promptMinecraftVersion(console));
+  LUMVEX_TRY_ASSIGN(p.Minecraft, promptMinecraftVersion(context));
   LUMVEX_TRY_ASSIGN(std::uint8_t platform, promptPlatform(console));
-  p.Platform = kPlatforms[platform - 1].id;
+  p.Platform = std::string(kPlatforms[platform - 1].id);
   LUMVEX_TRY_ASSIGN(p.PlatformVersion, promptPlatformVersion(console, platform));
   LUMVEX_TRY_ASSIGN(p.Side, promptSide(console));
 

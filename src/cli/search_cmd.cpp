@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/install_projects.h"
+#include "cli/minecraft_version.h"
 #include "cli/search_hits.h"
 #include "project/manifest.h"
 #include "prompt/prompt.h"
@@ -33,6 +34,7 @@ Result<std::string> searchQuery(CommandContext& context) {
 Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags) {
   LUMVEX_TRY_ASSIGN(std::string query, searchQuery(context));
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
 
   modrinth::SearchPar search;

@@ -142,7 +142,7 @@ TEST_F(SearchTest, FailuresBeforeTheRequest) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.exitCode, 2);
   }
-  EXPECT_TRUE(modrinth_.Requests().empty());
+  EXPECT_TRUE(modrinth_.RequestsTo("/v2/search").empty());
 }
 
 }  // namespace

@@ -188,11 +188,13 @@ TEST(TerminalBinary, LineEditingAtAQuestion) {
 // why in one line and asks again, the earlier answers are kept, and the
 // run ends with a word on what to do next.
 TEST(TerminalBinary, InitAsksAgainAfterEachWrongAnswer) {
+  FakeModrinth modrinth(kBuildApiPort);
   ProjectDir dir;
-  const auto shown = RunLumvexTyping({"init"}, dir.Path(), 80,
+  const auto shown = RunLumvexTyping({"init"}, dir.Path(), 120,
                                      {{"Enter project name: ", "\r"},
                                       {"Enter project name: ", "My Pack\r"},
                                       {"Enter Minecraft version: ", "\r"},
+                                      {"Enter Minecraft version: ", "banana\r"},
                                       {"Enter Minecraft version: ", "1.21.1\r"},
                                       {"Select platform[1-9]: ", "1.21\r"},
                                       {"Select platform[1-9]: ", "12\r"},
@@ -205,11 +207,12 @@ TEST(TerminalBinary, InitAsksAgainAfterEachWrongAnswer) {
                                       {"Continue?", "y\r"}},
                                      {"TERM=xterm"});
   ASSERT_EQ(shown.exitCode, 0) << shown.out;
-  TerminalScreen screen(80);
+  TerminalScreen screen(120);
   screen.Feed(shown.out);
   const std::vector<std::string> rows = screen.Rows();
   for (const std::string notice :
        {"The project needs a name.", "The project needs a Minecraft version, such as 1.21.1.",
+        "Minecraft version \"banana\" is not one Modrinth knows; the newest release is 1.21.11.",
         "\"1.21\" is not a number from 1 to 9.", "\"12\" is not a number from 1 to 9.",
         "Fabric needs a platform version.", "Please answer c (client), s (server) or b (both).",
         "Please answer y (yes) or n (no).", "Wrote lumvex.toml; next: lumvex add <project>."}) {
