@@ -9,6 +9,7 @@
 #include "base/quote.h"
 #include "cli/flag_check.h"
 #include "cli/project_lock.h"
+#include "cli/project_root.h"
 
 namespace lumvex::cli {
 namespace {
@@ -151,6 +152,11 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     return Fail(
         fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs, context.args.size()));
   }
+  // Commands with a pre-run check work on a project, which may lie above
+  // the folder they were started in.
+  Result<std::optional<WorkingDirectoryScope>> inProject =
+      entry.command.preRun ? enterEnclosingProject(console) : Result<std::optional<WorkingDirectoryScope>>();
+  if (!inProject) return Fail(std::move(inProject).error());
   std::optional<RunLock> projectLock;
   if (entry.command.changesProject) {
     LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));

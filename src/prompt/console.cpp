@@ -1,5 +1,7 @@
 #include "prompt/console.h"
 
+#include "base/display_width.h"
+
 namespace lumvex::prompt {
 
 Result<std::optional<std::string>> Console::ReadLine(std::string_view label) {
@@ -22,7 +24,10 @@ Result<std::optional<std::string>> Console::ReadLine(std::string_view label) {
 }
 
 void Console::Summary(std::string_view line) {
-  if (status_ != nullptr) out_ << line << '\n';
+  if (status_ == nullptr) return;
+  const std::optional<std::size_t> columns = status_->Columns();
+  // Broken between words rather than wrapped by the terminal mid-word.
+  out_ << (columns ? WrapWords(line, *columns) : std::string(line) + '\n');
 }
 
 }  // namespace lumvex::prompt

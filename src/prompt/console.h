@@ -45,6 +45,10 @@ class Console {
   // Shows the line that sums up a run, on a terminal only, like the status
   // line: transcripts in files and pipes stay as they were.
   void Summary(std::string_view line);
+  // A summary line for the end of the run should it fail, shown after the
+  // error line (see Summary).
+  void NoteForFailure(std::string line) { failureNote_ = std::move(line); }
+  const std::string& FailureNote() const { return failureNote_; }
 
   // Scripts and servers run without anyone to answer (--yes): from then
   // on a confirmation takes its default, and a question without one fails.
@@ -59,6 +63,7 @@ class Console {
   LineEditor* editor_ = nullptr;
   StatusLine* status_ = nullptr;
   bool atTerminal_ = false;
+  std::string failureNote_;
   bool inputEnded_ = false;
 };
 

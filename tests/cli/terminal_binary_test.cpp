@@ -79,7 +79,10 @@ TEST(TerminalBinary, FittedStatusErasedColouredAndPlainWhenPiped) {
                 "Proceed? [Y/n] " +
                     ProgressLine(FileName(kSodium), "0.75"));
       const std::string plainShown = std::regex_replace(std::regex_replace(shown.out, kStatusDrawing, ""), kStyle, "");
-      EXPECT_EQ(withoutProgress(plainShown), withoutProgress(piped.out)) << context;
+      // The terminal alone ends the run with its summary.
+      static const std::regex summary("Installed 1 package \\(0\\.75 MiB\\)[ \n]in[ \n][0-9]+\\.[0-9][ \n]s\\.\n$");
+      EXPECT_TRUE(std::regex_search(plainShown, summary)) << context << ": " << plainShown;
+      EXPECT_EQ(withoutProgress(std::regex_replace(plainShown, summary, "")), withoutProgress(piped.out)) << context;
     }
   }
 }
@@ -133,8 +136,14 @@ TEST(TerminalBinary, SideBySideDownloadsShowALineEachWithinTheWidth) {
     TerminalScreen screen(columns);
     screen.Feed(shown.out);
     EXPECT_EQ(screen.Wraps(), 0) << context << ": " << shown.out;
-    const std::vector<std::string> rows = screen.Rows();
+    std::vector<std::string> rows = screen.Rows();
     for (const std::string& row : rows) EXPECT_LE(DisplayWidth(row), columns) << context << ": " << row;
+    // The summary ends the run, broken between words where it is too wide.
+    const auto summary =
+        std::ranges::find_if(rows, [](const std::string& row) { return row.starts_with("Installed"); });
+    ASSERT_NE(summary, rows.end()) << context << ": " << shown.out;
+    EXPECT_TRUE(summary->starts_with("Installed 5 packages (1.25 MiB)")) << context << ": " << *summary;
+    rows.erase(summary, rows.end());
     ASSERT_GE(rows.size(), 5u) << context;
     const std::vector<std::string> finals(rows.end() - 5, rows.end());
     for (const std::string& row : finals) {
@@ -230,6 +239,70 @@ TEST(TerminalBinary, EndOfInputAtTheProjectNameEndsInit) {
   EXPECT_EQ(shown.exitCode, 2) << shown.out;
   EXPECT_NE(shown.out.find("no project name given before the end of input"), std::string::npos) << shown.out;
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "lumvex.toml"));
+}
+
+// A run that changes the project ends with one line on what it did, on a
+// terminal only; a failed one says that nothing changed. End of input at
+// the confirmation of a removal declines.
+TEST(TerminalBinary, SummaryLinesOnATerminalOnly) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  const std::string jar = "mods/" + FileName(kSodium);
+
+  const auto piped = RunLumvex({"add", "sodium"}, dir.Path(), "y\n");
+  ASSERT_EQ(piped.exitCode, 0) << piped.out;
+  EXPECT_EQ(piped.out.find("Installed"), std::string::npos) << piped.out;
+
+  const auto declined = RunLumvex({"rm", "sodium"}, dir.Path(), "");
+  EXPECT_EQ(declined.exitCode, 0) << declined.out;
+  EXPECT_TRUE(declined.out.ends_with("Proceed? [Y/n] Canceled by user\n")) << declined.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / jar));
+
+  const auto removed = RunLumvexOnTerminal({"rm", "sodium"}, dir.Path(), 80, "y\n");
+  ASSERT_EQ(removed.exitCode, 0) << removed.out;
+  EXPECT_TRUE(std::regex_replace(removed.out, kStyle, "").ends_with("Proceed? [Y/n] Removed Sodium.\n")) << removed.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / jar));
+  const std::string manifest = ReadFile(dir.Path() / "lumvex.toml");
+
+  modrinth.Truncate("/files/" + FileName(kSodium), 10);
+  const auto failed = RunLumvexOnTerminal({"add", "sodium"}, dir.Path(), 80, "y\n");
+  EXPECT_EQ(failed.exitCode, 2) << failed.out;
+  const std::string plain = std::regex_replace(failed.out, kStyle, "");
+  EXPECT_TRUE(std::regex_search(plain, std::regex("\nUnexpected error: [^\n]+\nNothing was changed\\.\n$"))) << plain;
+  const auto failedPiped = RunLumvex({"add", "sodium"}, dir.Path(), "y\n");
+  EXPECT_EQ(failedPiped.out.find("Nothing was changed."), std::string::npos) << failedPiped.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), manifest);
+}
+
+// A command started in a folder of a project works on that project and
+// says so once; outside any project it names the command that makes one.
+TEST(TerminalBinary, SubfolderOfAProjectAndNoProject) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  std::filesystem::create_directories(dir.Path() / "config" / "deep");
+
+  const auto added = RunLumvex({"add", "sodium"}, dir.Path() / "config" / "deep", "y\n");
+  ASSERT_EQ(added.exitCode, 0) << added.out;
+  EXPECT_EQ(added.err, "Working on the project in " + dir.Path().string() + ".\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "mods" / FileName(kSodium)));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "config" / "deep" / "mods"));
+
+  const auto listed = RunLumvex({"list", "--json"}, dir.Path() / "mods");
+  EXPECT_EQ(listed.exitCode, 0) << listed.out;
+  EXPECT_TRUE(listed.out.starts_with("{")) << listed.out;
+
+  TempDir elsewhere;
+  const auto outside = RunLumvexOnTerminal({"list"}, elsewhere.Path(), 80, "");
+  EXPECT_EQ(outside.exitCode, 2);
+  EXPECT_EQ(std::regex_replace(outside.out, kStyle, ""),
+            "No lumvex.toml in current directory\nUnexpected error: no manifest\n"
+            "Run lumvex init to start a project here, or cd to one.\n");
+  const auto outsidePiped = RunLumvex({"list"}, elsewhere.Path());
+  EXPECT_EQ(outsidePiped.out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
 }
 
 }  // namespace
