@@ -33,7 +33,14 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   status.Update(fmt::format("Searching for {}", Printable(normalized.text)));
   LUMVEX_TRY_ASSIGN(modrinth::SearchRes result, client->Search(context.stop, std::move(search)));
   if (result.Hits.empty()) return Fail(fmt::format("no Modrinth project found for {}", quote(reference)));
-  if (result.Hits.size() == 1) return result.Hits.front().ID;
+  if (result.Hits.size() == 1) {
+    const modrinth::Project& hit = result.Hits.front();
+    // Piped runs keep their transcript; at a terminal the pick is named
+    // before the plan.
+    context.console.Summary(fmt::format("{} is {} ({})", quote(reference), Printable(hit.Title),
+                                        Printable(hit.Slug.empty() ? hit.ID : hit.Slug)));
+    return hit.ID;
+  }
   context.console.Out() << fmt::format("{} did not match an exact project. Select a search result:\n",
                                        quote(reference));
   return chooseSearchHit(context.console, result.Hits);

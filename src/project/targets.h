@@ -26,6 +26,12 @@ inline constexpr std::array<PlatformRow, 9> kPlatforms{{
     {"sponge", "Sponge"},
 }};
 
+// Whether the platform runs plugins (a server) rather than mods.
+constexpr bool IsPluginPlatform(std::string_view platform) {
+  return platform == "bukkit" || platform == "folia" || platform == "paper" || platform == "spigot" ||
+         platform == "sponge";
+}
+
 inline constexpr std::array<std::string_view, 3> kSides{"client", "server", "both"};
 
 // Refuses a `platform` or `side` that names no known value, listing the

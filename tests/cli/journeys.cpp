@@ -128,9 +128,9 @@ void SearchInteractivelyThenWithoutHits(CommandRunner& runner) {
   const auto search = runner.Run({"search"}, "api\n2\n\n");
   EXPECT_EQ(StableProgress(search.out),
             "Enter search query: "
-            "Found 2 items\n"
-            "  [1] Fabric API (modmuss50)\n"
-            "  [2] Cloth Config API (shedaniel)\n"
+            "Found 2 projects\n"
+            "  [1] Fabric API (modmuss50), mod, 12,345 downloads\n"
+            "  [2] Cloth Config API (shedaniel), mod, 12,345 downloads\n"
             "Select item: "
             "Packages (1)\n"
             "  Cloth Config API     15.0.141     0.57 MiB  download\n"
@@ -267,8 +267,8 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
   WriteFile("mods/mine.jar", "the user's own");
   const std::string untracked = "untracked: " + runner.Shown("mods/mine.jar") + " is not managed by lumvex\n";
   const auto doctor = runner.Run({"doctor"}, "");
-  EXPECT_EQ(doctor.out, "missing: " + runner.Shown(sodiumJar) + " (Sodium 0.6.0) is not there\n" + "changed: " +
-                            runner.Shown(fabricJar) +
+  EXPECT_EQ(doctor.out, "missing: " + runner.Shown(sodiumJar) + " (Sodium 0.6.0) is not there\n" +
+                            "changed: " + runner.Shown(fabricJar) +
                             " (Fabric API 0.100.1+1.21) does not have the SHA-512 lumvex.lock records\n" + untracked +
                             "2 problems found; 4 packages checked, 1 note; lumvex doctor --fix repairs 2.\n");
   EXPECT_EQ(doctor.exitCode, 1);
@@ -302,11 +302,17 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
             "Packages (1)\n"
             "  Sodium     0.6.0     0.75 MiB  reuse\n"
             "Removes (3)\n"
-            "  Cloth Config API     15.0.141         " + runner.Shown("mods/cloth-config-15.0.141.jar") + "\n"
-            "  Fabric API           0.100.1+1.21     " + runner.Shown("mods/fabric-api-0.100.1+1.21.jar") + "\n"
-            "  Sky HUD              2.3.0            " + runner.Shown("mods/skyhud-2.3.0.jar") + "\n"
-            "Total download size: 0.00 MiB\n"
-            "Proceed? [Y/n] y\n");
+            "  Cloth Config API     15.0.141         " +
+                runner.Shown("mods/cloth-config-15.0.141.jar") +
+                "\n"
+                "  Fabric API           0.100.1+1.21     " +
+                runner.Shown("mods/fabric-api-0.100.1+1.21.jar") +
+                "\n"
+                "  Sky HUD              2.3.0            " +
+                runner.Shown("mods/skyhud-2.3.0.jar") +
+                "\n"
+                "Total download size: 0.00 MiB\n"
+                "Proceed? [Y/n] y\n");
   EXPECT_EQ(ListTree(second.Path() / "mods"), (std::vector<std::string>{"mine.jar", FileName(kSodium)}));
 
   // A lock whose digest the named version does not publish fails before

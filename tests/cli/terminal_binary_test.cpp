@@ -305,5 +305,19 @@ TEST(TerminalBinary, SubfolderOfAProjectAndNoProject) {
   EXPECT_EQ(outsidePiped.out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
 }
 
+// Free text that a search turns into one project names it before the
+// plan, on a terminal; piped, the transcript stays as it was.
+TEST(TerminalBinary, FreeTextNamesTheProjectItBecame) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  const std::string named = "\"Sodi\" is Sodium (sodium)\n";
+  const auto shown = RunLumvexOnTerminal({"add", "Sodi"}, dir.Path(), 80, "n\n");
+  EXPECT_NE(std::regex_replace(shown.out, kStyle, "").find(named + "Packages (1)"), std::string::npos) << shown.out;
+  const auto piped = RunLumvex({"add", "Sodi"}, dir.Path(), "n\n");
+  EXPECT_TRUE(piped.out.starts_with("Packages (1)\n")) << piped.out;
+}
+
 }  // namespace
 }  // namespace lumvex::testing
