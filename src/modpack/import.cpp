@@ -243,7 +243,12 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
 
 Result<PackImport> ReadPackForImport(const std::filesystem::path& path, std::string_view side) {
   PackImport pack{.name = path};
-  LUMVEX_TRY_ASSIGN(pack.file, OpenRegularFile(path));
+  Result<FileDescriptor> file = OpenRegularFile(path);
+  if (!file && file.error().IsNotExist()) {
+    return Fail(Error::Wrap(fmt::format("cannot open {}: no such file", path.string()), std::move(file).error()));
+  }
+  if (!file) return Fail(std::move(file).error());
+  pack.file = std::move(*file);
   LUMVEX_TRY_ASSIGN(pack.contents, ReadPack(pack.file, path, side));
   LUMVEX_TRY_ASSIGN(pack.project, projectOf(pack.contents.index, side));
   return pack;

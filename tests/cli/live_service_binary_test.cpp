@@ -364,8 +364,10 @@ TEST(LiveServiceUnreachable, ARefusedConnectionIsTriedThreeTimes) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, modrinth::RetrySchedule::kFirstBackoff * 3);
   const std::string url = "http://127.0.0.1:" + std::to_string(kBuildApiPort) + "/v2/tag/game_version";
   EXPECT_TRUE(std::regex_match(
-      result.out, std::regex("Unexpected error: GET \"" + url + "\": Failed to connect to 127\\.0\\.0\\.1 port " +
-                             std::to_string(kBuildApiPort) + " after [0-9]+ ms: .+\n")))
+      result.out, std::regex("Unexpected error: cannot reach the Modrinth API at http://127\\.0\\.0\\.1:" +
+                             std::to_string(kBuildApiPort) + "/v2; check your network or proxy: GET \"" + url +
+                             "\": Failed to connect to 127\\.0\\.0\\.1 port " + std::to_string(kBuildApiPort) +
+                             " after [0-9]+ ms: .+\n")))
       << result.out;
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest);

@@ -319,5 +319,34 @@ TEST(TerminalBinary, FreeTextNamesTheProjectItBecame) {
   EXPECT_TRUE(piped.out.starts_with("Packages (1)\n")) << piped.out;
 }
 
+// Messages that would show a library's or the system's words say what was
+// being done in the program's own, the cause kept at the end.
+TEST(TerminalBinary, RewordedMessages) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("notzip.mrpack", "just text");
+  WriteFile("lumvex.toml", kManifest + "\n[dependencies]\nsodiun = \"*\"\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"import", "nosuch.mrpack"},
+       "Unexpected error: cannot open nosuch.mrpack: no such file: stat nosuch.mrpack: No such file or directory"},
+      {{"import", "notzip.mrpack"},
+       "Unexpected error: notzip.mrpack is not a Modrinth pack (not a zip file): read zip archive notzip.mrpack: "
+       "Unrecognized archive format"},
+      {{"sync"},
+       "Unexpected error: resolve manifest dependency \"sodiun\": no Modrinth project found for \"sodiun\": modrinth "
+       "API returned 404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunLumvex(c.args, dir.Path(), "y\n");
+    EXPECT_EQ(result.exitCode, 2) << c.line;
+    EXPECT_TRUE(result.out.ends_with(c.line + "\n")) << result.out;
+  }
+}
+
 }  // namespace
 }  // namespace lumvex::testing
