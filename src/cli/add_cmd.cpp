@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
@@ -46,7 +48,7 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   return chooseSearchHit(context.console, result.Hits);
 }
 
-Result<void> addCmdExecutor(CommandContext& context) {
+Result<void> addCmdExecutor(CommandContext& context, bool dryRun) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
   std::vector<std::string> projectIDs;
@@ -54,21 +56,24 @@ Result<void> addCmdExecutor(CommandContext& context) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));
     projectIDs.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs);
+  return installProjects(context, projectIDs, dryRun);
 }
 
 }  // namespace
 
 void RegisterAddCommand(CommandTree& tree) {
-  tree.Add({.use = "add <project> [project...]",
-            .shortText = "Add a Modrinth project",
-            .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
-            .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
-            .minArgs = 1,
-            .changesProject = true,
-            .asks = true,
-            .preRun = requireManifest,
-            .run = addCmdExecutor});
+  auto dryRun = std::make_shared<bool>(false);
+  CLI::App& app =
+      tree.Add({.use = "add <project> [project...]",
+                .shortText = "Add a Modrinth project",
+                .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
+                .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
+                .minArgs = 1,
+                .changesProject = true,
+                .asks = true,
+                .preRun = requireManifest,
+                .run = [dryRun](CommandContext& context) { return addCmdExecutor(context, *dryRun); }});
+  app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
 }
 
 }  // namespace lumvex::cli

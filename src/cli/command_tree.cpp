@@ -10,27 +10,9 @@
 #include "cli/flag_check.h"
 #include "cli/project_lock.h"
 #include "cli/project_root.h"
+#include "project/closest_name.h"
 
 namespace lumvex::cli {
-namespace {
-
-std::size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-}  // namespace
-
 CommandTree::CommandTree(std::string name, std::string shortText, std::string versionText)
     : name_(std::move(name)),
       shortText_(std::move(shortText)),
@@ -61,6 +43,16 @@ CLI::App& CommandTree::Add(Command command) {
   return *sub;
 }
 
+std::optional<std::string> CommandTree::Closest(const std::string& word) const {
+  const std::vector<std::string> names = Names();
+  const std::vector<std::string_view> known(names.begin(), names.end());
+  if (const auto closest = project::ClosestName(word, known)) return std::string(*closest);
+  for (const std::string& name : names) {
+    if (!word.empty() && name.starts_with(word)) return name;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> CommandTree::Names() const {
   std::vector<std::string> names;
   for (const auto& [name, entry] : commands_) {
@@ -72,12 +64,7 @@ std::vector<std::string> CommandTree::Names() const {
 Result<void> CommandTree::checkKnownCommand(const std::string& word) const {
   if (Contains(word)) return {};
   std::string message = fmt::format("unknown command {} for {}", quote(word), quote(name_));
-  for (const auto& name : Names()) {
-    if (editDistance(word, name) <= 2 || name.starts_with(word)) {
-      message += fmt::format("; did you mean {}?", quote(name));
-      break;
-    }
-  }
+  if (const auto closest = Closest(word)) message += fmt::format("; did you mean {}?", quote(*closest));
   return Fail(std::move(message));
 }
 

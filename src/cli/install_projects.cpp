@@ -19,9 +19,9 @@ Result<install::loadedProject> loadProject(CommandContext& context) {
   return loaded;
 }
 
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs) {
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs, bool dryRun) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  return install::HandleProject(env, projectIDs);
+  return install::HandleProject(env, projectIDs, dryRun);
 }
 
 }  // namespace lumvex::cli

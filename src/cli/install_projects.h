@@ -16,7 +16,7 @@ Result<install::Environment> installEnvironment(CommandContext& context);
 // lumvex.lock and the machine's install record.
 Result<install::loadedProject> loadProject(CommandContext& context);
 
-// Hands project IDs to the installer.
-Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs);
+// Hands project IDs to the installer; a dry run shows the plan only.
+Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs, bool dryRun = false);
 
 }  // namespace lumvex::cli

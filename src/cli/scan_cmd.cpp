@@ -108,6 +108,8 @@ Result<void> scanCmdExecutor(CommandContext& context) {
 
 }  // namespace
 
-void RegisterScanCommand(CommandTree& tree) { tree.Add({.use = "scan", .run = scanCmdExecutor}); }
+void RegisterScanCommand(CommandTree& tree) {
+  tree.Add({.use = "scan", .shortText = "Name the Modrinth project of each installed file", .run = scanCmdExecutor});
+}
 
 }  // namespace lumvex::cli

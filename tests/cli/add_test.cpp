@@ -196,6 +196,14 @@ TEST_F(AddTest, SeveralHitsAreOfferedForAChoice) {
   EXPECT_FALSE(std::filesystem::exists("lumvex.lock"));
 }
 
+TEST_F(AddTest, ADryRunShowsThePlanAndChangesNothing) {
+  const auto before = Snapshot(dir_.Path());
+  const auto result = Run({"add", "--dry-run", "sodium"});
+  EXPECT_EQ(result.out, kSodiumPlan + "Dry run: nothing was changed.\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+}
+
 TEST_F(AddTest, AFailingReferenceEndsTheCommandBeforeAnyInstall) {
   const auto before = Snapshot(dir_.Path());
   const auto result = Run({"add", "sodium", "no such mod", "fabric-api"}, "y\n");

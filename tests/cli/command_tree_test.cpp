@@ -118,11 +118,11 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "  list        List the installed packages\n"
             "  outdated    List the packages that have a newer version\n"
             "  remove      Remove projects and what only they needed\n"
-            "  scan\n"
+            "  scan        Name the Modrinth project of each installed file\n"
             "  search      Search a Modrinth project\n"
             "  sync        Make lumvex.lock and the files match lumvex.toml\n"
             "  update      Move projects to their newest compatible versions\n"
-            "  version\n"
+            "  version     Show the version and build of lumvex\n"
             "\n"
             "Flags:\n"
             "  -h, --help   help for lumvex\n"
@@ -164,6 +164,26 @@ TEST(CommandTree, AliasRunsItsCommandAndHelpNamesIt) {
   EXPECT_EQ(RunInProcess({"rm", "-h"}).out, help);
   EXPECT_NE(help.find("Usage:\n  lumvex remove <name> [name...]\n\nAliases:\n  remove, rm\n"), std::string::npos)
       << help;
+}
+
+// A mistyped command, also after help, is refused with the command it most
+// likely meant, by the measure suggestions use everywhere.
+TEST(CommandTree, MistypedCommandsAreRefusedWithTheClosestOne) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"lsit"}, "Unexpected error: unknown command \"lsit\" for \"lumvex\"; did you mean \"list\"?\n"},
+      {{"help", "lsit"}, "Unexpected error: unknown help topic \"lsit\"; did you mean \"list\"?\n"},
+      {{"help", "serach"}, "Unexpected error: unknown help topic \"serach\"; did you mean \"search\"?\n"},
+      {{"help", "zzzzzz"}, "Unexpected error: unknown help topic \"zzzzzz\"\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunInProcess(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.exitCode, 2);
+  }
 }
 
 TEST(CommandTree, VersionPrintsFourLines) {

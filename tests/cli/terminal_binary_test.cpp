@@ -348,5 +348,18 @@ TEST(TerminalBinary, RewordedMessages) {
   }
 }
 
+// A terminal that calls itself dumb gets no colour; another one does.
+TEST(TerminalBinary, NoColourOnADumbTerminal) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  for (const std::string term : {"dumb", "xterm"}) {
+    const auto shown = RunLumvexOnTerminal({"add", "--dry-run", "sodium"}, dir.Path(), 80, "", {"TERM=" + term});
+    EXPECT_EQ(shown.exitCode, 0) << shown.out;
+    EXPECT_EQ(shown.out.find("\x1b[1mPackages (1)\x1b[0m") != std::string::npos, term != "dumb") << term;
+  }
+}
+
 }  // namespace
 }  // namespace lumvex::testing
