@@ -118,7 +118,7 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "  list        List the installed packages\n"
             "  outdated    List the packages that have a newer version\n"
             "  remove      Remove projects and what only they needed\n"
-            "  scan        Name the Modrinth project of each installed file\n"
+            "  scan        Name the Modrinth project of each file in the mods (or plugins) folder\n"
             "  search      Search a Modrinth project\n"
             "  sync        Make lumvex.lock and the files match lumvex.toml\n"
             "  update      Move projects to their newest compatible versions\n"
