@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/run_lock.h"
 #include "install/installed_file.h"
 #include "install/journal.h"
 #include "install/project_slugs.h"
@@ -122,16 +123,26 @@ Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findi
 }
 
 Result<void> checkRuns(std::vector<Finding>& findings) {
+  // A run that holds the project now is working, not interrupted: its
+  // temporary files and journal are its own.
+  LUMVEX_TRY_ASSIGN(const std::optional<RunLock> free, RunLock::TryTake("."));
+  if (!free) {
+    findings.push_back({.kind = "running",
+                        .message = "another lumvex command is changing this project now; its temporary files are "
+                                   "not leftovers (run doctor again when it has ended)"});
+    return {};
+  }
   LUMVEX_TRY_ASSIGN(const bool unfinished, PathExists(kJournalPath));
   if (unfinished) {
     findings.push_back(
         {.kind = "unfinished-run", .message = "a lumvex run was interrupted and is not finished", .fixable = true});
   }
   for (const std::string& leftover : FindLeftoverFiles()) {
-    findings.push_back({.kind = "leftover",
-                        .path = leftover,
-                        .message = fmt::format("{} is a temporary file an interrupted run left", PrintablePath(leftover)),
-                        .fixable = true});
+    findings.push_back(
+        {.kind = "leftover",
+         .path = leftover,
+         .message = fmt::format("{} is a temporary file an interrupted run left", PrintablePath(leftover)),
+         .fixable = true});
   }
   // A backup outside an unfinished run is one a failed run could not put
   // back: it may hold the user's only copy, so it stays for them to look at.
