@@ -14,7 +14,12 @@ Result<void> listCmdExecutor(CommandContext& context, const ListFlags& flags) {
   if (flags.json) {
     context.console.Out() << PackageJson(lock);
   } else {
-    context.console.Out() << (flags.tree ? PackageTree(lock) : PackageTable(lock));
+    const std::optional<std::size_t> columns = context.console.Columns();
+    if (flags.tree) {
+      context.console.Out() << PackageTree(lock);
+    } else {
+      context.console.Out() << (columns ? FittedPackageTable(lock, *columns) : PackageTable(lock));
+    }
   }
   return {};
 }

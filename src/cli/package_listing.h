@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "project/lock.h"
@@ -11,6 +12,12 @@ namespace lumvex::cli {
 // through the lock's edges; under a "Packages (N)" heading, in the plan's
 // columns.
 std::string PackageTable(const project::Lock& lock);
+
+// The table for a terminal `columns` wide: a header row, and no line wider
+// than the terminal. Where a line would be, the packages that require one
+// are shortened to the first and "+N" for the others, then columns are left
+// out from the right, and last every line is cut.
+std::string FittedPackageTable(const project::Lock& lock, std::size_t columns);
 
 // The dependency tree of the lock: the direct packages in title order as
 // roots, each required dependency indented below its dependent; a package

@@ -45,6 +45,9 @@ class Console {
   // Shows the line that sums up a run, on a terminal only, like the status
   // line: transcripts in files and pipes stay as they were.
   void Summary(std::string_view line);
+  // The width of the terminal the output goes to; none for files, pipes
+  // and terminals that do not tell.
+  std::optional<std::size_t> Columns() const;
   // A summary line for the end of the run should it fail, shown after the
   // error line (see Summary).
   void NoteForFailure(std::string line) { failureNote_ = std::move(line); }

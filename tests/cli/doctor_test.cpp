@@ -2,6 +2,7 @@
 
 #include "base/run_lock.h"
 #include "cli_fixture.h"
+#include "support/shown_path.h"
 
 namespace lumvex::cli {
 namespace {
@@ -27,7 +28,8 @@ TEST_F(DoctorTest, ARunningRunIsToldFromAnInterruptedOne) {
               "1 problem found; 0 packages checked.\n");
   }
   const auto interrupted = Run({"doctor"});
-  EXPECT_NE(interrupted.out.find("leftover: mods/.lumvex-download-abc is a temporary file an interrupted run left\n"),
+  EXPECT_NE(interrupted.out.find("leftover: " + testing::ShownPath("mods/.lumvex-download-abc") +
+                                 " is a temporary file an interrupted run left\n"),
             std::string::npos)
       << interrupted.out;
 }
