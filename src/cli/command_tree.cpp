@@ -38,8 +38,12 @@ CLI::App& CommandTree::Add(Command command) {
   // Flags added from here on: given twice, the last value wins.
   sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   auto yes = std::make_shared<bool>(false);
-  if (command.asks) sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
-  commands_[name] = Entry{std::move(command), sub, std::move(args), std::move(yes)};
+  auto verbose = std::make_shared<bool>(false);
+  if (command.asks) {
+    sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
+    sub->add_flag("-v,--verbose", *verbose, "show every package of a plan, the unchanged ones too");
+  }
+  commands_[name] = Entry{std::move(command), sub, std::move(args), std::move(yes), std::move(verbose)};
   return *sub;
 }
 
@@ -88,6 +92,7 @@ Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
   for (auto& [name, entry] : commands_) {
     entry.args->clear();
     *entry.yes = false;
+    *entry.verbose = false;
   }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -149,6 +154,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
   }
   if (*entry.yes) console.AnswerWithDefaults();
+  if (*entry.verbose) console.ShowEveryRow();
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
   LUMVEX_TRY(entry.command.run(context));
   return context.exitCode;

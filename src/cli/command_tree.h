@@ -51,6 +51,7 @@ class CommandTree {
     CLI::App* app = nullptr;
     std::shared_ptr<std::vector<std::string>> args;
     std::shared_ptr<bool> yes;
+    std::shared_ptr<bool> verbose;
   };
 
   // The command's name for a name or an alias.

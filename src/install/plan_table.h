@@ -13,8 +13,10 @@ namespace lumvex::install {
 // Prints the plan as a table with sizes (no empty table when the plan only
 // updates or removes), then the packages it moves to another version, the
 // files it removes other than those of updated packages, those it keeps
-// because they changed, then the total to download.
-void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals);
+// because they changed, then the total to download. `foldUnchanged` shows
+// the packages reused as they are as one row after the others.
+void PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals,
+               bool foldUnchanged = false);
 
 // Prints the plan and asks "Proceed?" with the default yes; a declined plan
 // says "Canceled by user". A dry run asks nothing and says that nothing

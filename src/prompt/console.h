@@ -45,6 +45,10 @@ class Console {
   // Shows the line that sums up a run, on a terminal only, like the status
   // line: transcripts in files and pipes stay as they were.
   void Summary(std::string_view line);
+  // On a terminal a plan folds the packages it leaves as they are into one
+  // row, unless every row was asked for (--verbose).
+  void ShowEveryRow() { everyRow_ = true; }
+  bool FoldsUnchanged() const { return status_ != nullptr && !everyRow_; }
   // The width of the terminal the output goes to; none for files, pipes
   // and terminals that do not tell.
   std::optional<std::size_t> Columns() const;
@@ -66,6 +70,7 @@ class Console {
   LineEditor* editor_ = nullptr;
   StatusLine* status_ = nullptr;
   bool atTerminal_ = false;
+  bool everyRow_ = false;
   std::string failureNote_;
   bool inputEnded_ = false;
 };

@@ -47,7 +47,7 @@ TEST(CommandTree, DispatchOutcomes) {
 // for.
 TEST(CommandTree, FlagErrors) {
   ProjectDir dir;
-  const std::string searchFlags = "search takes --help, --yes, --index, --offset or --limit";
+  const std::string searchFlags = "search takes --help, --yes, --verbose, --index, --offset or --limit";
   const std::string limit = "flag --limit takes a whole number from 0 to 100, not ";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"search", "--limit", "300"}, limit + "\"300\""},
@@ -148,6 +148,7 @@ TEST(CommandTree, CommandHelpShowsLongTextUsageExamplesAndFlags) {
       "Flags:\n"
       "  -h, --help             help for search\n"
       "  -y, --yes              answer every confirmation with its default\n"
+      "  -v, --verbose          show every package of a plan, the unchanged ones too\n"
       "  -i, --index <value>    result ordering: relevance, downloads, follows, newest or updated\n"
       "  -o, --offset <value>   offset (default 0)\n"
       "  -l, --limit <value>    limit, <=100 (default 10)\n";

@@ -266,7 +266,8 @@ TEST_F(LiveServiceBinary, InputAUserReallyTypes) {
 
   const auto helpAndBogus = run({"search", "--bogus", "-h"});
   EXPECT_EQ(helpAndBogus.out,
-            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --index, --offset or --limit\n");
+            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --verbose, --index, --offset or "
+            "--limit\n");
   EXPECT_EQ(helpAndBogus.exitCode, 2);
 
   const auto twice = run({"search", "-l", "5", "-l", "2", "zzz"});

@@ -361,5 +361,25 @@ TEST(TerminalBinary, NoColourOnADumbTerminal) {
   }
 }
 
+// On a terminal the plan folds what it leaves as it is into one row, unless
+// every row is asked for; piped, every row stays.
+TEST(TerminalBinary, APlanFoldsUnchangedPackagesOnATerminal) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium, kFabricAPI});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  ASSERT_EQ(RunLumvex({"add", "sodium"}, dir.Path(), "y\n").exitCode, 0);
+  const std::string plain = "Packages (2)\n  Fabric API     0.100.1+1.21     0.25 MiB  download\n";
+  const auto folded = RunLumvexOnTerminal({"add", "fabric-api"}, dir.Path(), 80, "n\n", {"NO_COLOR=1"});
+  EXPECT_NE(folded.out.find(plain + "  1 installed package unchanged\nTotal download size: 0.25 MiB\n"),
+            std::string::npos)
+      << folded.out;
+  const auto verbose = RunLumvexOnTerminal({"add", "--verbose", "fabric-api"}, dir.Path(), 80, "n\n", {"NO_COLOR=1"});
+  EXPECT_NE(verbose.out.find(plain + "  Sodium         0.6.0            0.75 MiB  reuse\n"), std::string::npos)
+      << verbose.out;
+  const auto piped = RunLumvex({"add", "fabric-api"}, dir.Path(), "n\n");
+  EXPECT_TRUE(piped.out.starts_with(plain + "  Sodium         0.6.0            0.75 MiB  reuse\n")) << piped.out;
+}
+
 }  // namespace
 }  // namespace lumvex::testing
