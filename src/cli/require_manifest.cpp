@@ -7,7 +7,7 @@ Result<void> requireManifest(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(const bool exists, PathExists("./lumvex.toml"));
   if (exists) return {};
   context.console.Out() << "No lumvex.toml in current directory\n";
-  context.console.NoteForFailure("Run lumvex init to start a project here, or cd to one.");
+  context.console.NoteForFailure(std::string(kStartAProject));
   return Fail("no manifest");
 }
 

@@ -301,6 +301,11 @@ TEST(TerminalBinary, SubfolderOfAProjectAndNoProject) {
   EXPECT_EQ(std::regex_replace(outside.out, kStyle, ""),
             "No lumvex.toml in current directory\nUnexpected error: no manifest\n"
             "Run lumvex init to start a project here, or cd to one.\n");
+  const auto scanned = RunLumvexOnTerminal({"scan"}, elsewhere.Path(), 80, "");
+  EXPECT_EQ(scanned.exitCode, 2);
+  EXPECT_TRUE(std::regex_replace(scanned.out, kStyle, "")
+                  .ends_with("\nRun lumvex init to start a project here, or cd to one.\n"))
+      << scanned.out;
   const auto outsidePiped = RunLumvex({"list"}, elsewhere.Path());
   EXPECT_EQ(outsidePiped.out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
 }
