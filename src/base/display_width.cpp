@@ -95,4 +95,27 @@ std::string ShortenMiddle(std::string_view text, std::size_t columns) {
   return std::string(head) + std::string(kEllipsis) + std::string(text.substr(text.size() - tailBytes));
 }
 
+std::string WrapWords(std::string_view text, std::size_t columns) {
+  std::string wrapped;
+  std::size_t lineWidth = 0;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    if (word.empty()) continue;
+    const std::size_t width = DisplayWidth(word);
+    if (lineWidth > 0 && lineWidth + 1 + width > columns) {
+      wrapped += '\n';
+      lineWidth = 0;
+    }
+    if (lineWidth > 0) {
+      wrapped += ' ';
+      ++lineWidth;
+    }
+    wrapped += word;
+    lineWidth += width;
+  }
+  return wrapped + '\n';
+}
+
 }  // namespace lumvex

@@ -20,4 +20,9 @@ std::string_view LeadingColumns(std::string_view text, std::size_t columns);
 // does not fit. Nothing when `columns` is 0.
 std::string ShortenMiddle(std::string_view text, std::size_t columns);
 
+// `text` broken at blanks into lines of at most `columns` display columns
+// (a word wider than that keeps a line of its own), each ended by a line
+// feed.
+std::string WrapWords(std::string_view text, std::size_t columns);
+
 }  // namespace lumvex

@@ -23,6 +23,13 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
   }
 }
 
+Result<std::filesystem::path> CurrentDirectory() {
+  std::error_code error;
+  std::filesystem::path dir = std::filesystem::current_path(error);
+  if (error) return Fail(Error::System("find the working directory", error));
+  return dir;
+}
+
 std::filesystem::path DirectoryOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }

@@ -88,6 +88,9 @@ Result<std::vector<std::filesystem::path>> MakeDirectories(const std::filesystem
 // The names in a directory, without "." and "..", sorted byte for byte.
 Result<std::vector<std::string>> ListDirectory(const std::filesystem::path& dir);
 
+// The absolute path of the working directory.
+Result<std::filesystem::path> CurrentDirectory();
+
 // The directory a path lies in: "." for a bare name.
 std::filesystem::path DirectoryOf(const std::filesystem::path& path);
 

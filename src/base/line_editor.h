@@ -12,7 +12,7 @@ namespace lumvex {
 
 // Line editing and history on the terminal of the standard input and
 // output (libedit): cursor keys, Home and End, the usual Emacs keys, and
-// the earlier answers of the run a key press away.
+// the earlier answers to the same question a key press away.
 class LineEditor {
  public:
   LineEditor();

@@ -16,7 +16,8 @@ bool IsTerminal(int fd);
 // terminal or does not tell.
 std::optional<std::size_t> Columns(int fd);
 
-// Whether the user asked for no colour: NO_COLOR set to a non-empty text.
+// Whether the user asked for no colour: NO_COLOR set to a non-empty text,
+// or TERM=dumb.
 bool NoColourRequested();
 
 // Makes the C library's character type UTF-8 whatever the environment

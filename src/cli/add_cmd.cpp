@@ -1,8 +1,11 @@
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
+#include "cli/minecraft_version.h"
 #include "cli/project_reference.h"
 #include "cli/search_hits.h"
 #include "project/manifest.h"
@@ -32,31 +35,34 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   status.Update(fmt::format("Searching for {}", Printable(normalized.text)));
   LUMVEX_TRY_ASSIGN(modrinth::SearchRes result, client->Search(context.stop, std::move(search)));
   if (result.Hits.empty()) return Fail(fmt::format("no Modrinth project found for {}", quote(reference)));
-  if (result.Hits.size() == 1) return result.Hits.front().ID;
+  if (result.Hits.size() == 1) {
+    const modrinth::Project& hit = result.Hits.front();
+    // Piped runs keep their transcript; at a terminal the pick is named
+    // before the plan.
+    context.console.Summary(fmt::format("{} is {} ({})", quote(reference), Printable(hit.Title),
+                                        Printable(hit.Slug.empty() ? hit.ID : hit.Slug)));
+    return hit.ID;
+  }
   context.console.Out() << fmt::format("{} did not match an exact project. Select a search result:\n",
                                        quote(reference));
   return chooseSearchHit(context.console, result.Hits);
 }
 
-struct addFlags {
-  install::addOptions options;
-  bool noChecks = false;
-};
-
-Result<void> addCmdExecutor(CommandContext& context, const addFlags& flags) {
+Result<void> addCmdExecutor(CommandContext& context, const installFlags& flags) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
   std::vector<std::string> projectIDs;
   for (const std::string& reference : context.args) {
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));
     projectIDs.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs, flags.options, flags.noChecks);
+  return installProjects(context, projectIDs, flags);
 }
 
 }  // namespace
 
 void RegisterAddCommand(CommandTree& tree) {
-  auto flags = std::make_shared<addFlags>();
+  auto flags = std::make_shared<installFlags>();
   CLI::App& app =
       tree.Add({.use = "add <project> [project...]",
                 .shortText = "Add a Modrinth project",
@@ -74,6 +80,7 @@ void RegisterAddCommand(CommandTree& tree) {
   app.add_flag("--with-optional", flags->options.withOptional,
                "also add the optional dependencies of the projects named, as projects named");
   AddNoChecksFlag(app, flags->noChecks);
+  app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");
 }
 
 }  // namespace lumvex::cli

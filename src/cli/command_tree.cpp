@@ -9,27 +9,10 @@
 #include "base/quote.h"
 #include "cli/flag_check.h"
 #include "cli/project_lock.h"
+#include "cli/project_root.h"
+#include "project/closest_name.h"
 
 namespace lumvex::cli {
-namespace {
-
-std::size_t editDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-}  // namespace
-
 CommandTree::CommandTree(std::string name, std::string shortText, std::string versionText)
     : name_(std::move(name)),
       shortText_(std::move(shortText)),
@@ -56,9 +39,11 @@ CLI::App& CommandTree::Add(Command command) {
   sub->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   auto yes = std::make_shared<bool>(false);
   auto force = std::make_shared<bool>(false);
+  auto verbose = std::make_shared<bool>(false);
   if (command.asks) {
     sub->add_flag("-y,--yes", *yes, "answer every confirmation with its default");
     sub->add_flag("--force", *force, "replace files lumvex did not install (each kept as <name>.lumvex-old)");
+    sub->add_flag("-v,--verbose", *verbose, "show every package of a plan, the unchanged ones too");
   }
   auto noCache = std::make_shared<bool>(false);
   if (command.fetchesFiles)
@@ -67,9 +52,25 @@ CLI::App& CommandTree::Add(Command command) {
   if (command.worksOffline) {
     sub->add_flag("--offline", *offline, "connect to nothing: take every file from the download cache");
   }
-  commands_[name] = Entry{std::move(command), sub,         std::move(args),   std::move(yes),
-                          std::move(force),   std::move(noCache), std::move(offline)};
+  commands_[name] = Entry{.command = std::move(command),
+                          .app = sub,
+                          .args = std::move(args),
+                          .yes = std::move(yes),
+                          .force = std::move(force),
+                          .verbose = std::move(verbose),
+                          .noCache = std::move(noCache),
+                          .offline = std::move(offline)};
   return *sub;
+}
+
+std::optional<std::string> CommandTree::Closest(const std::string& word) const {
+  const std::vector<std::string> names = Names();
+  const std::vector<std::string_view> known(names.begin(), names.end());
+  if (const auto closest = project::ClosestName(word, known)) return std::string(*closest);
+  for (const std::string& name : names) {
+    if (!word.empty() && name.starts_with(word)) return name;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> CommandTree::Names() const {
@@ -83,12 +84,7 @@ std::vector<std::string> CommandTree::Names() const {
 Result<void> CommandTree::checkKnownCommand(const std::string& word) const {
   if (Contains(word)) return {};
   std::string message = fmt::format("unknown command {} for {}", quote(word), quote(name_));
-  for (const auto& name : Names()) {
-    if (editDistance(word, name) <= 2 || name.starts_with(word)) {
-      message += fmt::format("; did you mean {}?", quote(name));
-      break;
-    }
-  }
+  if (const auto closest = Closest(word)) message += fmt::format("; did you mean {}?", quote(*closest));
   return Fail(std::move(message));
 }
 
@@ -115,6 +111,7 @@ Result<bool> CommandTree::parseWords(const std::vector<std::string>& args) {
     *entry.noCache = false;
     *entry.offline = false;
     *entry.force = false;
+    *entry.verbose = false;
   }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
@@ -166,6 +163,11 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     return Fail(
         fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs, context.args.size()));
   }
+  // Commands with a pre-run check work on a project, which may lie above
+  // the folder they were started in.
+  Result<std::optional<WorkingDirectoryScope>> inProject =
+      entry.command.preRun ? enterEnclosingProject(console) : Result<std::optional<WorkingDirectoryScope>>();
+  if (!inProject) return Fail(std::move(inProject).error());
   std::optional<RunLock> projectLock;
   if (entry.command.changesProject) {
     LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
@@ -176,6 +178,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
   if (*entry.offline) services.GoOffline();
   // Found now, before a command moves to another directory (import --dir).
   if (entry.command.fetchesFiles) (void)services.Cache();
+  if (*entry.verbose) console.ShowEveryRow();
   if (entry.command.preRun) LUMVEX_TRY(entry.command.preRun(context));
   LUMVEX_TRY(entry.command.run(context));
   return context.exitCode;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class CommandTree {
   // Names of the sub-commands help and completion show, in ascending
   // order, and the records of all.
   std::vector<std::string> Names() const;
+  // The command a mistyped word most likely meant: the closest name by the
+  // one measure of slips used everywhere, else one the word begins.
+  std::optional<std::string> Closest(const std::string& word) const;
   // These take a command's name or one of its aliases.
   bool Contains(const std::string& name) const { return commands_.contains(canonical(name)); }
   const Command& Find(const std::string& name) const { return commands_.at(canonical(name)).command; }
@@ -48,6 +52,7 @@ class CommandTree {
     std::shared_ptr<std::vector<std::string>> args;
     std::shared_ptr<bool> yes;
     std::shared_ptr<bool> force;
+    std::shared_ptr<bool> verbose;
     std::shared_ptr<bool> noCache;
     std::shared_ptr<bool> offline;
   };

@@ -11,8 +11,10 @@ void RegisterHelpCommand(CommandTree& tree) {
             .run = [&tree](CommandContext& context) -> Result<void> {
               std::string topic = context.args.empty() ? std::string() : context.args.front();
               if (!topic.empty() && !tree.Contains(topic)) {
-                context.console.Out() << fmt::format("Unknown help topic {}\n", quote(topic));
-                topic.clear();
+                std::string message = fmt::format("unknown help topic {}", quote(topic));
+                if (const auto closest = tree.Closest(topic))
+                  message += fmt::format("; did you mean {}?", quote(*closest));
+                return Fail(std::move(message));
               }
               context.console.Out() << tree.Help(topic);
               return {};

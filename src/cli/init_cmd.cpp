@@ -1,13 +1,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "base/files.h"
+#include "base/quote.h"
 #include "base/temp_file.h"
 #include "cli/commands.h"
+#include "cli/minecraft_version.h"
 #include "project/manifest.h"
+#include "project/targets.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::cli {
@@ -17,32 +19,50 @@ using prompt::Console;
 
 constexpr unsigned kManifestMode = 0644;
 
-struct PlatformRow {
-  const char* id;
-  const char* displayName;
-};
+using project::kPlatforms;
+using project::PlatformRow;
 
-// The menu of platforms; a row's menu number is its position from 1.
-constexpr std::array<PlatformRow, 9> kPlatforms{{
-    {"vanilla", "Vanilla"},
-    {"forge", "Forge"},
-    {"fabric", "Fabric"},
-    {"neo_forge", "NeoForge"},
-    {"bukkit", "Bukkit"},
-    {"folia", "Folia"},
-    {"paper", "Paper"},
-    {"spigot", "Spigot"},
-    {"sponge", "Sponge"},
-}};
+// At a terminal an empty answer is refused with `notice` and asked again;
+// end of input there fails with `missing`. Piped answers are taken as they
+// come, empty ones too.
+Result<std::string> promptNonEmpty(Console& console, std::string_view label, std::string_view notice,
+                                   std::string_view missing) {
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(std::string answer, prompt::String(console, label));
+    if (!answer.empty() || !console.AtTerminal()) return answer;
+    if (console.InputEnded()) return Fail(std::string(missing));
+    console.Out() << notice << '\n';
+  }
+}
 
-Result<std::string> promptProjectName(Console& console) { return prompt::String(console, "Enter project name: "); }
+Result<std::string> promptProjectName(Console& console) {
+  return promptNonEmpty(console, "Enter project name: ", "The project needs a name.",
+                        "no project name given before the end of input");
+}
 
-Result<std::string> promptMinecraftVersion(Console& console) {
-  return prompt::String(console, "Enter Minecraft version: ");
+// At a terminal the version is checked with the service and asked again
+// when it is unknown; without an answer from the service it is taken.
+Result<std::string> promptMinecraftVersion(CommandContext& context) {
+  Console& console = context.console;
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(std::string answer, promptNonEmpty(console, "Enter Minecraft version: ",
+                                                         "The project needs a Minecraft version, such as 1.21.1.",
+                                                         "no Minecraft version given before the end of input"));
+    if (!console.AtTerminal()) return answer;
+    Result<std::optional<std::string>> problem = minecraftVersionProblem(context, answer);
+    if (!problem) {
+      console.Out() << fmt::format("Could not check the Minecraft version with Modrinth ({}); keeping {}.\n",
+                                   Printable(problem.error().Message()), Printable(answer));
+      return answer;
+    }
+    if (!*problem) return answer;
+    console.Out() << Printable(**problem) << ((*problem)->ends_with('?') ? "\n" : ".\n");
+  }
 }
 
 // Asks until the number names a row; a number outside the menu never
-// indexes the table. End of input fails in the number parser.
+// indexes the table. End of input fails in the number parser, and so does
+// any other answer that is no number unless a person types the answers.
 Result<std::uint8_t> promptPlatform(Console& console) {
   console.Out() << "Select platform:\n";
   for (std::size_t i = 0; i < kPlatforms.size(); ++i) {
@@ -50,14 +70,17 @@ Result<std::uint8_t> promptPlatform(Console& console) {
   }
   const std::string label = fmt::format("Select platform[1-{}]: ", kPlatforms.size());
   for (;;) {
-    LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Uint8(console, label));
+    LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Choice(console, label, kPlatforms.size()));
     if (number >= 1 && number <= kPlatforms.size()) return number;
   }
 }
 
 Result<std::string> promptPlatformVersion(Console& console, std::uint8_t number) {
-  if (std::string_view(kPlatforms[number - 1].id) == "vanilla") return std::string();
-  return prompt::String(console, "Enter platform version: ");
+  const PlatformRow& row = kPlatforms[number - 1];
+  if (row.id == "vanilla") return std::string();
+  return promptNonEmpty(console,
+                        "Enter platform version: ", fmt::format("{} needs a platform version.", row.displayName),
+                        "no platform version given before the end of input");
 }
 
 Result<std::string> promptSide(Console& console) {
@@ -68,6 +91,7 @@ Result<std::string> promptSide(Console& console) {
     if (answer == "b" || answer == "both") return std::string("both");
     // Asking again at end of input would repeat forever.
     if (console.InputEnded()) return Fail("no project side chosen before the end of input");
+    if (console.AtTerminal()) console.Out() << "Please answer c (client), s (server) or b (both).\n";
   }
 }
 
@@ -88,6 +112,20 @@ Result<std::string> readConfirmation(Console& console) {
   std::transform(word.begin(), word.end(), word.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return word;
+}
+
+// Whether to write the manifest. Piped, the one answer decides: any word
+// but n or no confirms. At a terminal only y, yes, n, no or an empty line
+// do, and anything else is asked again.
+Result<bool> confirmManifest(Console& console) {
+  for (;;) {
+    Result<std::string> answer = readConfirmation(console);
+    const bool askAgain = console.AtTerminal() && !console.InputEnded();
+    if (answer && (answer->empty() || *answer == "n" || *answer == "no")) return false;
+    if (answer && (!askAgain || *answer == "y" || *answer == "yes")) return true;
+    if (!askAgain) return Fail(answer.error());
+    console.Out() << prompt::kYesNoNotice << '\n';
+  }
 }
 
 void printReview(Console& console, const project::Project& p) {
@@ -123,19 +161,21 @@ Result<void> initCmdExecutor(CommandContext& context) {
   manifest.Version = 1;
   project::Project& p = manifest.Project;
   LUMVEX_TRY_ASSIGN(p.Name, promptProjectName(console));
-  LUMVEX_TRY_ASSIGN(p.Minecraft, promptMinecraftVersion(console));
+  LUMVEX_TRY_ASSIGN(p.Minecraft, promptMinecraftVersion(context));
   LUMVEX_TRY_ASSIGN(std::uint8_t platform, promptPlatform(console));
-  p.Platform = kPlatforms[platform - 1].id;
+  p.Platform = std::string(kPlatforms[platform - 1].id);
   LUMVEX_TRY_ASSIGN(p.PlatformVersion, promptPlatformVersion(console, platform));
   LUMVEX_TRY_ASSIGN(p.Side, promptSide(console));
 
   printReview(console, p);
-  LUMVEX_TRY_ASSIGN(std::string answer, readConfirmation(console));
-  if (answer.empty() || answer == "n" || answer == "no") {
+  LUMVEX_TRY_ASSIGN(const bool confirmed, confirmManifest(console));
+  if (!confirmed) {
     console.Out() << "Aborting. No files created and no changes made.\n";
     return {};
   }
-  return writeNewManifest(manifest);
+  LUMVEX_TRY(writeNewManifest(manifest));
+  console.Summary("Wrote lumvex.toml; next: lumvex add <project>.");
+  return {};
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ Result<install::loadedProject> loadProject(CommandContext& context) {
 }
 
 Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
-                             const install::addOptions& options, bool noChecks) {
+                             const installFlags& flags) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  env.checkJars = !noChecks;
-  return install::HandleProject(env, projectIDs, false, options);
+  env.checkJars = !flags.noChecks;
+  return install::HandleProject(env, projectIDs, flags.dryRun, flags.options);
 }
 
 void AddNoChecksFlag(CLI::App& app, bool& noChecks) {

@@ -19,10 +19,16 @@ Result<install::Environment> installEnvironment(CommandContext& context);
 // lumvex.lock and the machine's install record.
 Result<install::loadedProject> loadProject(CommandContext& context);
 
-// Hands project IDs to the installer, to be added as `options` say; it
-// checks what the jars declare unless `noChecks`.
+// How `add` and `search` install the projects they name.
+struct installFlags {
+  install::addOptions options;
+  bool noChecks = false;  // install even when the jars declare they will not load together
+  bool dryRun = false;    // show the plan and change nothing
+};
+
+// Hands project IDs to the installer, as `flags` say.
 Result<void> installProjects(CommandContext& context, const std::vector<std::string>& projectIDs,
-                             const install::addOptions& options, bool noChecks);
+                             const installFlags& flags);
 
 // The flag that installs without checking what the jars declare.
 void AddNoChecksFlag(CLI::App& app, bool& noChecks);

@@ -18,9 +18,9 @@ struct ListFlags {
 // The mod IDs the installed files of Modrinth projects declare where they
 // differ from the project's slug: the name the loader and its crash logs
 // use. A file that cannot be read shows none.
-std::map<std::string, std::string> modIDsBesideSlugs(const project::Lock& lock, const project::InstallRecord& record,
+ModIDs modIDsBesideSlugs(const project::Lock& lock, const project::InstallRecord& record,
                                                      std::string_view platform) {
-  std::map<std::string, std::string> modIDs;
+  ModIDs modIDs;
   for (const project::Package& package : lock.Packages) {
     const auto file = std::ranges::find(record.Files, package.Path, &project::InstalledFile::Path);
     if (file == record.Files.end() || file->Slug.empty()) continue;
@@ -41,7 +41,9 @@ Result<void> listCmdExecutor(CommandContext& context, const ListFlags& flags) {
   } else {
     LUMVEX_TRY_ASSIGN(const project::Manifest manifest, project::LoadManifest());
     LUMVEX_TRY_ASSIGN(const project::InstallRecordFile record, project::ReadInstallRecord());
-    context.console.Out() << PackageTable(lock, modIDsBesideSlugs(lock, record.record, manifest.Project.Platform));
+    const ModIDs modIDs = modIDsBesideSlugs(lock, record.record, manifest.Project.Platform);
+    const std::optional<std::size_t> columns = context.console.Columns();
+    context.console.Out() << (columns ? FittedPackageTable(lock, *columns, modIDs) : PackageTable(lock, modIDs));
   }
   return {};
 }

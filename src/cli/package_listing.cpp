@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/display_width.h"
 #include "base/quote.h"
 #include "install/text_columns.h"
 
@@ -39,10 +40,40 @@ std::vector<std::string> requiredBy(const project::Lock& lock, const project::Pa
   return titles;
 }
 
-std::string requirers(const project::Lock& lock, const project::Package& package) {
-  std::string text = package.Direct ? "direct" : "";
-  for (const std::string& title : requiredBy(lock, package)) text += (text.empty() ? "" : ", ") + Printable(title);
+// "direct" and the titles of the requiring packages; `shortened` keeps the
+// first of them and counts the others ("direct, Fabric API +2").
+std::string requirers(const project::Lock& lock, const project::Package& package, bool shortened = false) {
+  std::vector<std::string> names;
+  if (package.Direct) names.emplace_back("direct");
+  for (const std::string& title : requiredBy(lock, package)) names.push_back(Printable(title));
+  std::string text;
+  const std::size_t kept = shortened ? std::min<std::size_t>(names.size(), 1) : names.size();
+  for (std::size_t i = 0; i < kept; ++i) text += (i == 0 ? "" : ", ") + names[i];
+  if (kept < names.size()) text += fmt::format(" +{}", names.size() - kept);
   return text;
+}
+
+std::vector<std::vector<std::string>> tableRows(const project::Lock& lock, const ModIDs& modIDs, bool shortened) {
+  std::vector<std::vector<std::string>> rows;
+  for (const project::Package* package : inTitleOrder(lock)) {
+    const auto modID = modIDs.find(package->Path);
+    const std::string title = modID == modIDs.end()
+                                  ? Printable(package->Name)
+                                  : fmt::format("{} (mod ID {})", Printable(package->Name), Printable(modID->second));
+    rows.push_back({title, Printable(package->Version), Printable(package->Type), PrintablePath(package->Path),
+                    requirers(lock, *package, shortened)});
+  }
+  return rows;
+}
+
+std::size_t widestLine(std::string_view text) {
+  std::size_t widest = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    widest = std::max(widest, DisplayWidth(text.substr(0, end)));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return widest;
 }
 
 class TreeWriter {
@@ -93,17 +124,34 @@ class TreeWriter {
 
 }  // namespace
 
-std::string PackageTable(const project::Lock& lock, const std::map<std::string, std::string>& modIDs) {
-  std::vector<std::vector<std::string>> rows;
-  for (const project::Package* package : inTitleOrder(lock)) {
-    const auto modID = modIDs.find(package->Path);
-    const std::string title = modID == modIDs.end()
-                                  ? Printable(package->Name)
-                                  : fmt::format("{} (mod ID {})", Printable(package->Name), Printable(modID->second));
-    rows.push_back({title, Printable(package->Version), Printable(package->Type), PrintablePath(package->Path),
-                    requirers(lock, *package)});
-  }
+std::string PackageTable(const project::Lock& lock, const ModIDs& modIDs) {
+  const std::vector<std::vector<std::string>> rows = tableRows(lock, modIDs, false);
   return fmt::format("Packages ({})\n", rows.size()) + install::FormatColumns(rows);
+}
+
+std::string FittedPackageTable(const project::Lock& lock, std::size_t columns, const ModIDs& modIDs) {
+  static const std::vector<std::string> kHeader{"Name", "Version", "Type", "Path", "Required by"};
+  const std::string heading = fmt::format("Packages ({})\n", lock.Packages.size());
+  std::string table;
+  for (const bool shortened : {false, true}) {
+    std::vector<std::vector<std::string>> rows = tableRows(lock, modIDs, shortened);
+    rows.insert(rows.begin(), kHeader);
+    // Columns go only once the packages that require one are shortened.
+    for (std::size_t kept = kHeader.size(); kept > (shortened ? 0 : kHeader.size() - 1); --kept) {
+      for (std::vector<std::string>& row : rows) row.resize(kept);
+      table = install::FormatColumns(rows);
+      if (widestLine(table) <= columns) return heading + table;
+    }
+  }
+  // Even the titles alone are too wide: every line is cut at the edge.
+  std::string cut;
+  std::string_view rest = table;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    cut += std::string(LeadingColumns(rest.substr(0, end), columns)) + '\n';
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return heading + cut;
 }
 
 std::string PackageTree(const project::Lock& lock) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -7,12 +8,21 @@
 
 namespace lumvex::cli {
 
+// The mod IDs that packages' files declare, by the package's path.
+using ModIDs = std::map<std::string, std::string>;
+
 // The lock's packages in title order, one row each: title, version, type,
 // path, then "direct" and/or the titles of the packages that require it
 // through the lock's edges; under a "Packages (N)" heading, in the plan's
 // columns. A package whose file declares a mod ID other than its slug has
 // that ID after its title, from `modIDs` (by the package's path).
-std::string PackageTable(const project::Lock& lock, const std::map<std::string, std::string>& modIDs = {});
+std::string PackageTable(const project::Lock& lock, const ModIDs& modIDs = {});
+
+// The table for a terminal `columns` wide: a header row, and no line wider
+// than the terminal. Where a line would be, the packages that require one
+// are shortened to the first and "+N" for the others, then columns are left
+// out from the right, and last every line is cut.
+std::string FittedPackageTable(const project::Lock& lock, std::size_t columns, const ModIDs& modIDs = {});
 
 // The dependency tree of the lock: the direct packages in title order as
 // roots, each required dependency indented below its dependent; a package

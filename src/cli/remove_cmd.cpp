@@ -3,6 +3,7 @@
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
+#include "cli/minecraft_version.h"
 #include "install/change_project.h"
 #include "install/named_entries.h"
 #include "project/paths.h"
@@ -36,6 +37,7 @@ Result<void> dropEntries(CommandContext& context, install::Environment& env, ins
 
 Result<void> removeCmdExecutor(CommandContext& context, const bool& dryRun) {
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY(checkMinecraftVersion(context, loaded.manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY(dropEntries(context, env, loaded));
   LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, {}));

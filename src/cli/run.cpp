@@ -52,6 +52,7 @@ int ReportOutcome(prompt::Console& console, const std::function<Result<int>()>& 
     // versions, file names): shown escaped, on one line.
     console.Out() << terminal::Paint(console.Out(), terminal::Style::Error, "Unexpected error:") << ' '
                   << Printable(result.error().Message()) << "\n";
+    if (!console.FailureNote().empty()) console.Summary(console.FailureNote());
   }
   console.Out().flush();
   console.Err().flush();

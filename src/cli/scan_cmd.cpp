@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "downloader/sha512.h"
 #include "project/manifest.h"
+#include "project/targets.h"
 
 namespace lumvex::cli {
 namespace {
@@ -103,11 +104,18 @@ Result<void> scanDir(CommandContext& context, const std::string& directory) {
 
 Result<void> scanCmdExecutor(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
-  return scanDir(context, manifest.GetPath().ModsPath());
+  // A server on a plugin platform keeps its code in the plugins folder.
+  const project::Paths paths = manifest.GetPath();
+  return scanDir(context,
+                 project::IsPluginPlatform(manifest.Project.Platform) ? paths.PluginsPath() : paths.ModsPath());
 }
 
 }  // namespace
 
-void RegisterScanCommand(CommandTree& tree) { tree.Add({.use = "scan", .run = scanCmdExecutor}); }
+void RegisterScanCommand(CommandTree& tree) {
+  tree.Add({.use = "scan",
+            .shortText = "Name the Modrinth project of each file in the mods (or plugins) folder",
+            .run = scanCmdExecutor});
+}
 
 }  // namespace lumvex::cli

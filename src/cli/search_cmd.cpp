@@ -1,12 +1,16 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
+#include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
+#include "cli/minecraft_version.h"
 #include "cli/search_hits.h"
 #include "project/manifest.h"
+#include "project/targets.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::cli {
@@ -23,6 +27,32 @@ struct SearchFlags {
   CLI::Option* limitOption = nullptr;
 };
 
+// What a hit is: the service calls plugins "mod" and tells them by their
+// loaders, which on a plugin platform the search asked for.
+std::string hitKind(const modrinth::Project& hit, const std::string& platform) {
+  if (hit.ProjectType != "mod") return hit.ProjectType;
+  if (project::IsPluginPlatform(platform) && std::ranges::find(hit.Categories, platform) != hit.Categories.end()) {
+    return "plugin";
+  }
+  if (hit.Categories.size() == 1 && hit.Categories.front() == "datapack") return "datapack";
+  return "mod";
+}
+
+// "12,345 downloads".
+std::string downloadsText(std::int64_t downloads) {
+  std::string digits = std::to_string(std::max<std::int64_t>(downloads, 0));
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits + (downloads == 1 ? " download" : " downloads");
+}
+
+// How to see the hits after these, when there are more.
+std::string moreHint(std::uint32_t offset, std::size_t shown, std::uint64_t total, const std::string& query) {
+  const std::uint64_t next = offset + shown;
+  if (next >= total) return {};
+  return fmt::format("Showing {} to {} of {}; lumvex search --offset {} {} shows the next ones.", offset + 1, next,
+                     total, next, Printable(query));
+}
+
 Result<std::string> searchQuery(CommandContext& context) {
   if (context.args.empty()) return prompt::String(context.console, "Enter search query: ");
   std::string query;
@@ -33,11 +63,13 @@ Result<std::string> searchQuery(CommandContext& context) {
 Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags) {
   LUMVEX_TRY_ASSIGN(std::string query, searchQuery(context));
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
 
   modrinth::SearchPar search;
+  const std::string queryText = query;
   search.Query = std::move(query);
-  search.Facets = minecraftVersionFacets(manifest.Project.Minecraft);
+  search.Facets = projectFacets(manifest.Project);
   search.Index = flags.index;
   search.Offset = flags.offset;
   search.Limit = flags.limitOption->count() > 0 ? static_cast<std::uint8_t>(flags.limit) : kDefaultLimit;
@@ -50,9 +82,17 @@ Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags
     context.console.Out() << "No results\n";
     return {};
   }
-  context.console.Out() << fmt::format("Found {} items\n", result.Hits.size());
-  LUMVEX_TRY_ASSIGN(std::string id, chooseSearchHit(context.console, result.Hits));
-  return installProjects(context, {id}, {}, true);
+  const std::uint64_t total = std::max<std::uint64_t>(result.TotalHits, flags.offset + result.Hits.size());
+  context.console.Out() << fmt::format("Found {} {}\n", total, total == 1 ? "project" : "projects");
+  const std::string& platform = manifest.Project.Platform;
+  LUMVEX_TRY_ASSIGN(std::string id, chooseSearchHit(
+                                        context.console, result.Hits,
+                                        [&](const modrinth::Project& hit) {
+                                          return fmt::format("{}, {}, {}", titleAndAuthor(hit), hitKind(hit, platform),
+                                                             downloadsText(hit.Downloads));
+                                        },
+                                        moreHint(flags.offset, result.Hits.size(), total, queryText)));
+  return installProjects(context, {id}, {.noChecks = true});
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 
 namespace lumvex::cli {
 
-Result<std::string> chooseSearchHit(prompt::Console& console, const std::vector<modrinth::Project>& hits) {
-  for (std::size_t i = 0; i < hits.size(); ++i) {
-    // Titles and authors come from the service: no terminal control reaches the screen.
-    console.Out() << fmt::format("  [{}] {} ({})\n", i + 1, Printable(hits[i].Title), Printable(hits[i].Author));
-  }
-  LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Uint8(console, "Select item: "));
+std::string titleAndAuthor(const modrinth::Project& hit) {
+  // Titles and authors come from the service: no terminal control reaches the screen.
+  return fmt::format("{} ({})", Printable(hit.Title), Printable(hit.Author));
+}
+
+Result<std::string> chooseSearchHit(prompt::Console& console, const std::vector<modrinth::Project>& hits,
+                                    const HitDescription& describe, std::string_view footer) {
+  for (std::size_t i = 0; i < hits.size(); ++i) console.Out() << fmt::format("  [{}] {}\n", i + 1, describe(hits[i]));
+  if (!footer.empty()) console.Out() << footer << '\n';
+  LUMVEX_TRY_ASSIGN(std::uint8_t number, prompt::Choice(console, "Select item: ", hits.size()));
   if (number < 1 || number > hits.size()) {
     return Fail(fmt::format("selection must be between 1 and {}", hits.size()));
   }
@@ -21,6 +25,22 @@ Result<std::string> chooseSearchHit(prompt::Console& console, const std::vector<
 
 std::vector<std::vector<std::string>> minecraftVersionFacets(const std::string& minecraft) {
   return {{"versions:" + minecraft}};
+}
+
+std::vector<std::vector<std::string>> projectFacets(const project::Project& project) {
+  std::vector<std::vector<std::string>> facets = minecraftVersionFacets(project.Minecraft);
+  std::vector<std::string> kinds;
+  // The loader names of the service: NeoForge is "neoforge" there.
+  if (!project.Platform.empty() && project.Platform != "vanilla") {
+    kinds.push_back("categories:" + std::string(project.Platform == "neo_forge" ? "neoforge" : project.Platform));
+  }
+  kinds.emplace_back("project_type:datapack");
+  if (project.Side != "server") {
+    kinds.emplace_back("project_type:resourcepack");
+    kinds.emplace_back("project_type:shader");
+  }
+  facets.push_back(std::move(kinds));
+  return facets;
 }
 
 }  // namespace lumvex::cli

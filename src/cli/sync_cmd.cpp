@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/install_projects.h"
+#include "cli/minecraft_version.h"
 #include "install/change_project.h"
 #include "install/project_slugs.h"
 
@@ -32,6 +33,7 @@ Result<install::changeRequest> addedEntriesFirst(install::Environment& env, cons
 
 Result<void> syncCmdExecutor(CommandContext& context, const SyncFlags& flags) {
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY(checkMinecraftVersion(context, loaded.manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY_ASSIGN(const install::changeRequest request, addedEntriesFirst(env, loaded));
   LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, request));

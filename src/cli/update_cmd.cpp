@@ -3,6 +3,7 @@
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
+#include "cli/minecraft_version.h"
 #include "install/change_project.h"
 #include "install/named_entries.h"
 
@@ -44,6 +45,7 @@ Result<install::changeRequest> movingProjects(CommandContext& context, install::
 
 Result<void> updateCmdExecutor(CommandContext& context, const bool& dryRun, const std::string& channel) {
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY(checkMinecraftVersion(context, loaded.manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY_ASSIGN(install::changeRequest request, movingProjects(context, env, loaded));
   request.channel = channel;

@@ -19,6 +19,8 @@ Result<void> versionCmdExecutor(CommandContext& context) {
 
 }  // namespace
 
-void RegisterVersionCommand(CommandTree& tree) { tree.Add({.use = "version", .run = versionCmdExecutor}); }
+void RegisterVersionCommand(CommandTree& tree) {
+  tree.Add({.use = "version", .shortText = "Show the version and build of lumvex", .run = versionCmdExecutor});
+}
 
 }  // namespace lumvex::cli

@@ -9,6 +9,7 @@
 #include "base/interrupt_scope.h"
 #include "install/jar_checks.h"
 #include "install/resolver.h"
+#include "install/run_summary.h"
 #include "install/transaction.h"
 #include "project/toml_reader.h"
 
@@ -125,17 +126,15 @@ using ProjectFilesWriter = std::function<Result<void>(Transaction&, std::vector<
 
 // With `checked`, the jars are checked against that manifest's project
 // when the environment asks for it.
-Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<void> stageAndCommit(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                             const project::Manifest* checked, const project::InstallRecordFile& record,
-                            const ProjectFilesWriter& writeProjectFiles) {
+                            const ProjectFilesWriter& writeProjectFiles, Transaction& transaction) {
   // Interrupts and a closed terminal cancel the downloads instead of ending
   // the process, so the run can leave the project as it found it.
   std::stop_source cancel;
   std::stop_callback forward(env.stop, [&cancel] { cancel.request_stop(); });
   InterruptScope interrupts(cancel);
 
-  LUMVEX_TRY(requireOpenOutput(env));
-  Transaction transaction(env.console.Out());
   auto packages = stagePlan(env, plans, removals, env.checkJars ? checked : nullptr, transaction, cancel.get_token());
   if (!packages) {
     if (interrupts.Interrupted()) return Fail(Error::WithCause("interrupted", std::move(packages).error()));
@@ -152,6 +151,26 @@ Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& pl
   // From here on the run completes or undoes itself; a signal no longer
   // stops it halfway.
   return transaction.Commit();
+}
+
+Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                            const project::Manifest* checked, const project::InstallRecordFile& record,
+                            const ProjectFilesWriter& writeProjectFiles) {
+  const auto started = std::chrono::steady_clock::now();
+  LUMVEX_TRY(requireOpenOutput(env));
+  Result<void> done;
+  {
+    Transaction transaction(env.console.Out());
+    done = stageAndCommit(env, plans, removals, checked, record, writeProjectFiles, transaction);
+    // The error line then says that the run left the project as it was,
+    // unless undoing it failed too (and said so).
+    if (!done && transaction.Unchanged()) env.console.NoteForFailure("Nothing was changed.");
+  }
+  if (!done) return done;
+  for (const std::string& line : runSummary(plans, removals, std::chrono::steady_clock::now() - started)) {
+    env.console.Summary(line);
+  }
+  return {};
 }
 
 }  // namespace

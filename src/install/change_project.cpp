@@ -72,7 +72,8 @@ Result<void> ApplyChange(Environment& env, const changePlan& plan, loadedProject
     return {};
   }
   LUMVEX_TRY_ASSIGN(const bool proceed,
-                    ConfirmPlan(env.console, shown, plan.removals, {.dryRun = dryRun, .force = env.force}));
+                    ConfirmPlan(env.console, shown, plan.removals,
+                                {.dryRun = dryRun, .force = env.force, .atEnd = prompt::EndOfInput::Declines}));
   if (!proceed) return {};
   return applyPlan(env, plan.plans, plan.removals, {}, loaded);
 }

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/run_lock.h"
 #include "install/installed_file.h"
 #include "install/jar_checks.h"
 #include "install/journal.h"
@@ -123,6 +124,15 @@ Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findi
 }
 
 Result<void> checkRuns(std::vector<Finding>& findings) {
+  // A run that holds the project now is working, not interrupted: its
+  // temporary files and journal are its own.
+  LUMVEX_TRY_ASSIGN(const std::optional<RunLock> free, RunLock::TryTake("."));
+  if (!free) {
+    findings.push_back({.kind = "running",
+                        .message = "another lumvex command is changing this project now; its temporary files are "
+                                   "not leftovers (run doctor again when it has ended)"});
+    return {};
+  }
   const Result<std::optional<FoundJournal>> journal = FindJournal();
   const bool unfinished = !journal || *journal;
   if (!journal) {

@@ -36,7 +36,7 @@ Result<void> selectApplicableFile(prompt::Console& console, packagePlan& plan) {
   for (std::size_t i = 0; i < version.Files.size(); ++i) {
     console.Out() << fmt::format("  [{}] {}\n", i + 1, Printable(version.Files[i].Filename));
   }
-  LUMVEX_TRY_ASSIGN(std::uint8_t answer, prompt::Uint8(console, "Select file: "));
+  LUMVEX_TRY_ASSIGN(std::uint8_t answer, prompt::Choice(console, "Select file: ", version.Files.size()));
   if (answer < 1 || answer > version.Files.size()) {
     return Fail(fmt::format("selection must be between 1 and {}", version.Files.size()));
   }

@@ -22,6 +22,8 @@
 namespace lumvex::install {
 namespace {
 
+constexpr long long kNotFound = 404;
+
 // Resolves the manifest's remote dependencies whose constraint is pinned
 // (or, in the other pass, not pinned), in the byte order of their names.
 Result<void> manifestPass(Environment& env, const project::Manifest& manifest, resolver& r, bool pinned) {
@@ -30,6 +32,11 @@ Result<void> manifestPass(Environment& env, const project::Manifest& manifest, r
     if (entry.IsLocal() || isPinnedConstraint(entry.Version) != pinned) continue;
     const auto context = fmt::format("resolve manifest dependency {}", quote(name));
     auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID);
+    if (!project && project.error().HttpStatus() == kNotFound) {
+      // Said as add says it; the service's answer stays at the end.
+      return Fail(Error::Wrap(context, Error::Wrap(fmt::format("no Modrinth project found for {}", quote(name)),
+                                                   std::move(project).error())));
+    }
     if (!project) return Fail(Error::Wrap(context, std::move(project).error()));
     if (auto result = r.resolveManifestDependency(project->ID, entry.Version); !result) {
       return Fail(Error::Wrap(context, std::move(result).error()));

@@ -19,19 +19,30 @@ constexpr double kBytesPerMiB = 1048576.0;
 // A block of rows under a heading: title, version, then the row's own
 // text. Titles and versions come from the service: shown escaped, and the
 // columns sized on what is shown.
-void printBlock(std::ostream& out, std::string_view heading, const std::vector<std::vector<std::string>>& rows) {
-  out << terminal::Paint(out, terminal::Style::Heading, fmt::format("{} ({})", heading, rows.size())) << '\n'
+void printBlock(std::ostream& out, std::string_view heading, const std::vector<std::vector<std::string>>& rows,
+                std::size_t unchanged = 0) {
+  out << terminal::Paint(out, terminal::Style::Heading, fmt::format("{} ({})", heading, rows.size() + unchanged))
+      << '\n'
       << FormatColumns(rows);
+  // The packages a plan leaves as they are, folded into one row.
+  if (unchanged > 0)
+    out << fmt::format("  {} installed {} unchanged\n", unchanged, unchanged == 1 ? "package" : "packages");
 }
 
 }  // namespace
 
-Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals) {
+Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                       bool foldUnchanged) {
   std::vector<std::vector<std::string>> packages;
   // Summed as a floating-point number: published sizes are as large as the
   // service says, and no sum of them may overflow.
   double downloadBytes = 0;
+  std::size_t unchanged = 0;
   for (const packagePlan& plan : plans) {
+    if (foldUnchanged && !plan.Download) {
+      ++unchanged;
+      continue;
+    }
     const std::string action = !plan.Download ? terminal::Paint(out, terminal::Style::Reuse, "reuse")
                                : plan.Cached  ? terminal::Paint(out, terminal::Style::Reuse, "cached")
                                               : terminal::Paint(out, terminal::Style::Download, "download");
@@ -51,7 +62,9 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
     removed.push_back({Printable(removal.title), Printable(removal.version), PrintablePath(removal.path)});
   }
   // A plan that only updates or removes shows no empty package block.
-  if (!packages.empty() || (updated.empty() && removed.empty())) printBlock(out, "Packages", packages);
+  if (!packages.empty() || unchanged > 0 || (updated.empty() && removed.empty())) {
+    printBlock(out, "Packages", packages, unchanged);
+  }
   if (!updated.empty()) printBlock(out, "Updates", updated);
   if (!removed.empty()) printBlock(out, "Removes", removed);
   std::vector<std::vector<std::string>> foreign;
@@ -71,7 +84,7 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
 
 Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
                          confirmOptions options) {
-  LUMVEX_TRY(PrintPlan(console.Out(), plans, removals));
+  LUMVEX_TRY(PrintPlan(console.Out(), plans, removals, console.FoldsUnchanged()));
   if (options.dryRun) {
     console.Out() << "Dry run: nothing was changed.\n";
     return false;
@@ -82,7 +95,7 @@ Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan
         "the plan replaces files lumvex did not install; nothing was changed (--force replaces them and keeps each "
         "as <name>.lumvex-old)");
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", !replacesForeign || options.force));
+  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", !replacesForeign || options.force, options.atEnd));
   if (!proceed) console.Out() << "Canceled by user\n";
   return proceed;
 }

@@ -6,6 +6,7 @@
 #include "install/plan.h"
 #include "install/removals.h"
 #include "prompt/console.h"
+#include "prompt/prompt.h"
 
 namespace lumvex::install {
 
@@ -13,12 +14,17 @@ namespace lumvex::install {
 // updates or removes), then the packages it moves to another version, the
 // files it removes other than those of updated packages, the files it
 // replaces that lumvex did not install, those it keeps because they
-// changed, then the total to download.
-Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals);
+// changed, then the total to download. `foldUnchanged` shows the packages
+// reused as they are as one row after the others.
+Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals,
+                       bool foldUnchanged = false);
 
 struct confirmOptions {
   bool dryRun = false;  // show the plan, ask nothing, change nothing
   bool force = false;   // --force: files lumvex did not install may be replaced
+  // Runs that take away or replace what is installed decline at end of
+  // input.
+  prompt::EndOfInput atEnd = prompt::EndOfInput::TakesDefault;
 };
 
 // Prints the plan and asks "Proceed?" with the default yes; a declined plan

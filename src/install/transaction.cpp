@@ -248,6 +248,7 @@ Error Transaction::rollBack(std::size_t failed, Error error) {
   }
   // A backup that could not be put back must outlive the journal: the next
   // run would otherwise take the run for finished and delete it.
+  lostTrack_ = lostTrack_ || lostTrack;
   if (lostTrack && journaled_) {
     (void)RemoveFile(kJournalPath);
     journaled_ = false;

@@ -62,6 +62,8 @@ class Transaction {
                      std::string name);
 
   Result<void> Commit();
+  // False once a failed run could not be undone completely.
+  bool Unchanged() const { return !lostTrack_; }
 
  private:
   struct Step {
@@ -105,6 +107,7 @@ class Transaction {
   std::vector<std::filesystem::path> createdDirectories_;
   bool journaled_ = false;
   bool committed_ = false;
+  bool lostTrack_ = false;
 };
 
 }  // namespace lumvex::install

@@ -275,7 +275,12 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
 
 Result<PackImport> ReadPackForImport(const std::filesystem::path& path, std::string_view side) {
   PackImport pack{.name = path};
-  LUMVEX_TRY_ASSIGN(pack.file, OpenRegularFile(path));
+  Result<FileDescriptor> file = OpenRegularFile(path);
+  if (!file && file.error().IsNotExist()) {
+    return Fail(Error::Wrap(fmt::format("cannot open {}: no such file", path.string()), std::move(file).error()));
+  }
+  if (!file) return Fail(std::move(file).error());
+  pack.file = std::move(*file);
   LUMVEX_TRY_ASSIGN(pack.contents, ReadPack(pack.file, path, side));
   LUMVEX_TRY_ASSIGN(pack.project, projectOf(pack.contents.index, side));
   return pack;
@@ -288,7 +293,8 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   }
   LUMVEX_TRY_ASSIGN(const std::vector<std::string> foreign, foreignFiles(pack, plan.plans));
   LUMVEX_TRY_ASSIGN(const bool proceed,
-                    install::ConfirmPlan(env.console, plan.plans, {.foreign = foreign}, {.force = env.force}));
+                    install::ConfirmPlan(env.console, plan.plans, {.foreign = foreign},
+                                         {.force = env.force, .atEnd = prompt::EndOfInput::Declines}));
   if (!proceed) return false;
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {

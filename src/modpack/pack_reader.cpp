@@ -54,11 +54,27 @@ Result<void> refuseFileFolderClashes(const PackContents& contents) {
   return {};
 }
 
+// Whether the operating system reported the error or one it wraps.
+bool fromTheSystem(const Error& error) {
+  for (const Error* at = &error; at != nullptr; at = at->Cause()) {
+    if (at->Code()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem::path& name, std::string_view side,
                               const PackLimits& limits) {
-  LUMVEX_TRY_ASSIGN(ZipReader reader, ZipReader::Open(file, name));
+  Result<ZipReader> opened = ZipReader::Open(file, name);
+  // A file the zip reader cannot make sense of, rather than one it cannot
+  // read, is no pack.
+  if (!opened && !fromTheSystem(opened.error())) {
+    return Fail(Error::Wrap(fmt::format("{} is not a Modrinth pack (not a zip file)", name.string()),
+                            std::move(opened).error()));
+  }
+  if (!opened) return Fail(std::move(opened).error());
+  ZipReader reader = std::move(*opened);
   const std::string sideFolder = fmt::format("{}-overrides/", side);
   std::optional<std::string> indexText;
   std::map<std::string, OverrideFile> common;
@@ -123,7 +139,15 @@ Result<void> UnpackOverrides(const FileDescriptor& file, const std::filesystem::
                              const std::vector<OverrideFile>& overrides, const OverrideUnpacker& unpack) {
   std::map<std::string_view, const OverrideFile*> byEntry;
   for (const OverrideFile& override : overrides) byEntry[override.entry] = &override;
-  LUMVEX_TRY_ASSIGN(ZipReader reader, ZipReader::Open(file, name));
+  Result<ZipReader> opened = ZipReader::Open(file, name);
+  // A file the zip reader cannot make sense of, rather than one it cannot
+  // read, is no pack.
+  if (!opened && !fromTheSystem(opened.error())) {
+    return Fail(Error::Wrap(fmt::format("{} is not a Modrinth pack (not a zip file)", name.string()),
+                            std::move(opened).error()));
+  }
+  if (!opened) return Fail(std::move(opened).error());
+  ZipReader reader = std::move(*opened);
   std::size_t unpacked = 0;
   for (;;) {
     LUMVEX_TRY_ASSIGN(const std::optional<ZipEntry> entry, reader.Next());

@@ -45,6 +45,7 @@ struct Client::Impl {
 
   Result<HttpResponse> exchange(std::stop_token stop, const http::Request& request);
   Result<HttpResponse> attempts(std::stop_token stop, const http::Request& request);
+  Result<HttpResponse> unreachableSaid(Result<HttpResponse> outcome) const;
 
   ClientOptions options;
   std::mutex limiterMutex;
@@ -64,6 +65,15 @@ Result<HttpResponse> Client::Impl::exchange(std::stop_token stop, const http::Re
   return response;
 }
 
+// A service that never answered is named with what to check; the
+// transport's words stay at the end for a bug report.
+Result<HttpResponse> Client::Impl::unreachableSaid(Result<HttpResponse> outcome) const {
+  if (outcome || !http::CouldNotConnect(outcome.error())) return outcome;
+  return Fail(
+      Error::Wrap(fmt::format("cannot reach the Modrinth API at {}; check your network or proxy", options.baseURL),
+                  std::move(outcome).error()));
+}
+
 Result<HttpResponse> Client::Impl::attempts(std::stop_token stop, const http::Request& request) {
   RetrySchedule schedule;
   auto canceled = [&] {
@@ -76,7 +86,7 @@ Result<HttpResponse> Client::Impl::attempts(std::stop_token stop, const http::Re
     }
     Result<HttpResponse> outcome = exchange(stop, request);
     const std::optional<RetryWait> wait = schedule.Next(outcome);
-    if (!wait) return outcome;
+    if (!wait) return unreachableSaid(std::move(outcome));
     if (wait->rateLimited && wait->duration > kQuietWait && options.notice) {
       std::lock_guard lock(noticeMutex);
       options.notice(fmt::format("Rate limited by Modrinth, retrying in {:.1f} seconds.",

@@ -69,6 +69,8 @@ class Client {
   Result<std::vector<Version>> GetVersionsByID(std::stop_token stop, const std::vector<std::string>& versionIDs);
   // Fails with "empty query" or "limit must be <=100" before sending anything.
   Result<SearchRes> Search(std::stop_token stop, SearchPar params);
+  // The Minecraft versions the service knows, newest first.
+  Result<std::vector<GameVersion>> GetGameVersions(std::stop_token stop);
   // The version holding the file with this SHA-512 digest (lower-case hex).
   Result<GetFileByHashResp> GetFileByHash(std::stop_token stop, const std::string& sha512);
   // The same for many digests, kBulkLimit to a request (POST version_files):

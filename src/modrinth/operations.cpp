@@ -123,6 +123,12 @@ Result<SearchRes> Client::Search(std::stop_token stop, SearchPar params) {
   return Do(*this, std::move(stop), request);
 }
 
+Result<std::vector<GameVersion>> Client::GetGameVersions(std::stop_token stop) {
+  Request<std::vector<GameVersion>> request;
+  request.path = "tag/game_version";
+  return Do(*this, std::move(stop), request);
+}
+
 Result<GetFileByHashResp> Client::GetFileByHash(std::stop_token stop, const std::string& sha512) {
   Request<GetFileByHashResp> request;
   request.path = "version_file/{hash}";

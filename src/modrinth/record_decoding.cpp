@@ -204,6 +204,13 @@ constexpr auto membersOf(std::type_identity<GetFileByHashResp>) {
   });
 }
 
+constexpr auto membersOf(std::type_identity<GameVersion>) {
+  return std::to_array({
+      member<&GameVersion::Version>("version"),
+      member<&GameVersion::VersionType>("version_type"),
+  });
+}
+
 template <class T>
 Result<T> decodeJSON(const boost::json::value& json) {
   return mapping::decode<T>(json);
@@ -214,6 +221,7 @@ template Result<DetailedProject> decodeJSON<DetailedProject>(const boost::json::
 template Result<Version> decodeJSON<Version>(const boost::json::value&);
 template Result<std::vector<Version>> decodeJSON<std::vector<Version>>(const boost::json::value&);
 template Result<std::vector<DetailedProject>> decodeJSON<std::vector<DetailedProject>>(const boost::json::value&);
+template Result<std::vector<GameVersion>> decodeJSON<std::vector<GameVersion>>(const boost::json::value&);
 template Result<SearchRes> decodeJSON<SearchRes>(const boost::json::value&);
 template Result<GetFileByHashResp> decodeJSON<GetFileByHashResp>(const boost::json::value&);
 template Result<std::map<std::string, GetFileByHashResp>> decodeJSON<std::map<std::string, GetFileByHashResp>>(

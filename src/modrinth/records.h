@@ -184,4 +184,11 @@ struct GetFileByHashResp {
   std::vector<VersionDependency> Dependencies;
 };
 
+// One Minecraft version the service knows (GET /tag/game_version), newest
+// first; releases and snapshots together.
+struct GameVersion {
+  std::string Version;
+  std::string VersionType;
+};
+
 }  // namespace lumvex::modrinth

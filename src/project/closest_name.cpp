@@ -22,20 +22,29 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
+bool closeEnough(std::size_t distance, std::string_view candidate) {
+  return distance <= std::max<std::size_t>(1, candidate.size() / 3);
+}
+
 }  // namespace
 
 std::optional<std::string_view> ClosestName(std::string_view name, const std::vector<std::string_view>& known) {
-  std::optional<std::string_view> closest;
-  std::size_t best = 0;
+  const std::vector<std::string_view> closest = ClosestNames(name, known, 1);
+  if (closest.empty()) return std::nullopt;
+  return closest.front();
+}
+
+std::vector<std::string_view> ClosestNames(std::string_view name, const std::vector<std::string_view>& known,
+                                           std::size_t limit) {
+  std::vector<std::pair<std::size_t, std::string_view>> close;
   for (const std::string_view candidate : known) {
     const std::size_t distance = editDistance(name, candidate);
-    if (distance > std::max<std::size_t>(1, candidate.size() / 3)) continue;
-    if (!closest || distance < best) {
-      closest = candidate;
-      best = distance;
-    }
+    if (closeEnough(distance, candidate)) close.emplace_back(distance, candidate);
   }
-  return closest;
+  std::ranges::stable_sort(close, {}, &std::pair<std::size_t, std::string_view>::first);
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < close.size() && i < limit; ++i) names.push_back(close[i].second);
+  return names;
 }
 
 }  // namespace lumvex::project

@@ -1,5 +1,7 @@
 #include "prompt/console.h"
 
+#include "base/display_width.h"
+
 namespace lumvex::prompt {
 
 Result<std::optional<std::string>> Console::ReadLine(std::string_view label) {
@@ -19,6 +21,18 @@ Result<std::optional<std::string>> Console::ReadLine(std::string_view label) {
     inputEnded_ = reader_.Exhausted();
   }
   return line;
+}
+
+std::optional<std::size_t> Console::Columns() const {
+  if (status_ == nullptr) return std::nullopt;
+  return status_->Columns();
+}
+
+void Console::Summary(std::string_view line) {
+  if (status_ == nullptr) return;
+  const std::optional<std::size_t> columns = Columns();
+  // Broken between words rather than wrapped by the terminal mid-word.
+  out_ << (columns ? WrapWords(line, *columns) : std::string(line) + '\n');
 }
 
 }  // namespace lumvex::prompt

@@ -21,9 +21,11 @@ class Console {
  public:
   Console(std::istream& in, std::ostream& out, std::ostream& err) : reader_(in), out_(out), err_(err) {}
   // On a terminal: answers are read through `editor` when it is given, and
-  // `status` shows what the program waits for.
-  Console(std::istream& in, std::ostream& out, std::ostream& err, LineEditor* editor, StatusLine* status)
-      : reader_(in), out_(out), err_(err), editor_(editor), status_(status) {}
+  // `status` shows what the program waits for. `atTerminal` says someone
+  // types the answers, so a mistyped one can be asked again.
+  Console(std::istream& in, std::ostream& out, std::ostream& err, LineEditor* editor, StatusLine* status,
+          bool atTerminal)
+      : reader_(in), out_(out), err_(err), editor_(editor), status_(status), atTerminal_(atTerminal) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -32,11 +34,28 @@ class Console {
   Result<std::optional<std::string>> ReadLine(std::string_view label);
   // True once a read has met the end of the input.
   bool InputEnded() const { return inputEnded_; }
+  // Whether a person at a terminal answers (input and output terminals);
+  // piped answers are read exactly as they come.
+  bool AtTerminal() const { return atTerminal_; }
 
   std::ostream& Out() { return out_; }
   std::ostream& Err() { return err_; }
   // The status line, or nothing when the output is no terminal.
   StatusLine* Status() { return status_; }
+  // Shows the line that sums up a run, on a terminal only, like the status
+  // line: transcripts in files and pipes stay as they were.
+  void Summary(std::string_view line);
+  // On a terminal a plan folds the packages it leaves as they are into one
+  // row, unless every row was asked for (--verbose).
+  void ShowEveryRow() { everyRow_ = true; }
+  bool FoldsUnchanged() const { return status_ != nullptr && !everyRow_; }
+  // The width of the terminal the output goes to; none for files, pipes
+  // and terminals that do not tell.
+  std::optional<std::size_t> Columns() const;
+  // A summary line for the end of the run should it fail, shown after the
+  // error line (see Summary).
+  void NoteForFailure(std::string line) { failureNote_ = std::move(line); }
+  const std::string& FailureNote() const { return failureNote_; }
 
   // Scripts and servers run without anyone to answer (--yes): from then
   // on a confirmation takes its default, and a question without one fails.
@@ -50,6 +69,9 @@ class Console {
   bool answerWithDefaults_ = false;
   LineEditor* editor_ = nullptr;
   StatusLine* status_ = nullptr;
+  bool atTerminal_ = false;
+  bool everyRow_ = false;
+  std::string failureNote_;
   bool inputEnded_ = false;
 };
 

@@ -68,20 +68,38 @@ Result<std::uint8_t> Uint8(Console& console, std::string_view label) {
   return static_cast<std::uint8_t>(value);
 }
 
-Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes) {
+Result<std::uint8_t> Choice(Console& console, std::string_view label, std::size_t count) {
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(std::string answer, String(console, label));
+    Result<std::uint64_t> number = ParseSmallNumber(answer);
+    const bool askAgain = console.AtTerminal() && !console.InputEnded();
+    if (!number && !askAgain) return Fail(number.error());
+    if (number && (!askAgain || (*number >= 1 && *number <= count))) return static_cast<std::uint8_t>(*number);
+    if (answer.empty()) {
+      console.Out() << fmt::format("Please type a number from 1 to {}.\n", count);
+    } else {
+      console.Out() << fmt::format("{} is not a number from 1 to {}.\n", quote(answer), count);
+    }
+  }
+}
+
+Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes, EndOfInput atEnd) {
   const std::string full = fmt::format("{} {} ", label, defaultYes ? "[Y/n]" : "[y/N]");
   if (console.AnswersWithDefaults()) {
     // The transcript shows the answer given on the user's behalf.
     console.Out() << full << (defaultYes ? "y" : "n") << '\n';
     return defaultYes;
   }
-  LUMVEX_TRY_ASSIGN(std::string answer, String(console, full));
-  std::transform(answer.begin(), answer.end(), answer.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (answer.empty()) return defaultYes;
-  if (answer == "y" || answer == "yes") return true;
-  if (answer == "n" || answer == "no") return false;
-  return Fail("invalid answer. expected: y(yes) or n(no)");
+  for (;;) {
+    LUMVEX_TRY_ASSIGN(std::string answer, String(console, full));
+    std::transform(answer.begin(), answer.end(), answer.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (answer.empty()) return defaultYes && !(atEnd == EndOfInput::Declines && console.InputEnded());
+    if (answer == "y" || answer == "yes") return true;
+    if (answer == "n" || answer == "no") return false;
+    if (!console.AtTerminal()) return Fail("invalid answer. expected: y(yes) or n(no)");
+    console.Out() << kYesNoNotice << '\n';
+  }
 }
 
 }  // namespace lumvex::prompt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,11 +26,21 @@ inline constexpr std::string_view kControlNotice = "Answers cannot hold control 
 Result<std::uint64_t> Uint64(Console& console, std::string_view label);
 Result<std::uint8_t> Uint8(Console& console, std::string_view label);
 
-// Asks "<label> [Y/n] " or "<label> [y/N] ". Empty answers and end of input
-// give the default; y/yes and n/no in any case decide; anything else fails.
-// A console that answers with defaults shows the question with the default
-// answer after it and reads nothing.
-Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes);
+// Asks for a numbered choice from 1 to `count`. At a terminal a wrong answer
+// is refused with a line saying why and the question asked again; end of
+// input fails as Uint8 does. Piped answers are read once, as Uint8 reads
+// them, and the range is left to the caller.
+Result<std::uint8_t> Choice(Console& console, std::string_view label, std::size_t count);
+
+// Asks "<label> [Y/n] " or "<label> [y/N] ". Empty answers give the
+// default, and so does end of input unless `atEnd` says it declines; y/yes and n/no in any case decide; anything else
+// fails, or at a terminal is refused with kYesNoNotice and asked again. A console that answers with defaults shows the
+// question with the default answer after it and reads nothing.
+enum class EndOfInput { TakesDefault, Declines };
+Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes,
+                   EndOfInput atEnd = EndOfInput::TakesDefault);
+
+inline constexpr std::string_view kYesNoNotice = "Please answer y (yes) or n (no).";
 
 // Parses a number as Uint64 does.
 Result<std::uint64_t> ParseSmallNumber(std::string_view answer);

@@ -23,8 +23,9 @@ StandardConsole::StandardConsole() {
     out = out_.get();
     err = err_.get();
   }
-  if (outputIsTerminal && terminal::IsTerminal(terminal::kStandardInput)) editor_ = std::make_unique<LineEditor>();
-  console_ = std::make_unique<Console>(std::cin, *out, *err, editor_.get(), status_.get());
+  const bool atTerminal = outputIsTerminal && terminal::IsTerminal(terminal::kStandardInput);
+  if (atTerminal) editor_ = std::make_unique<LineEditor>();
+  console_ = std::make_unique<Console>(std::cin, *out, *err, editor_.get(), status_.get(), atTerminal);
 }
 
 }  // namespace lumvex::prompt

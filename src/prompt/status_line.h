@@ -30,6 +30,9 @@ class StatusLine {
   StatusLine(const StatusLine&) = delete;
   StatusLine& operator=(const StatusLine&) = delete;
 
+  // The terminal's width, when it tells.
+  std::optional<std::size_t> Columns() const { return columns_(); }
+
   // Sets the text; a wait that had not begun begins now.
   void Show(std::string text);
   // Erases the line and ends the wait.

@@ -50,8 +50,10 @@ TEST_F(AddTest, IDsSlugsAndPageAddressesAreLookedUp) {
     EXPECT_EQ(result.out, kSodiumPlan + kDeclined) << c.reference;
     EXPECT_EQ(result.exitCode, 0) << c.reference;
     const auto paths = RequestPaths();
-    ASSERT_FALSE(paths.empty());
-    EXPECT_EQ(paths.front(), "/v2/project/" + c.lookup) << c.reference;
+    // The manifest's Minecraft version is checked first.
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[0], "/v2/tag/game_version") << c.reference;
+    EXPECT_EQ(paths[1], "/v2/project/" + c.lookup) << c.reference;
     // The installer is handed the record's ID, never the typed slug.
     if (c.lookup != kSodium.project.id) {
       EXPECT_EQ(std::count(paths.begin(), paths.end(), "/v2/project/" + c.lookup), 1) << c.reference;
@@ -119,7 +121,7 @@ TEST_F(AddTest, PageAddressOfAnUnknownProjectIsNotSearched) {
   const auto result = Run({"add", "modrinth.com/mod/nosuch"});
   EXPECT_EQ(result.out, "Unexpected error: " + lookupError + "\n");
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(RequestPaths(), std::vector<std::string>{"/v2/project/nosuch"});
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/tag/game_version", "/v2/project/nosuch"}));
 }
 
 TEST_F(AddTest, FreeTextNotFoundIsSearchedAndASingleHitTakenSilently) {
@@ -154,7 +156,7 @@ TEST_F(AddTest, OtherLookupFailuresAreNotSearched) {
     const auto result = Run({"add", "fabric api"});
     EXPECT_EQ(result.out, "Unexpected error: " + lookupError + "\n") << c.status;
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(RequestPaths(), std::vector<std::string>{"/v2/project/fabric api"}) << c.status;
+    EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/tag/game_version", "/v2/project/fabric api"})) << c.status;
   }
 }
 
@@ -162,7 +164,8 @@ TEST_F(AddTest, NoHitsQuoteTheReferenceAsTyped) {
   const auto result = Run({"add", "  no such mod\t"});
   EXPECT_EQ(result.out, "Unexpected error: no Modrinth project found for \"  no such mod\\t\"\n");
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/project/no such mod", "/v2/search"}));
+  EXPECT_EQ(RequestPaths(),
+            (std::vector<std::string>{"/v2/tag/game_version", "/v2/project/no such mod", "/v2/search"}));
 }
 
 TEST_F(AddTest, SeveralHitsAreOfferedForAChoice) {
@@ -193,12 +196,21 @@ TEST_F(AddTest, SeveralHitsAreOfferedForAChoice) {
   EXPECT_FALSE(std::filesystem::exists("lumvex.lock"));
 }
 
+TEST_F(AddTest, ADryRunShowsThePlanAndChangesNothing) {
+  const auto before = Snapshot(dir_.Path());
+  const auto result = Run({"add", "--dry-run", "sodium"});
+  EXPECT_EQ(result.out, kSodiumPlan + "Dry run: nothing was changed.\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+}
+
 TEST_F(AddTest, AFailingReferenceEndsTheCommandBeforeAnyInstall) {
   const auto before = Snapshot(dir_.Path());
   const auto result = Run({"add", "sodium", "no such mod", "fabric-api"}, "y\n");
   EXPECT_EQ(result.out, "Unexpected error: no Modrinth project found for \"no such mod\"\n");
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/project/sodium", "/v2/project/no such mod", "/v2/search"}));
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/tag/game_version", "/v2/project/sodium",
+                                                      "/v2/project/no such mod", "/v2/search"}));
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 }
 

@@ -47,7 +47,7 @@ TEST(CommandTree, DispatchOutcomes) {
 // for.
 TEST(CommandTree, FlagErrors) {
   ProjectDir dir;
-  const std::string searchFlags = "search takes --help, --yes, --force, --no-cache, --index, --offset or --limit";
+  const std::string searchFlags = "search takes --help, --yes, --force, --verbose, --no-cache, --index, --offset or --limit";
   const std::string limit = "flag --limit takes a whole number from 0 to 100, not ";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"search", "--limit", "300"}, limit + "\"300\""},
@@ -119,11 +119,11 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "  list        List the installed packages\n"
             "  outdated    List the packages that have a newer version\n"
             "  remove      Remove projects and what only they needed\n"
-            "  scan\n"
+            "  scan        Name the Modrinth project of each file in the mods (or plugins) folder\n"
             "  search      Search a Modrinth project\n"
             "  sync        Make lumvex.lock and the files match lumvex.toml\n"
             "  update      Move projects to their newest compatible versions\n"
-            "  version\n"
+            "  version     Show the version and build of lumvex\n"
             "\n"
             "Flags:\n"
             "  -h, --help   help for lumvex\n"
@@ -150,6 +150,7 @@ TEST(CommandTree, CommandHelpShowsLongTextUsageExamplesAndFlags) {
       "  -h, --help             help for search\n"
       "  -y, --yes              answer every confirmation with its default\n"
       "  --force                replace files lumvex did not install (each kept as <name>.lumvex-old)\n"
+      "  -v, --verbose          show every package of a plan, the unchanged ones too\n"
       "  --no-cache             download every file; leave the download cache alone\n"
       "  -i, --index <value>    result ordering: relevance, downloads, follows, newest or updated\n"
       "  -o, --offset <value>   offset (default 0)\n"
@@ -167,6 +168,26 @@ TEST(CommandTree, AliasRunsItsCommandAndHelpNamesIt) {
   EXPECT_EQ(RunInProcess({"rm", "-h"}).out, help);
   EXPECT_NE(help.find("Usage:\n  lumvex remove <name> [name...]\n\nAliases:\n  remove, rm\n"), std::string::npos)
       << help;
+}
+
+// A mistyped command, also after help, is refused with the command it most
+// likely meant, by the measure suggestions use everywhere.
+TEST(CommandTree, MistypedCommandsAreRefusedWithTheClosestOne) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"lsit"}, "Unexpected error: unknown command \"lsit\" for \"lumvex\"; did you mean \"list\"?\n"},
+      {{"help", "lsit"}, "Unexpected error: unknown help topic \"lsit\"; did you mean \"list\"?\n"},
+      {{"help", "serach"}, "Unexpected error: unknown help topic \"serach\"; did you mean \"search\"?\n"},
+      {{"help", "zzzzzz"}, "Unexpected error: unknown help topic \"zzzzzz\"\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunInProcess(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.exitCode, 2);
+  }
 }
 
 TEST(CommandTree, VersionPrintsFourLines) {

@@ -34,7 +34,7 @@ TEST(Completion, BashCompletesCommandsFlagsAndArguments) {
   EXPECT_EQ(complete(script, "lumvex r", 1), "remove rm\n");
   EXPECT_EQ(complete(script, "lumvex search --l", 2), "--limit\n");
   EXPECT_EQ(complete(script, "lumvex search fabric -", 3),
-            "-h --help -y --yes --force --no-cache -i --index -o --offset -l --limit\n");
+            "-h --help -y --yes --force -v --verbose --no-cache -i --index -o --offset -l --limit\n");
   EXPECT_EQ(complete(script, "lumvex completion \"\"", 2), "bash fish zsh\n");
   EXPECT_EQ(complete(script, "lumvex help ver", 2), "version\n");
   EXPECT_EQ(complete(script, "lumvex --v", 1), "--version\n");

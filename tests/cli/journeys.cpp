@@ -129,9 +129,9 @@ void SearchInteractivelyThenWithoutHits(CommandRunner& runner) {
   const auto search = runner.Run({"search"}, "api\n2\n\n");
   EXPECT_EQ(StableProgress(search.out),
             "Enter search query: "
-            "Found 2 items\n"
-            "  [1] Fabric API (modmuss50)\n"
-            "  [2] Cloth Config API (shedaniel)\n"
+            "Found 2 projects\n"
+            "  [1] Fabric API (modmuss50), mod, 12,345 downloads\n"
+            "  [2] Cloth Config API (shedaniel), mod, 12,345 downloads\n"
             "Select item: "
             "Packages (1)\n"
             "  Cloth Config API     15.0.141     0.57 MiB  download\n"

@@ -35,11 +35,94 @@ project::Lock diamondWithCycle() {
 TEST(PackageListing, TableShowsWhatRequiresEachPackageInTitleOrder) {
   EXPECT_EQ(PackageTable(diamondWithCycle()),
             "Packages (5)\n"
-            "  Alpha     1.0     mod     " + lumvex::testing::ShownPath("mods/A.jar") + "     direct, Delta\n"
-            "  Beta      1.0     mod     " + lumvex::testing::ShownPath("mods/B.jar") + "     Alpha\n"
-            "  Delta     1.0     mod     " + lumvex::testing::ShownPath("mods/D.jar") + "     Beta, Gamma\n"
-            "  Echo      1.0     mod     " + lumvex::testing::ShownPath("mods/E.jar") + "     direct\n"
-            "  Gamma     1.0     mod     " + lumvex::testing::ShownPath("mods/G.jar") + "     Alpha\n");
+            "  Alpha     1.0     mod     " +
+                lumvex::testing::ShownPath("mods/A.jar") +
+                "     direct, Delta\n"
+                "  Beta      1.0     mod     " +
+                lumvex::testing::ShownPath("mods/B.jar") +
+                "     Alpha\n"
+                "  Delta     1.0     mod     " +
+                lumvex::testing::ShownPath("mods/D.jar") +
+                "     Beta, Gamma\n"
+                "  Echo      1.0     mod     " +
+                lumvex::testing::ShownPath("mods/E.jar") +
+                "     direct\n"
+                "  Gamma     1.0     mod     " +
+                lumvex::testing::ShownPath("mods/G.jar") + "     Alpha\n");
+}
+
+// On a terminal the table has a header row and fits the width: the
+// packages requiring one are shortened first, then columns go from the
+// right, and last the lines are cut.
+TEST(PackageListing, FittedTableKeepsWithinTheWidth) {
+  const auto path = [](const std::string& id) { return lumvex::testing::ShownPath("mods/" + id + ".jar"); };
+  struct Case {
+    std::size_t columns;
+    std::string table;
+  };
+  const Case cases[] = {
+      {80,
+       "Packages (5)\n"
+       "  Name      Version     Type     Path           Required by\n"
+       "  Alpha     1.0         mod      " +
+           path("A") +
+           "     direct, Delta\n"
+           "  Beta      1.0         mod      " +
+           path("B") +
+           "     Alpha\n"
+           "  Delta     1.0         mod      " +
+           path("D") +
+           "     Beta, Gamma\n"
+           "  Echo      1.0         mod      " +
+           path("E") +
+           "     direct\n"
+           "  Gamma     1.0         mod      " +
+           path("G") + "     Alpha\n"},
+      {60,
+       "Packages (5)\n"
+       "  Name      Version     Type     Path           Required by\n"
+       "  Alpha     1.0         mod      " +
+           path("A") +
+           "     direct +1\n"
+           "  Beta      1.0         mod      " +
+           path("B") +
+           "     Alpha\n"
+           "  Delta     1.0         mod      " +
+           path("D") +
+           "     Beta +1\n"
+           "  Echo      1.0         mod      " +
+           path("E") +
+           "     direct\n"
+           "  Gamma     1.0         mod      " +
+           path("G") + "     Alpha\n"},
+      {50,
+       "Packages (5)\n"
+       "  Name      Version     Type     Path\n"
+       "  Alpha     1.0         mod      " +
+           path("A") +
+           "\n"
+           "  Beta      1.0         mod      " +
+           path("B") +
+           "\n"
+           "  Delta     1.0         mod      " +
+           path("D") +
+           "\n"
+           "  Echo      1.0         mod      " +
+           path("E") +
+           "\n"
+           "  Gamma     1.0         mod      " +
+           path("G") + "\n"},
+      {20,
+       "Packages (5)\n"
+       "  Name      Version\n"
+       "  Alpha     1.0\n"
+       "  Beta      1.0\n"
+       "  Delta     1.0\n"
+       "  Echo      1.0\n"
+       "  Gamma     1.0\n"},
+      {5, "Packages (5)\n  Nam\n  Alp\n  Bet\n  Del\n  Ech\n  Gam\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FittedPackageTable(diamondWithCycle(), c.columns), c.table) << c.columns;
 }
 
 TEST(PackageListing, TreeMarksAPackageMetAgainInsteadOfRepeatingIt) {

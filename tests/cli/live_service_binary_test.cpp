@@ -269,7 +269,7 @@ TEST_F(LiveServiceBinary, InputAUserReallyTypes) {
 
   const auto helpAndBogus = run({"search", "--bogus", "-h"});
   EXPECT_EQ(helpAndBogus.out,
-            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --force, --no-cache, --index, --offset or "
+            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --force, --verbose, --no-cache, --index, --offset or "
             "--limit\n");
   EXPECT_EQ(helpAndBogus.exitCode, 2);
 
@@ -285,7 +285,8 @@ TEST_F(LiveServiceBinary, InputAUserReallyTypes) {
     EXPECT_THAT(badEscape.out, ::testing::StartsWith("Unexpected error: invalid project URL \"" + address + "\": "));
     EXPECT_EQ(badEscape.exitCode, 2);
   }
-  EXPECT_EQ(modrinth_.Requests().size(), sent);
+  // Each run checks the manifest's Minecraft version, and looks nothing up.
+  EXPECT_EQ(modrinth_.Requests().size(), sent + 3);
 
   WriteFile("lumvex.toml", kManifest + "\n[dependencies]\nSodium = \"*\"\n");
   const auto added = run({"add", "\u00a0sodium\u3000"}, "y\n");
@@ -365,10 +366,12 @@ TEST(LiveServiceUnreachable, ARefusedConnectionIsTriedThreeTimes) {
   const auto started = std::chrono::steady_clock::now();
   const auto result = RunLumvex({"add", "alpha"}, dir.Path(), "y\n");
   EXPECT_GE(std::chrono::steady_clock::now() - started, modrinth::RetrySchedule::kFirstBackoff * 3);
-  const std::string url = "http://127.0.0.1:" + std::to_string(kBuildApiPort) + "/v2/project/alpha";
+  const std::string url = "http://127.0.0.1:" + std::to_string(kBuildApiPort) + "/v2/tag/game_version";
   EXPECT_TRUE(std::regex_match(
-      result.out, std::regex("Unexpected error: GET \"" + url + "\": Failed to connect to 127\\.0\\.0\\.1 port " +
-                             std::to_string(kBuildApiPort) + " after [0-9]+ ms: .+\n")))
+      result.out, std::regex("Unexpected error: cannot reach the Modrinth API at http://127\\.0\\.0\\.1:" +
+                             std::to_string(kBuildApiPort) + "/v2; check your network or proxy: GET \"" + url +
+                             "\": Failed to connect to 127\\.0\\.0\\.1 port " + std::to_string(kBuildApiPort) +
+                             " after [0-9]+ ms: .+\n")))
       << result.out;
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest);

@@ -352,29 +352,32 @@ TEST_F(PackTest, ADeclinedOrFailedImportLeavesNoFolder) {
 
 // An import killed while it downloaded leaves temporary files in a folder
 // that has no lumvex.toml yet; the next doctor --fix or import there
-// removes them.
+// removes them. The folder lies outside any project, where doctor would
+// work on the project above it instead.
 TEST_F(PackTest, AKilledImportsDownloadsAreRemovedByTheNextFixOrImport) {
   makeProject();
   ASSERT_EQ(Run({"export", "-o", "pack.mrpack", "--include", "config"}).exitCode, 0);
-  const std::vector<std::string> leftovers{"copy/mods/.lumvex-download-Ab12Cd",
-                                           "copy/resourcepacks/.lumvex-download-x"};
+  const TempDir elsewhere;
+  const std::filesystem::path copy = elsewhere.Path() / "copy";
+  const std::vector<std::filesystem::path> leftovers{copy / "mods/.lumvex-download-Ab12Cd",
+                                                     copy / "resourcepacks/.lumvex-download-x"};
   const auto leaveDownloads = [&] {
-    for (const std::string& leftover : leftovers) WriteFile(leftover, "part of a jar");
+    for (const std::filesystem::path& leftover : leftovers) WriteFile(leftover, "part of a jar");
   };
 
   leaveDownloads();
   {
-    const CurrentDirGuard inCopy("copy");
+    const CurrentDirGuard inCopy(copy);
     const auto fixed = Run({"doctor", "--fix", "-y"});
     EXPECT_EQ(fixed.out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
     EXPECT_EQ(fixed.exitCode, kExitFailure);
   }
-  for (const std::string& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+  for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
 
   leaveDownloads();
-  ASSERT_EQ(importInto("copy").exitCode, 0);
-  for (const std::string& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
-  EXPECT_EQ(projectFiles("copy"), projectFiles("."));
+  ASSERT_EQ(importInto(copy.string()).exitCode, 0);
+  for (const auto& leftover : leftovers) EXPECT_FALSE(std::filesystem::exists(leftover)) << leftover;
+  EXPECT_EQ(projectFiles(copy), projectFiles("."));
 }
 
 TEST_F(PackTest, ProjectsAPackCannotHoldAreNotExported) {

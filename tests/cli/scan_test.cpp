@@ -149,6 +149,19 @@ TEST_F(ScanTest, ModsDirectoryComesFromThePathsTable) {
   }
 }
 
+// A server on a plugin platform is scanned in its plugins folder.
+TEST_F(ScanTest, APluginPlatformScansThePluginsFolder) {
+  WriteFile("plugins/a.jar", FileBytes(kSodium));
+  WriteFile("mods/b.jar", "unknown");
+  std::string manifest = kManifest;
+  manifest.replace(manifest.find("'fabric'"), 8, "'paper'");
+  WriteFile("lumvex.toml", manifest);
+  const auto result = Run({"scan"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.ends_with(" sodium\n")) << result.err;
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 // Jars published elsewhere are common: each gets a line of its own, and
 // lumvex's own temporary files are passed over.
 TEST_F(ScanTest, UnknownFilesAreNamedAndTheScanGoesOn) {

@@ -11,7 +11,10 @@ using namespace lumvex::testing;
 
 const std::string kAsk = "Enter search query: ";
 const std::string kDeclined = "Proceed? [Y/n] Canceled by user\n";
-const std::string kFacets = "facets=%5B%5B%22versions%3A1.21.1%22%5D%5D";
+// The Minecraft version, and what a Fabric client installs.
+const std::string kFacets =
+    "facets=%5B%5B%22versions%3A1.21.1%22%5D%2C%5B%22categories%3Afabric%22%2C%22project_type%3Adatapack%22%2C%22"
+    "project_type%3Aresourcepack%22%2C%22project_type%3Ashader%22%5D%5D";
 
 class SearchTest : public CommandTest {
  protected:
@@ -21,8 +24,8 @@ class SearchTest : public CommandTest {
 TEST_F(SearchTest, WithoutArgumentsTheQueryIsAskedAndASingleHitStillChosen) {
   const auto result = Run({"search"}, "  sodium \n1\nn\n");
   EXPECT_EQ(result.out, kAsk +
-                            "Found 1 items\n"
-                            "  [1] Sodium (jellysquid3)\n"
+                            "Found 1 project\n"
+                            "  [1] Sodium (jellysquid3), mod, 12,345 downloads\n"
                             "Select item: "
                             "Packages (1)\n"
                             "  Sodium     0.6.0     0.75 MiB  download\n"
@@ -35,8 +38,8 @@ TEST_F(SearchTest, WithoutArgumentsTheQueryIsAskedAndASingleHitStillChosen) {
 TEST_F(SearchTest, ArgumentsAreJoinedIntoOneQuery) {
   const auto result = Run({"search", "fabric", "api"}, "1\nn\n");
   EXPECT_EQ(result.out,
-            "Found 1 items\n"
-            "  [1] Fabric API (modmuss50)\n"
+            "Found 1 project\n"
+            "  [1] Fabric API (modmuss50), mod, 12,345 downloads\n"
             "Select item: "
             "Packages (1)\n"
             "  Fabric API     0.100.1+1.21     0.25 MiB  download\n"
@@ -58,17 +61,17 @@ TEST_F(SearchTest, ServiceTextIsShownWithoutTerminalControls) {
   modrinth_.AddVersion("EVIL", {.id = "E1", .versionNumber = "1.0", .gameVersions = {"1.21.1"}, .loaders = {"fabric"}});
   const auto result = Run({"search", "sodium"}, "9\n");
   EXPECT_EQ(result.out,
-            "Found 2 items\n"
-            "  [1] Sodium (jellysquid3)\n"
-            "  [2] Sodium\\x1b[2J (me\\nyou)\n"
+            "Found 2 projects\n"
+            "  [1] Sodium (jellysquid3), mod, 12,345 downloads\n"
+            "  [2] Sodium\\x1b[2J (me\\nyou), mod, 12,345 downloads\n"
             "Select item: Unexpected error: selection must be between 1 and 2\n");
 }
 
 TEST_F(SearchTest, ChoiceOutsideTheListFails) {
   const std::string list =
-      "Found 2 items\n"
-      "  [1] Fabric API (modmuss50)\n"
-      "  [2] Cloth Config API (shedaniel)\n"
+      "Found 2 projects\n"
+      "  [1] Fabric API (modmuss50), mod, 12,345 downloads\n"
+      "  [2] Cloth Config API (shedaniel), mod, 12,345 downloads\n"
       "Select item: ";
   const std::string outOfRange = "selection must be between 1 and 2";
   struct Case {
@@ -87,6 +90,39 @@ TEST_F(SearchTest, ChoiceOutsideTheListFails) {
     EXPECT_EQ(result.exitCode, 2);
   }
   EXPECT_FALSE(std::filesystem::exists("lumvex.lock"));
+}
+
+// On a Paper server only what Paper runs is offered: its plugins, and data
+// packs; Fabric mods and resource packs are not. More hits than shown say
+// how to see the next ones.
+TEST_F(SearchTest, APaperServerIsOfferedPaperPluginsAndToldOfMore) {
+  WriteFile("lumvex.toml",
+            "version = 1\n\n[project]\nname = 'Srv'\nminecraft = '1.21.1'\nplatform = 'paper'\n"
+            "platform_version = '1.21.1-100'\nside = 'server'\n");
+  for (const std::string name : {"warden-a", "warden-b", "warden-c"}) {
+    modrinth_.AddProject(
+        {.id = "P" + name, .slug = name, .title = "Warden " + name.substr(7), .projectType = "plugin"});
+    modrinth_.AddVersion(
+        "P" + name,
+        {.id = "V" + name, .versionNumber = "1.0", .gameVersions = {"1.21.1"}, .loaders = {"paper", "spigot"}});
+  }
+  modrinth_.AddProject({.id = "Fwarden", .slug = "warden-fabric", .title = "Warden Fabric"});
+  modrinth_.AddVersion("Fwarden",
+                       {.id = "VF", .versionNumber = "1.0", .gameVersions = {"1.21.1"}, .loaders = {"fabric"}});
+  modrinth_.AddProject({.id = "Rwarden", .slug = "warden-pack", .title = "Warden Pack", .projectType = "resourcepack"});
+  modrinth_.AddVersion("Rwarden",
+                       {.id = "VR", .versionNumber = "1.0", .gameVersions = {"1.21.1"}, .loaders = {"minecraft"}});
+
+  const auto result = Run({"search", "warden", "--limit", "2"}, "9\n");
+  EXPECT_EQ(result.out,
+            "Found 3 projects\n"
+            "  [1] Warden a (author), plugin, 12,345 downloads\n"
+            "  [2] Warden b (author), plugin, 12,345 downloads\n"
+            "Showing 1 to 2 of 3; lumvex search --offset 2 warden shows the next ones.\n"
+            "Select item: Unexpected error: selection must be between 1 and 2\n");
+  EXPECT_EQ(TargetsOf("/v2/search"),
+            std::vector<std::string>{"/v2/search?facets=%5B%5B%22versions%3A1.21.1%22%5D%2C%5B%22categories%3Apaper%22%"
+                                     "2C%22project_type%3Adatapack%22%5D%5D&limit=2&query=warden"});
 }
 
 TEST_F(SearchTest, FlagsFeedTheRequest) {
@@ -142,7 +178,7 @@ TEST_F(SearchTest, FailuresBeforeTheRequest) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.exitCode, 2);
   }
-  EXPECT_TRUE(modrinth_.Requests().empty());
+  EXPECT_TRUE(modrinth_.RequestsTo("/v2/search").empty());
 }
 
 }  // namespace

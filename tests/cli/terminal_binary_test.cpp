@@ -80,7 +80,10 @@ TEST(TerminalBinary, FittedStatusErasedColouredAndPlainWhenPiped) {
                 "Proceed? [Y/n] " +
                     ProgressLine(FileName(kSodium), "0.75"));
       const std::string plainShown = std::regex_replace(std::regex_replace(shown.out, kStatusDrawing, ""), kStyle, "");
-      EXPECT_EQ(withoutProgress(plainShown), withoutProgress(piped.out)) << context;
+      // The terminal alone ends the run with its summary.
+      static const std::regex summary("Installed 1 package \\(0\\.75 MiB\\)[ \n]in[ \n][0-9]+\\.[0-9][ \n]s\\.\n$");
+      EXPECT_TRUE(std::regex_search(plainShown, summary)) << context << ": " << plainShown;
+      EXPECT_EQ(withoutProgress(std::regex_replace(plainShown, summary, "")), withoutProgress(piped.out)) << context;
     }
   }
 }
@@ -134,8 +137,14 @@ TEST(TerminalBinary, SideBySideDownloadsShowALineEachWithinTheWidth) {
     TerminalScreen screen(columns);
     screen.Feed(shown.out);
     EXPECT_EQ(screen.Wraps(), 0) << context << ": " << shown.out;
-    const std::vector<std::string> rows = screen.Rows();
+    std::vector<std::string> rows = screen.Rows();
     for (const std::string& row : rows) EXPECT_LE(DisplayWidth(row), columns) << context << ": " << row;
+    // The summary ends the run, broken between words where it is too wide.
+    const auto summary =
+        std::ranges::find_if(rows, [](const std::string& row) { return row.starts_with("Installed"); });
+    ASSERT_NE(summary, rows.end()) << context << ": " << shown.out;
+    EXPECT_TRUE(summary->starts_with("Installed 5 packages (1.25 MiB)")) << context << ": " << *summary;
+    rows.erase(summary, rows.end());
     ASSERT_GE(rows.size(), 5u) << context;
     const std::vector<std::string> finals(rows.end() - 5, rows.end());
     for (const std::string& row : finals) {
@@ -183,6 +192,201 @@ TEST(TerminalBinary, LineEditingAtAQuestion) {
   const std::string manifest = ReadFile(dir.Path() / "lumvex.toml");
   EXPECT_NE(manifest.find("name = 'My Pack'"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("minecraft = '1.21.1'"), std::string::npos) << manifest;
+}
+
+// Every question of init fed a wrong answer, then a right one: each says
+// why in one line and asks again, the earlier answers are kept, and the
+// run ends with a word on what to do next.
+TEST(TerminalBinary, InitAsksAgainAfterEachWrongAnswer) {
+  FakeModrinth modrinth(kBuildApiPort);
+  ProjectDir dir;
+  const auto shown = RunLumvexTyping({"init"}, dir.Path(), 120,
+                                     {{"Enter project name: ", "\r"},
+                                      {"Enter project name: ", "My Pack\r"},
+                                      {"Enter Minecraft version: ", "\r"},
+                                      {"Enter Minecraft version: ", "banana\r"},
+                                      {"Enter Minecraft version: ", "1.21.1\r"},
+                                      {"Select platform[1-9]: ", "1.21\r"},
+                                      {"Select platform[1-9]: ", "12\r"},
+                                      {"Select platform[1-9]: ", "3\r"},
+                                      {"Enter platform version: ", "\r"},
+                                      {"Enter platform version: ", "0.16.9\r"},
+                                      {"Select project side", "x\r"},
+                                      {"Select project side", "c\r"},
+                                      {"Continue?", "yes please\r"},
+                                      {"Continue?", "y\r"}},
+                                     {"TERM=xterm"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.out;
+  TerminalScreen screen(120);
+  screen.Feed(shown.out);
+  const std::vector<std::string> rows = screen.Rows();
+  for (const std::string notice :
+       {"The project needs a name.", "The project needs a Minecraft version, such as 1.21.1.",
+        "Minecraft version \"banana\" is not one Modrinth knows; the newest release is 1.21.11.",
+        "\"1.21\" is not a number from 1 to 9.", "\"12\" is not a number from 1 to 9.",
+        "Fabric needs a platform version.", "Please answer c (client), s (server) or b (both).",
+        "Please answer y (yes) or n (no).", "Wrote lumvex.toml; next: lumvex add <project>."}) {
+    EXPECT_THAT(rows, ::testing::Contains(notice)) << shown.out;
+  }
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"),
+            "version = 1\n\n[project]\nname = 'My Pack'\nminecraft = '1.21.1'\nplatform = 'fabric'\n"
+            "platform_version = '0.16.9'\nside = 'client'\n");
+}
+
+// End of input (Ctrl+D) at the name ends the run; no empty name is taken.
+TEST(TerminalBinary, EndOfInputAtTheProjectNameEndsInit) {
+  ProjectDir dir;
+  const auto shown = RunLumvexTyping({"init"}, dir.Path(), 80, {{"Enter project name: ", "\x04"}}, {"TERM=xterm"});
+  EXPECT_EQ(shown.exitCode, 2) << shown.out;
+  EXPECT_NE(shown.out.find("no project name given before the end of input"), std::string::npos) << shown.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "lumvex.toml"));
+}
+
+// A run that changes the project ends with one line on what it did, on a
+// terminal only; a failed one says that nothing changed. End of input at
+// the confirmation of a removal declines.
+TEST(TerminalBinary, SummaryLinesOnATerminalOnly) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  const std::string jar = "mods/" + FileName(kSodium);
+
+  const auto piped = RunLumvex({"add", "sodium"}, dir.Path(), "y\n");
+  ASSERT_EQ(piped.exitCode, 0) << piped.out;
+  EXPECT_EQ(piped.out.find("Installed"), std::string::npos) << piped.out;
+
+  const auto declined = RunLumvex({"rm", "sodium"}, dir.Path(), "");
+  EXPECT_EQ(declined.exitCode, 0) << declined.out;
+  EXPECT_TRUE(declined.out.ends_with("Proceed? [Y/n] Canceled by user\n")) << declined.out;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / jar));
+
+  const auto removed = RunLumvexOnTerminal({"rm", "sodium"}, dir.Path(), 80, "y\n");
+  ASSERT_EQ(removed.exitCode, 0) << removed.out;
+  EXPECT_TRUE(std::regex_replace(removed.out, kStyle, "").ends_with("Proceed? [Y/n] Removed Sodium.\n")) << removed.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / jar));
+  const std::string manifest = ReadFile(dir.Path() / "lumvex.toml");
+
+  // The download cache, which holds the file since the first add, is
+  // bypassed so that the download fails.
+  modrinth.Truncate("/files/" + FileName(kSodium), 10);
+  const auto failed = RunLumvexOnTerminal({"add", "--no-cache", "sodium"}, dir.Path(), 80, "y\n");
+  EXPECT_EQ(failed.exitCode, 2) << failed.out;
+  const std::string plain = std::regex_replace(failed.out, kStyle, "");
+  EXPECT_TRUE(std::regex_search(plain, std::regex("\nUnexpected error: [^\n]+\nNothing was changed\\.\n$"))) << plain;
+  const auto failedPiped = RunLumvex({"add", "--no-cache", "sodium"}, dir.Path(), "y\n");
+  EXPECT_EQ(failedPiped.out.find("Nothing was changed."), std::string::npos) << failedPiped.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), manifest);
+}
+
+// A command started in a folder of a project works on that project and
+// says so once; outside any project it names the command that makes one.
+TEST(TerminalBinary, SubfolderOfAProjectAndNoProject) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  std::filesystem::create_directories(dir.Path() / "config" / "deep");
+
+  const auto added = RunLumvex({"add", "sodium"}, dir.Path() / "config" / "deep", "y\n");
+  ASSERT_EQ(added.exitCode, 0) << added.out;
+  EXPECT_EQ(added.err, "Working on the project in " + dir.Path().string() + ".\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "mods" / FileName(kSodium)));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "config" / "deep" / "mods"));
+
+  const auto listed = RunLumvex({"list", "--json"}, dir.Path() / "mods");
+  EXPECT_EQ(listed.exitCode, 0) << listed.out;
+  EXPECT_TRUE(listed.out.starts_with("{")) << listed.out;
+
+  TempDir elsewhere;
+  const auto outside = RunLumvexOnTerminal({"list"}, elsewhere.Path(), 80, "");
+  EXPECT_EQ(outside.exitCode, 2);
+  EXPECT_EQ(std::regex_replace(outside.out, kStyle, ""),
+            "No lumvex.toml in current directory\nUnexpected error: no manifest\n"
+            "Run lumvex init to start a project here, or cd to one.\n");
+  const auto scanned = RunLumvexOnTerminal({"scan"}, elsewhere.Path(), 80, "");
+  EXPECT_EQ(scanned.exitCode, 2);
+  EXPECT_TRUE(std::regex_replace(scanned.out, kStyle, "")
+                  .ends_with("\nRun lumvex init to start a project here, or cd to one.\n"))
+      << scanned.out;
+  const auto outsidePiped = RunLumvex({"list"}, elsewhere.Path());
+  EXPECT_EQ(outsidePiped.out, "No lumvex.toml in current directory\nUnexpected error: no manifest\n");
+}
+
+// Free text that a search turns into one project names it before the
+// plan, on a terminal; piped, the transcript stays as it was.
+TEST(TerminalBinary, FreeTextNamesTheProjectItBecame) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  const std::string named = "\"Sodi\" is Sodium (sodium)\n";
+  const auto shown = RunLumvexOnTerminal({"add", "Sodi"}, dir.Path(), 80, "n\n");
+  EXPECT_NE(std::regex_replace(shown.out, kStyle, "").find(named + "Packages (1)"), std::string::npos) << shown.out;
+  const auto piped = RunLumvex({"add", "Sodi"}, dir.Path(), "n\n");
+  EXPECT_TRUE(piped.out.starts_with("Packages (1)\n")) << piped.out;
+}
+
+// Messages that would show a library's or the system's words say what was
+// being done in the program's own, the cause kept at the end.
+TEST(TerminalBinary, RewordedMessages) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("notzip.mrpack", "just text");
+  WriteFile("lumvex.toml", kManifest + "\n[dependencies]\nsodiun = \"*\"\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"import", "nosuch.mrpack"},
+       "Unexpected error: cannot open nosuch.mrpack: no such file: stat nosuch.mrpack: No such file or directory"},
+      {{"import", "notzip.mrpack"},
+       "Unexpected error: notzip.mrpack is not a Modrinth pack (not a zip file): read zip archive notzip.mrpack: "
+       "Unrecognized archive format"},
+      {{"sync"},
+       "Unexpected error: resolve manifest dependency \"sodiun\": no Modrinth project found for \"sodiun\": modrinth "
+       "API returned 404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunLumvex(c.args, dir.Path(), "y\n");
+    EXPECT_EQ(result.exitCode, 2) << c.line;
+    EXPECT_TRUE(result.out.ends_with(c.line + "\n")) << result.out;
+  }
+}
+
+// A terminal that calls itself dumb gets no colour; another one does.
+TEST(TerminalBinary, NoColourOnADumbTerminal) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  for (const std::string term : {"dumb", "xterm"}) {
+    const auto shown = RunLumvexOnTerminal({"add", "--dry-run", "sodium"}, dir.Path(), 80, "", {"TERM=" + term});
+    EXPECT_EQ(shown.exitCode, 0) << shown.out;
+    EXPECT_EQ(shown.out.find("\x1b[1mPackages (1)\x1b[0m") != std::string::npos, term != "dumb") << term;
+  }
+}
+
+// On a terminal the plan folds what it leaves as it is into one row, unless
+// every row is asked for; piped, every row stays.
+TEST(TerminalBinary, APlanFoldsUnchangedPackagesOnATerminal) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium, kFabricAPI});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  ASSERT_EQ(RunLumvex({"add", "sodium"}, dir.Path(), "y\n").exitCode, 0);
+  const std::string plain = "Packages (2)\n  Fabric API     0.100.1+1.21     0.25 MiB  download\n";
+  const auto folded = RunLumvexOnTerminal({"add", "fabric-api"}, dir.Path(), 80, "n\n", {"NO_COLOR=1"});
+  EXPECT_NE(folded.out.find(plain + "  1 installed package unchanged\nTotal download size: 0.25 MiB\n"),
+            std::string::npos)
+      << folded.out;
+  const auto verbose = RunLumvexOnTerminal({"add", "--verbose", "fabric-api"}, dir.Path(), 80, "n\n", {"NO_COLOR=1"});
+  EXPECT_NE(verbose.out.find(plain + "  Sodium         0.6.0            0.75 MiB  reuse\n"), std::string::npos)
+      << verbose.out;
+  const auto piped = RunLumvex({"add", "fabric-api"}, dir.Path(), "n\n");
+  EXPECT_TRUE(piped.out.starts_with(plain + "  Sodium         0.6.0            0.75 MiB  reuse\n")) << piped.out;
 }
 
 }  // namespace

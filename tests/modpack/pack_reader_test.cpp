@@ -80,7 +80,9 @@ TEST_F(PackReaderTest, TheSideFolderGoesOverTheCommonOverrides) {
 
 TEST_F(PackReaderTest, FilesThatAreNoPackAreRefused) {
   WriteFile("pack.mrpack", "just some text, no zip at all");
-  EXPECT_EQ(errorOf(), "read zip archive pack.mrpack: Unrecognized archive format");
+  EXPECT_EQ(errorOf(),
+            "pack.mrpack is not a Modrinth pack (not a zip file): read zip archive pack.mrpack: Unrecognized archive "
+            "format");
 
   WriteZip("pack.mrpack", {{"overrides/config/a.txt", "a"}});
   EXPECT_EQ(errorOf(), "pack.mrpack is not a Modrinth pack: it has no modrinth.index.json");

@@ -198,8 +198,13 @@ TEST(Retry, OnlyConnectionsThatCannotBeMadeAreTriedAgain) {
     RecordingClient recording(c.baseURL, {}, 300ms);
     const Result<DetailedProject> project = recording.client->Get({}, "P");
     ASSERT_FALSE(project);
-    EXPECT_TRUE(project.error().Message().starts_with("GET \"" + c.baseURL + "/project/P\": "))
-        << project.error().Message();
+    // A service never reached is named, with what to check, before the
+    // transport's words.
+    const std::string request = "GET \"" + c.baseURL + "/project/P\": ";
+    const std::string said = c.couldNotConnect ? "cannot reach the Modrinth API at " + c.baseURL +
+                                                     "; check your network or proxy: " + request
+                                               : request;
+    EXPECT_TRUE(project.error().Message().starts_with(said)) << project.error().Message();
     EXPECT_EQ(http::CouldNotConnect(project.error()), c.couldNotConnect);
     EXPECT_EQ(recording.waits, c.waits);
   }

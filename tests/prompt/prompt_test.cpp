@@ -7,9 +7,11 @@
 namespace lumvex::prompt {
 namespace {
 
-// A console over string streams with the given input.
+// A console over string streams with the given input; `atTerminal` makes
+// it one a person answers at a terminal.
 struct FakeConsole {
-  explicit FakeConsole(std::string input) : in(std::move(input)), console(in, out, err) {}
+  explicit FakeConsole(std::string input, bool atTerminal = false)
+      : in(std::move(input)), console(in, out, err, nullptr, nullptr, atTerminal) {}
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
@@ -147,6 +149,44 @@ TEST(YesNo, Answers) {
   }
   FakeConsole bad("maybe\n");
   EXPECT_EQ(YesNo(bad.console, "Proceed?", true).error().Message(), "invalid answer. expected: y(yes) or n(no)");
+}
+
+TEST(YesNo, EndOfInputDeclinesWhereAsked) {
+  FakeConsole ended("");
+  EXPECT_FALSE(YesNo(ended.console, "Proceed?", true, EndOfInput::Declines).value());
+  FakeConsole empty("\ny\n");
+  EXPECT_TRUE(YesNo(empty.console, "Proceed?", true, EndOfInput::Declines).value());
+  FakeConsole last("y");
+  EXPECT_TRUE(YesNo(last.console, "Proceed?", true, EndOfInput::Declines).value());
+}
+
+// At a terminal a wrong answer says why in one line and the question is
+// asked again; piped, the same answer is read once and fails or is left to
+// the caller.
+TEST(Prompts, AtATerminalAWrongAnswerIsAskedAgain) {
+  FakeConsole yesNo("maybe\nyes please\nn\n", true);
+  EXPECT_FALSE(YesNo(yesNo.console, "Proceed?", true).value());
+  EXPECT_EQ(yesNo.out.str(),
+            "Proceed? [Y/n] Please answer y (yes) or n (no).\n"
+            "Proceed? [Y/n] Please answer y (yes) or n (no).\n"
+            "Proceed? [Y/n] ");
+
+  FakeConsole choice("1.21\n\n0\n12\n3\n", true);
+  EXPECT_EQ(Choice(choice.console, "Select platform[1-9]: ", 9).value(), 3);
+  EXPECT_EQ(choice.out.str(),
+            "Select platform[1-9]: \"1.21\" is not a number from 1 to 9.\n"
+            "Select platform[1-9]: Please type a number from 1 to 9.\n"
+            "Select platform[1-9]: \"0\" is not a number from 1 to 9.\n"
+            "Select platform[1-9]: \"12\" is not a number from 1 to 9.\n"
+            "Select platform[1-9]: ");
+
+  FakeConsole ended("x\n", true);
+  EXPECT_EQ(Choice(ended.console, "Select item: ", 2).error().Message(), R"(parse number "": invalid syntax)");
+
+  FakeConsole piped("12\n1.21\n");
+  EXPECT_EQ(Choice(piped.console, "Select item: ", 2).value(), 12);
+  EXPECT_EQ(Choice(piped.console, "Select item: ", 2).error().Message(), R"(parse number "1.21": invalid syntax)");
+  EXPECT_EQ(piped.out.str(), "Select item: Select item: ");
 }
 
 TEST(Prompts, AnsweringWithDefaultsTakesEachConfirmationsDefaultAndRefusesOtherQuestions) {

@@ -395,6 +395,7 @@ FakeModrinth::Answer FakeModrinth::route(const httplib::Request& req) {
     return Answer{.body = file->second, .contentType = "application/octet-stream"};
   }
   if (path == "/v2/search") return searchAnswer(req);
+  if (path == "/v2/tag/game_version") return gameVersionsAnswer();
   if (path == "/v2/projects") return bulkAnswer(req, true);
   if (path == "/v2/versions") return bulkAnswer(req, false);
   if (path.starts_with("/v2/version_file/")) return fileByHashAnswer(path.substr(17), req);
@@ -410,6 +411,49 @@ FakeModrinth::Answer FakeModrinth::route(const httplib::Request& req) {
     return wantsVersions ? versionsAnswer(*stored, req) : projectAnswer(*stored);
   }
   return kNotFound;
+}
+
+// The service's list: newest first, releases and snapshots together. The
+// versions the stored projects name are known too, as they would be.
+FakeModrinth::Answer FakeModrinth::gameVersionsAnswer() const {
+  struct Known {
+    const char* version;
+    const char* type;
+    const char* date;
+  };
+  static constexpr Known kKnown[] = {
+      {"1.21.11", "release", "2025-12-09T12:00:00Z"}, {"1.21.11-pre1", "snapshot", "2025-11-18T12:00:00Z"},
+      {"25w45a", "snapshot", "2025-11-04T12:00:00Z"}, {"1.21.10", "release", "2025-10-07T12:00:00Z"},
+      {"1.21.9", "release", "2025-09-30T12:00:00Z"},  {"1.21.8", "release", "2025-07-17T12:00:00Z"},
+      {"1.21.7", "release", "2025-06-30T12:00:00Z"},  {"1.21.6", "release", "2025-06-17T12:00:00Z"},
+      {"1.21.5", "release", "2025-03-25T12:00:00Z"},  {"1.21.4", "release", "2024-12-03T12:00:00Z"},
+      {"1.21.3", "release", "2024-10-23T12:00:00Z"},  {"1.21.2", "release", "2024-10-22T12:00:00Z"},
+      {"1.21.1", "release", "2024-08-08T12:00:00Z"},  {"1.21", "release", "2024-06-13T12:00:00Z"},
+      {"1.20.6", "release", "2024-04-29T12:00:00Z"},  {"1.20.4", "release", "2023-12-07T12:00:00Z"},
+      {"1.20.2", "release", "2023-09-21T12:00:00Z"},  {"1.20.1", "release", "2023-06-12T12:00:00Z"},
+      {"1.20", "release", "2023-06-07T12:00:00Z"},    {"1.19.4", "release", "2023-03-14T12:00:00Z"},
+      {"1.19.2", "release", "2022-08-05T12:00:00Z"},  {"1.18.2", "release", "2022-02-28T12:00:00Z"},
+      {"1.16.5", "release", "2021-01-15T12:00:00Z"},  {"1.12.2", "release", "2017-09-18T12:00:00Z"},
+  };
+  json::array list;
+  std::vector<std::string> listed;
+  for (const StoredProject& stored : projects_) {
+    for (const FakeVersion& version : stored.versions) addUnique(listed, version.gameVersions);
+  }
+  std::erase_if(listed, [](const std::string& version) {
+    return std::ranges::any_of(kKnown, [&](const Known& known) { return version == known.version; });
+  });
+  for (const std::string& version : listed) {
+    list.push_back(json::object{
+        {"version", version}, {"version_type", "release"}, {"date", "2026-01-01T00:00:00Z"}, {"major", false}});
+  }
+  for (const Known& known : kKnown) {
+    list.push_back(json::object{{"version", known.version},
+                                {"version_type", known.type},
+                                {"date", known.date},
+                                {"major", std::string_view(known.version).size() <= 4}});
+  }
+  return Answer{.body = json::serialize(list)};
 }
 
 const FakeModrinth::StoredProject* FakeModrinth::findProject(const std::string& idOrSlug) const {

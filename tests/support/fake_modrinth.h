@@ -215,6 +215,7 @@ class FakeModrinth {
   Answer bulkAnswer(const httplib::Request& req, bool projects) const;
   Answer versionsAnswer(const StoredProject& stored, const httplib::Request& req) const;
   Answer versionAnswer(const std::string& id) const;
+  Answer gameVersionsAnswer() const;
   Answer searchAnswer(const httplib::Request& req) const;
   Answer fileByHashAnswer(const std::string& hash, const httplib::Request& req) const;
   Answer filesByHashAnswer(const httplib::Request& req) const;

@@ -3,22 +3,37 @@
 #include <histedit.h>
 
 #include <cstdio>
+#include <map>
 
 #include <fmt/format.h>
 
 #include "base/terminal.h"
 
 namespace lumvex {
-
-struct LineEditor::State {
-  EditLine* editor = nullptr;
-  History* history = nullptr;
-  std::string prompt;
-};
-
 namespace {
 
 constexpr int kHistorySize = 100;
+
+}  // namespace
+
+struct LineEditor::State {
+  EditLine* editor = nullptr;
+  // One history per question, so the up arrow recalls answers to it alone.
+  std::map<std::string, History*, std::less<>> histories;
+  std::string prompt;
+
+  History* historyOf(std::string_view question) {
+    auto found = histories.find(question);
+    if (found != histories.end()) return found->second;
+    History* made = history_init();
+    HistEvent event;
+    history(made, &event, H_SETSIZE, kHistorySize);
+    history(made, &event, H_SETUNIQUE, 1);
+    return histories.emplace(std::string(question), made).first->second;
+  }
+};
+
+namespace {
 
 char* promptOf(EditLine* editor) {
   void* data = nullptr;
@@ -29,26 +44,23 @@ char* promptOf(EditLine* editor) {
 }  // namespace
 
 LineEditor::LineEditor() : state_(std::make_unique<State>()) {
-  state_->history = history_init();
-  HistEvent event;
-  history(state_->history, &event, H_SETSIZE, kHistorySize);
-  history(state_->history, &event, H_SETUNIQUE, 1);
   state_->editor = el_init("lumvex", stdin, stdout, stderr);
   el_set(state_->editor, EL_CLIENTDATA, &state_->prompt);
   el_set(state_->editor, EL_PROMPT, promptOf);
   el_set(state_->editor, EL_EDITOR, "emacs");
   // Puts the terminal back in order before a signal ends the process.
   el_set(state_->editor, EL_SIGNAL, 1);
-  el_set(state_->editor, EL_HIST, history, state_->history);
 }
 
 LineEditor::~LineEditor() {
   el_end(state_->editor);
-  history_end(state_->history);
+  for (auto& [question, answers] : state_->histories) history_end(answers);
 }
 
 Result<std::optional<std::string>> LineEditor::ReadLine(std::string_view prompt, std::size_t maxLine) {
   state_->prompt = std::string(prompt);
+  History* answers = state_->historyOf(prompt);
+  el_set(state_->editor, EL_HIST, history, answers);
   int count = 0;
   const char* text = el_gets(state_->editor, &count);
   if (text == nullptr || count == 0) return std::optional<std::string>{};
@@ -61,7 +73,7 @@ Result<std::optional<std::string>> LineEditor::ReadLine(std::string_view prompt,
   if (!line.empty() && line.back() == '\n') line.pop_back();
   if (!line.empty()) {
     HistEvent event;
-    history(state_->history, &event, H_ENTER, line.c_str());
+    history(answers, &event, H_ENTER, line.c_str());
   }
   return std::optional<std::string>{std::move(line)};
 }

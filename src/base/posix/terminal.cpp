@@ -21,7 +21,9 @@ std::optional<std::size_t> Columns(int fd) {
 
 bool NoColourRequested() {
   const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && *value != '\0';
+  // A terminal that calls itself dumb shows escape sequences as text.
+  const char* term = std::getenv("TERM");
+  return (value != nullptr && *value != '\0') || (term != nullptr && std::string_view(term) == "dumb");
 }
 
 void UseUtf8CharacterType() {
