@@ -18,8 +18,7 @@ struct ListFlags {
 // The mod IDs the installed files of Modrinth projects declare where they
 // differ from the project's slug: the name the loader and its crash logs
 // use. A file that cannot be read shows none.
-ModIDs modIDsBesideSlugs(const project::Lock& lock, const project::InstallRecord& record,
-                                                     std::string_view platform) {
+ModIDs modIDsBesideSlugs(const project::Lock& lock, const project::InstallRecord& record, std::string_view platform) {
   ModIDs modIDs;
   for (const project::Package& package : lock.Packages) {
     const auto file = std::ranges::find(record.Files, package.Path, &project::InstalledFile::Path);

@@ -248,9 +248,9 @@ Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& p
 Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
                              const std::vector<std::string>& foreign, const NewProjectWriter& writeProject) {
   const removalPlan removals{.foreign = foreign};
-  return runTransaction(env, plans, removals, nullptr, {}, [&](Transaction& transaction, std::vector<project::Package>) {
-    return writeProject(transaction);
-  });
+  return runTransaction(
+      env, plans, removals, nullptr, {},
+      [&](Transaction& transaction, std::vector<project::Package>) { return writeProject(transaction); });
 }
 
 }  // namespace lumvex::install

@@ -95,7 +95,8 @@ Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan
         "the plan replaces files lumvex did not install; nothing was changed (--force replaces them and keeps each "
         "as <name>.lumvex-old)");
   }
-  LUMVEX_TRY_ASSIGN(const bool proceed, prompt::YesNo(console, "Proceed?", !replacesForeign || options.force, options.atEnd));
+  LUMVEX_TRY_ASSIGN(const bool proceed,
+                    prompt::YesNo(console, "Proceed?", !replacesForeign || options.force, options.atEnd));
   if (!proceed) console.Out() << "Canceled by user\n";
   return proceed;
 }

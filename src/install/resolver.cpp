@@ -156,10 +156,10 @@ void resolver::askAhead(const modrinth::Version& version) {
     } else {
       client_.GetVersionAhead(stop_, dependency.VersionID);
     }
-    guesses_.push_back(std::async(std::launch::async, [this, projectID = dependency.ProjectID,
-                                                       versionID = dependency.VersionID] {
-      guessAhead(projectID, versionID);
-    }));
+    guesses_.push_back(
+        std::async(std::launch::async, [this, projectID = dependency.ProjectID, versionID = dependency.VersionID] {
+          guessAhead(projectID, versionID);
+        }));
   }
 }
 

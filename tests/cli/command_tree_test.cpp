@@ -47,7 +47,8 @@ TEST(CommandTree, DispatchOutcomes) {
 // for.
 TEST(CommandTree, FlagErrors) {
   ProjectDir dir;
-  const std::string searchFlags = "search takes --help, --yes, --force, --verbose, --no-cache, --index, --offset or --limit";
+  const std::string searchFlags =
+      "search takes --help, --yes, --force, --verbose, --no-cache, --index, --offset or --limit";
   const std::string limit = "flag --limit takes a whole number from 0 to 100, not ";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"search", "--limit", "300"}, limit + "\"300\""},

@@ -269,7 +269,8 @@ TEST_F(LiveServiceBinary, InputAUserReallyTypes) {
 
   const auto helpAndBogus = run({"search", "--bogus", "-h"});
   EXPECT_EQ(helpAndBogus.out,
-            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --force, --verbose, --no-cache, --index, --offset or "
+            "Unexpected error: unknown flag \"--bogus\": search takes --help, --yes, --force, --verbose, --no-cache, "
+            "--index, --offset or "
             "--limit\n");
   EXPECT_EQ(helpAndBogus.exitCode, 2);
 

@@ -147,7 +147,9 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
       "Updates (1)\n"
       "  Sky HUD     2.3.0     -> 2.4.0\n"
       "Removes (1)\n"
-      "  Cloth Config API     15.0.141     " + runner.Shown("mods/cloth-config-15.0.141.jar") + "\n"
+      "  Cloth Config API     15.0.141     " +
+      runner.Shown("mods/cloth-config-15.0.141.jar") +
+      "\n"
       "Total download size: 1.89 MiB\n" +
       kProceed;
   const auto declined = runner.Run({"update", "skyhud"}, "n\n");
@@ -240,8 +242,12 @@ void RemoveProjectsAndALocalEntry(CommandRunner& runner) {
 
   const std::string plan =
       "Removes (2)\n"
-      "  Cloth Config API     15.0.141     " + runner.Shown("mods/cloth-config-15.0.141.jar") + "\n"
-      "  Sky HUD              2.3.0        " + runner.Shown("mods/skyhud-2.3.0.jar") + "\n"
+      "  Cloth Config API     15.0.141     " +
+      runner.Shown("mods/cloth-config-15.0.141.jar") +
+      "\n"
+      "  Sky HUD              2.3.0        " +
+      runner.Shown("mods/skyhud-2.3.0.jar") +
+      "\n"
       "Total download size: 0.00 MiB\n" +
       kProceed;
   const auto declined = runner.Run({"rm", "skyhud"}, "n\n");
@@ -269,11 +275,11 @@ void RemoveProjectsAndALocalEntry(CommandRunner& runner) {
 
   // A local entry leaves both files; the jar stays.
   const auto local = runner.Run({"remove", "tweaks", "--yes"}, "");
-  EXPECT_EQ(local.out,
-            "Keeping " + runner.Shown("mods/tweaks.jar") + ": lumvex does not delete local files.\n"
-            "Packages (0)\n"
-            "Total download size: 0.00 MiB\n"
-            "Proceed? [Y/n] y\n");
+  EXPECT_EQ(local.out, "Keeping " + runner.Shown("mods/tweaks.jar") +
+                           ": lumvex does not delete local files.\n"
+                           "Packages (0)\n"
+                           "Total download size: 0.00 MiB\n"
+                           "Proceed? [Y/n] y\n");
   ExpectSuccess(local);
   expected["lumvex.toml"] = kManifest + "\n[dependencies]\niris = \"*\"\nsodium = \"*\"\n";
   expected["lumvex.lock"] = "version = 1\n" + LockPackageText(kSodium, files, true) +
@@ -304,7 +310,9 @@ void SyncAfterHandEdit(CommandRunner& runner) {
       "Packages (1)\n"
       "  Iris Shaders     1.8.0     0.39 MiB  download\n"
       "Removes (1)\n"
-      "  Sodium     0.6.0     " + runner.Shown("mods/sodium-0.6.0.jar") + "\n"
+      "  Sodium     0.6.0     " +
+      runner.Shown("mods/sodium-0.6.0.jar") +
+      "\n"
       "Total download size: 0.39 MiB\n" +
       kProceed;
   const auto declined = runner.Run({"sync"}, "n\n");

@@ -61,11 +61,17 @@ TEST(PlanTable, RemovesAndKeptFilesComeBeforeTheTotal) {
             "Packages (1)\n"
             "  Beta Library     0.99.0     0.50 MiB  download\n"
             "Removes (2)\n"
-            "  Beta Library     0.100.1     " + testing::ShownPath("mods/beta-library-0.100.1.jar") + "\n"
-            "  Old\\x1b[2J       1           " + testing::ShownPath("mods/old.jar") + "\n"
-            "Keeping " + testing::ShownPath("mods/edited.jar") + ": it changed since lumvex installed it.\n"
-            "Total download size: 0.50 MiB\n"
-            "Proceed? [Y/n] ");
+            "  Beta Library     0.100.1     " +
+                testing::ShownPath("mods/beta-library-0.100.1.jar") +
+                "\n"
+                "  Old\\x1b[2J       1           " +
+                testing::ShownPath("mods/old.jar") +
+                "\n"
+                "Keeping " +
+                testing::ShownPath("mods/edited.jar") +
+                ": it changed since lumvex installed it.\n"
+                "Total download size: 0.50 MiB\n"
+                "Proceed? [Y/n] ");
 }
 
 TEST(PlanTable, EmptyPlanAndTheAnswers) {
