@@ -37,7 +37,7 @@ Result<std::filesystem::path> absolute(const std::filesystem::path& dir) {
 
 Result<std::filesystem::path> UserCacheDirectory() {
   if (const char* dir = variable("LUMVEX_CACHE_DIR")) return absolute(dir);
-  // The base directory specification ignores a relative XDG_CACHE_HOME.
+  // XDG ignores a relative XDG_CACHE_HOME: it is taken as unset.
   if (const char* xdg = variable("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/') {
     return std::filesystem::path(xdg) / "lumvex";
   }
