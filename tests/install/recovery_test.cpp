@@ -9,6 +9,7 @@
 #include "install/journal.h"
 #include "project/install_record.h"
 #include "project/lock.h"
+#include "support/shown_path.h"
 
 namespace lumvex::install {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::IsEmpty;
 using testing::ReadFile;
+using testing::ShownPath;
 using testing::WriteFile;
 using Kind = JournalStep::Kind;
 
@@ -149,9 +151,8 @@ TEST_F(RecoveryTest, RollingBackKeepsAFileNoRecordGivesTheRun) {
                         {Kind::Write, "./.lumvex/installed.toml", "./.lumvex/.lumvex-metadata-r", ""}});
   const project::InstallRecord record{{{.Path = "mods/gamma.jar", .SHA512 = HexSHA512("new gamma"), .ProjectID = "G"}}};
   WriteFile(".lumvex/.lumvex-metadata-r", project::EncodeInstallRecord(record).value());
-  EXPECT_EQ(recover(),
-            "Kept mods/mine.jar as mods/mine.jar.lumvex-old.\n"
-            "Rolled back an interrupted lumvex run; the project is as it was before it.\n");
+  EXPECT_EQ(recover(), "Kept " + ShownPath("mods/mine.jar") + " as " + ShownPath("mods/mine.jar.lumvex-old") +
+                           ".\nRolled back an interrupted lumvex run; the project is as it was before it.\n");
   EXPECT_EQ(ReadFile("mods/mine.jar.lumvex-old"), "the user's own");
   EXPECT_FALSE(fs::exists("mods/mine.jar"));
   EXPECT_FALSE(fs::exists("mods/gamma.jar"));
