@@ -51,14 +51,18 @@ Result<std::string> raised(const std::vector<std::string_view>& parts, std::size
       return Fail(fmt::format("{} is not a version with numbered parts", text));
     }
     if (i + 1 == count) ++number;
-    out += (i == 0 ? "" : ".") + std::to_string(number);
+    if (i > 0) out += '.';
+    out += std::to_string(number);
   }
   return out;
 }
 
 std::string joined(const std::vector<std::string_view>& parts, std::size_t count) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += (i == 0 ? "" : ".") + std::string(parts[i]);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += '.';
+    out += parts[i];
+  }
   return out;
 }
 
