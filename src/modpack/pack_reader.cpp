@@ -62,19 +62,22 @@ bool fromTheSystem(const Error& error) {
   return false;
 }
 
-}  // namespace
-
-Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem::path& name, std::string_view side,
-                              const PackLimits& limits) {
+// The pack's zip; a file the zip reader cannot make sense of, rather than
+// one it cannot read, is no pack.
+Result<ZipReader> openPack(const FileDescriptor& file, const std::filesystem::path& name) {
   Result<ZipReader> opened = ZipReader::Open(file, name);
-  // A file the zip reader cannot make sense of, rather than one it cannot
-  // read, is no pack.
   if (!opened && !fromTheSystem(opened.error())) {
     return Fail(Error::Wrap(fmt::format("{} is not a Modrinth pack (not a zip file)", name.string()),
                             std::move(opened).error()));
   }
-  if (!opened) return Fail(std::move(opened).error());
-  ZipReader reader = std::move(*opened);
+  return opened;
+}
+
+}  // namespace
+
+Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem::path& name, std::string_view side,
+                              const PackLimits& limits) {
+  LUMVEX_TRY_ASSIGN(ZipReader reader, openPack(file, name));
   const std::string sideFolder = fmt::format("{}-overrides/", side);
   std::optional<std::string> indexText;
   std::map<std::string, OverrideFile> common;
@@ -139,15 +142,7 @@ Result<void> UnpackOverrides(const FileDescriptor& file, const std::filesystem::
                              const std::vector<OverrideFile>& overrides, const OverrideUnpacker& unpack) {
   std::map<std::string_view, const OverrideFile*> byEntry;
   for (const OverrideFile& override : overrides) byEntry[override.entry] = &override;
-  Result<ZipReader> opened = ZipReader::Open(file, name);
-  // A file the zip reader cannot make sense of, rather than one it cannot
-  // read, is no pack.
-  if (!opened && !fromTheSystem(opened.error())) {
-    return Fail(Error::Wrap(fmt::format("{} is not a Modrinth pack (not a zip file)", name.string()),
-                            std::move(opened).error()));
-  }
-  if (!opened) return Fail(std::move(opened).error());
-  ZipReader reader = std::move(*opened);
+  LUMVEX_TRY_ASSIGN(ZipReader reader, openPack(file, name));
   std::size_t unpacked = 0;
   for (;;) {
     LUMVEX_TRY_ASSIGN(const std::optional<ZipEntry> entry, reader.Next());
