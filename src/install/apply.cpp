@@ -214,6 +214,14 @@ std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans
 }
 
 project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages) {
+  std::map<std::string, project::PackageEnv> packed;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source == "modrinth" && package.Env) packed.emplace(package.ProjectID, *package.Env);
+  }
+  for (project::Package& package : packages) {
+    const auto env = packed.find(package.ProjectID);
+    if (!package.Env && env != packed.end()) package.Env = env->second;
+  }
   std::erase_if(lock.Packages, [](const project::Package& p) { return p.Source != "local"; });
   lock.MergePackages(std::move(packages));
   lock.Normalize();

@@ -69,7 +69,8 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
 std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans);
 
 // The lock a run leaves: the "local" packages of `lock`, in order, and
-// `packages` in place of every other one, in the form it is saved in.
+// `packages` in place of every other one, in the form it is saved in. A
+// project keeps the sides a pack put it on through every later version.
 project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages);
 
 // The lock record of a planned file.

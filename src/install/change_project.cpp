@@ -12,11 +12,13 @@ namespace lumvex::install {
 namespace {
 
 keptVersions lockedVersions(const project::Lock& lock, const changeRequest& request) {
-  keptVersions kept;
+  keptVersions kept = LockedPlacements(lock);
   for (const project::Package& package : lock.Packages) {
     if (package.Source != "modrinth") continue;
-    const bool moves = request.moveAll || request.moving.contains(package.ProjectID);
-    kept[package.ProjectID] = {package.VersionID, package.SHA512, moves};
+    lockedChoice& choice = kept[package.ProjectID];
+    choice.versionID = package.VersionID;
+    choice.sha512 = package.SHA512;
+    choice.moves = request.moveAll || request.moving.contains(package.ProjectID);
   }
   return kept;
 }

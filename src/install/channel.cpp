@@ -33,14 +33,15 @@ std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Versio
 
 Result<void> applicableInChannel(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
                                  const std::string& channel, FullProject& fp,
-                                 const std::function<void(const std::string&)>& notice) {
-  if (channel.empty()) return applicableVersion(versions, manifest, fp);
+                                 const std::function<void(const std::string&)>& notice, Side packed) {
+  if (channel.empty()) return applicableVersion(versions, manifest, fp, packed);
   const int wanted = stabilityOf(channel);
   for (int stability = wanted;; ++stability) {
     // Past the alpha channel every type is taken, and the rules' failure
     // over the whole list is the one to report.
     const bool everyType = stability >= stabilityOf("alpha");
-    Result<void> chosen = applicableVersion(everyType ? versions : versionsWithin(versions, stability), manifest, fp);
+    Result<void> chosen =
+        applicableVersion(everyType ? versions : versionsWithin(versions, stability), manifest, fp, packed);
     if (!chosen) {
       if (everyType) return chosen;
       continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "install/compatibility.h"
 #include "install/plan.h"
 #include "project/manifest.h"
 
@@ -31,9 +32,9 @@ std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Versio
 // applicableVersion among the versions of the channel; without one there,
 // among those of the next less stable type, and so on, telling `notice`
 // which version of which type was taken. Without a channel, the rules'
-// choice over the whole list.
+// choice over the whole list. `packed` as for checkProject.
 Result<void> applicableInChannel(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
                                  const std::string& channel, FullProject& fp,
-                                 const std::function<void(const std::string&)>& notice);
+                                 const std::function<void(const std::string&)>& notice, Side packed = Side::None);
 
 }  // namespace lumvex::install

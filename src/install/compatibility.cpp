@@ -48,16 +48,10 @@ Result<void> checkCodeProject(std::string_view kind, const std::vector<std::stri
   return {};
 }
 
-// checkProject without copying the project record for every version tried.
-Result<void> checkVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
-                          const modrinth::Version& version) {
-  const std::string platform = normalizedPlatform(manifest.Project.Platform);
+Result<void> sideRules(const project::Manifest& manifest, const modrinth::DetailedProject& project,
+                       const modrinth::Version& version) {
   const std::string& type = project.ProjectType;
-  if (type == "mod") {
-    LUMVEX_TRY(checkCodeProject("mod", modPlatforms, platform, project, version));
-  } else if (type == "plugin") {
-    LUMVEX_TRY(checkCodeProject("plugin", pluginPlatforms, platform, project, version));
-  } else if (type == "shader" || type == "resourcepack") {
+  if (type == "shader" || type == "resourcepack") {
     if (manifest.Project.Side == "server") {
       return Fail(fmt::format("{} {} cannot be installed in a server project", type, quote(project.Title)));
     }
@@ -68,6 +62,26 @@ Result<void> checkVersion(const project::Manifest& manifest, const modrinth::Det
     return Fail(fmt::format("project {} does not support the {} side", quote(project.Title), manifest.Project.Side));
   }
   return {};
+}
+
+// checkProject without copying the project record for every version tried.
+Result<void> checkVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
+                          const modrinth::Version& version, Side packed) {
+  const std::string platform = normalizedPlatform(manifest.Project.Platform);
+  const std::string& type = project.ProjectType;
+  const bool packedForSide =
+      (static_cast<std::uint8_t>(packed) & static_cast<std::uint8_t>(SideFromManifest(manifest.Project.Side))) != 0;
+  if (type == "mod") {
+    LUMVEX_TRY(checkCodeProject("mod", modPlatforms, platform, project, version));
+  } else if (type == "plugin") {
+    LUMVEX_TRY(checkCodeProject("plugin", pluginPlatforms, platform, project, version));
+  } else if (type == "datapack" && !version.Loaders.empty() && !supportsLoader(version.Loaders, "datapack")) {
+    // A project that ships mods and data packs: only its data pack
+    // versions are data packs.
+    return Fail(fmt::format("datapack {} has no data pack version", quote(project.Title)));
+  }
+  if (packedForSide) return {};
+  return sideRules(manifest, project, version);
 }
 
 }  // namespace
@@ -93,6 +107,21 @@ std::string normalizedPlatform(std::string_view platform) {
   return platform == "neo_forge" ? std::string("neoforge") : std::string(platform);
 }
 
+bool admitsKind(const modrinth::DetailedProject& project, std::string_view kind) {
+  if (kind == project.ProjectType) return true;
+  return kind == "datapack" && project.ProjectType == "mod" && isOneOf("datapack", project.Loaders);
+}
+
+Side SidesOfEnv(const std::optional<project::PackageEnv>& env) {
+  if (!env) return Side::None;
+  // Only a side the pack names is one it chose; of the others it said
+  // nothing.
+  const auto on = [](const std::string& value, Side side) {
+    return value == "required" || value == "optional" ? static_cast<int>(side) : 0;
+  };
+  return static_cast<Side>(on(env->client, Side::Client) | on(env->server, Side::Server));
+}
+
 bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -115,19 +144,23 @@ std::string projectKind(const modrinth::DetailedProject& project, std::string_vi
   return "mod";
 }
 
-Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp) {
-  return checkVersion(manifest, fp.Project, fp.Version);
+Result<void> CheckSide(const project::Manifest& manifest, const FullProject& fp) {
+  return sideRules(manifest, fp.Project, fp.Version);
+}
+
+Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp, Side packed) {
+  return checkVersion(manifest, fp.Project, fp.Version, packed);
 }
 
 Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
-                               FullProject& fp) {
+                               FullProject& fp, Side packed) {
   fp.Version = {};
   if (versions.empty()) {
     return Fail(fmt::format("no valid versions found for project {}", quote(fp.Project.Title)));
   }
   Result<void> last;
   for (const modrinth::Version& version : versions) {
-    last = checkVersion(manifest, fp.Project, version);
+    last = checkVersion(manifest, fp.Project, version, packed);
     if (last) {
       fp.Version = version;
       return {};

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "install/plan.h"
+#include "project/lock.h"
 #include "project/manifest.h"
 
 namespace lumvex::install {
@@ -35,13 +37,30 @@ bool supportsLoader(const std::vector<std::string>& loaders, std::string_view pl
 // anywhere else. Every other type is kept as it is.
 std::string projectKind(const modrinth::DetailedProject& project, std::string_view platform);
 
+// Whether a project's record lets its files be of `kind` (a kind of
+// projectKind): its own kind, or "datapack" for a project that also ships
+// data packs (a "datapack" loader beside mod loaders).
+bool admitsKind(const modrinth::DetailedProject& project, std::string_view kind);
+
+// The sides a pack put a file on (the `env` of its index, which the lock
+// keeps): those it marks "required" or "optional". None when no pack said.
+Side SidesOfEnv(const std::optional<project::PackageEnv>& env);
+
 // Whether fp.Version may go into the project; on refusal the error says why.
-Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp);
+// A project a pack put on the manifest's side (`packed`; on a project for
+// both sides, on either) passes the side rules whatever its type and its
+// version's environment say: the pack's author chose it for that side.
+Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp, Side packed = Side::None);
+
+// The side rules of checkProject alone: shaders and resource packs are no
+// server's, and a version that declares its sides must run on the
+// manifest's.
+Result<void> CheckSide(const project::Manifest& manifest, const FullProject& fp);
 
 // Puts the first version the manifest accepts, in the service's order, into
 // fp.Version. Without one, fp.Version is cleared and the last refusal (or
 // "no valid versions found") is returned.
 Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
-                               FullProject& fp);
+                               FullProject& fp, Side packed = Side::None);
 
 }  // namespace lumvex::install

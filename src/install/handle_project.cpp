@@ -246,9 +246,11 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& nam
   if (options.withOptional) {
     LUMVEX_TRY_ASSIGN(projectIDs, withOptionalDependencies(env, manifest, named, options.channel));
   }
+  // Versions move as the rules say; kinds and sides stay those of the lock.
+  const keptVersions placements = LockedPlacements(loaded.lock.lock);
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects,
-                    resolveProjects(env, manifest, projectIDs, {}, options.channel));
-  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, {}, digests));
+                    resolveProjects(env, manifest, projectIDs, placements, options.channel));
+  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, placements, digests));
   removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
   LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, loaded.lock.lock, loaded.record.record, digests));
   LUMVEX_TRY(checkJarsInPlace(env, manifest, plans, removals));

@@ -36,6 +36,27 @@ Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::C
   return project;
 }
 
+keptVersions LockedPlacements(const project::Lock& lock) {
+  keptVersions kept;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "modrinth") continue;
+    kept[package.ProjectID] = {.kind = package.Type, .packed = SidesOfEnv(package.Env)};
+  }
+  return kept;
+}
+
+void keepLockedKind(const keptVersions& kept, modrinth::DetailedProject& project) {
+  const auto locked = kept.find(project.ID);
+  if (locked != kept.end() && !locked->second.kind.empty() && admitsKind(project, locked->second.kind)) {
+    project.ProjectType = locked->second.kind;
+  }
+}
+
+Side packedSides(const keptVersions& kept, const std::string& projectID) {
+  const auto locked = kept.find(projectID);
+  return locked == kept.end() ? Side::None : locked->second.packed;
+}
+
 bool isPinnedConstraint(std::string_view constraint) { return !constraint.empty() && constraint != "*"; }
 
 modrinth::GetVersionsReq versionsFilter(const project::Manifest& manifest) {
@@ -73,6 +94,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
 
   FullProject chosen;
   LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
+  keepLockedKind(kept, chosen.Project);
   if (!versionID.empty()) {
     LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
   } else {
@@ -100,16 +122,17 @@ Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versi
   const auto entry = channels.find(chosen.Project.ID);
   const std::string channel = channelOf(manifest_, entry == channels.end() ? "" : entry->second);
   const auto locked = kept.find(chosen.Project.ID);
+  const Side packed = packedSides(kept, chosen.Project.ID);
   if (channel.empty() && locked != kept.end() && locked->second.moves) {
     // Without a channel a package that moves stays at least as stable as
     // the version installed.
     const auto installed = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
     if (installed != versions.end() &&
-        applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), manifest_, chosen)) {
+        applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), manifest_, chosen, packed)) {
       return {};
     }
   }
-  return applicableInChannel(versions, manifest_, channel, chosen, notice);
+  return applicableInChannel(versions, manifest_, channel, chosen, notice, packed);
 }
 
 bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const {
@@ -118,7 +141,7 @@ bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullP
   const auto version = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
   if (version == versions.end()) return false;
   chosen.Version = *version;
-  if (checkProject(manifest_, chosen)) return true;
+  if (checkProject(manifest_, chosen, locked->second.packed)) return true;
   chosen.Version = {};
   return false;
 }
@@ -168,6 +191,7 @@ void resolver::guessAhead(const std::string& projectID, const std::string& versi
   Result<modrinth::DetailedProject> project = fetchProject(stop_, client_, manifest_, projectID);
   if (!project || ending_.stop_requested()) return;
   guess.Project = *std::move(project);
+  keepLockedKind(kept, guess.Project);
   if (!versionID.empty()) {
     Result<modrinth::Version> version = client_.GetVersion(stop_, versionID);
     if (!version) return;
@@ -192,7 +216,7 @@ Result<modrinth::Version> resolver::pinnedVersion(const modrinth::DetailedProjec
     return Fail(fmt::format("project {} version {} does not support Minecraft {}", quote(project.Title),
                             version.VersionNumber, manifest_.Project.Minecraft));
   }
-  LUMVEX_TRY(checkProject(manifest_, FullProject{project, version, false}));
+  LUMVEX_TRY(checkProject(manifest_, FullProject{project, version, false}, packedSides(kept, project.ID)));
   return version;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "install/compatibility.h"
 #include "install/plan.h"
 #include "modrinth/client.h"
 #include "project/lock.h"
@@ -26,9 +27,25 @@ struct lockedChoice {
   // A package the run may move: its version is not kept, but without a
   // channel it moves to no version less stable than this one.
   bool moves = false;
+  // The kind its file was installed as, which a project that ships more
+  // than one kind keeps (see admitsKind).
+  std::string kind;
+  // The sides a pack put it on (see checkProject).
+  Side packed = Side::None;
 };
 // By project ID.
 using keptVersions = std::map<std::string, lockedChoice>;
+
+// The kind and the sides the lock holds for each of its Modrinth packages,
+// no version kept (a run that keeps versions adds them).
+keptVersions LockedPlacements(const project::Lock& lock);
+
+// The kind the lock holds for the project, when its record admits it, in
+// place of the kind projectKind gave it.
+void keepLockedKind(const keptVersions& kept, modrinth::DetailedProject& project);
+// The sides a pack put the project on; none when the lock holds no such
+// word of it.
+Side packedSides(const keptVersions& kept, const std::string& projectID);
 
 // A pin that met a project already chosen at another version.
 struct pinConflict {

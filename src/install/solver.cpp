@@ -144,13 +144,15 @@ class search {
     if (auto it = records_.find(projectID); it != records_.end()) return &it->second;
     projectRecords records;
     LUMVEX_TRY_ASSIGN(records.project, fetchProject(stop_, client_, manifest_, projectID));
+    keepLockedKind(kept_, records.project);
+    const Side packed = packedSides(kept_, records.project.ID);
     LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions,
                       client_.GetVersions(stop_, records.project.ID, versionsFilter(manifest_)));
     const auto locked = kept_.find(records.project.ID);
     std::vector<modrinth::Version> accepted;
     for (const modrinth::Version& version : versions) {
       numbers_[version.ID] = version.VersionNumber;
-      if (checkProject(manifest_, FullProject{records.project, version, false})) accepted.push_back(version);
+      if (checkProject(manifest_, FullProject{records.project, version, false}, packed)) accepted.push_back(version);
     }
     for (modrinth::Version& version : versionsWithin(accepted, leastStable(projectID, versions, accepted))) {
       candidate c{std::move(version), {}};
@@ -209,7 +211,11 @@ class search {
     const bool belongs = version.ProjectId.empty() || version.ProjectId == records.project.ID;
     const bool supported =
         std::ranges::find(version.GameVersions, manifest_.Project.Minecraft) != version.GameVersions.end();
-    if (!belongs || !supported || !checkProject(manifest_, FullProject{records.project, version, false})) return {};
+    if (!belongs || !supported ||
+        !checkProject(manifest_, FullProject{records.project, version, false},
+                      packedSides(kept_, records.project.ID))) {
+      return {};
+    }
     records.candidates.push_back({std::move(version), {}});
     return {};
   }

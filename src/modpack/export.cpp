@@ -43,6 +43,20 @@ Result<std::map<std::string, std::string>> dependenciesOf(const project::Project
   return dependencies;
 }
 
+// The env of a package as the pack it came from gave it (none where that
+// pack gave none); for a package that came from no pack, the sides of its
+// version, and never a server's for a shader or resource pack, which no
+// server takes.
+std::optional<FileEnv> envOf(const project::Package& package, const modrinth::Version& version) {
+  if (package.Env) {
+    if (package.Env->client.empty() && package.Env->server.empty()) return std::nullopt;
+    return package.Env;
+  }
+  FileEnv derived = EnvOfEnvironment(version.Environment);
+  if (package.Type == "shader" || package.Type == "resourcepack") derived.server = "unsupported";
+  return derived;
+}
+
 // The index entry of a "modrinth" package: digests of the file on disk,
 // which must be the file the lock records, and the download and sides of
 // its version.
@@ -69,7 +83,7 @@ Result<PackFile> indexFileOf(const project::Package& package,
   return PackFile{.path = std::move(path),
                   .sha1 = std::move(digests->sha1),
                   .sha512 = std::move(digests->sha512),
-                  .env = EnvOfEnvironment(version->second.Environment),
+                  .env = envOf(package, version->second),
                   .downloads = {published->URL},
                   .fileSize = package.Size};
 }

@@ -6,12 +6,14 @@
 #include <map>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_file.h"
 #include "downloader/sha512.h"
 #include "install/apply.h"
 #include "install/cached_files.h"
+#include "install/compatibility.h"
 #include "install/installed_file.h"
 #include "install/plan_table.h"
 #include "install/transaction.h"
@@ -54,6 +56,34 @@ std::optional<std::string> installKindOf(const std::string& path) {
     if (path.starts_with(dirs[i] + "/")) return kTypes[i];
   }
   return std::nullopt;
+}
+
+// Whether a file lies in an install directory itself, where the game finds
+// it as one mod or pack; a file further down (an unpacked resource pack's
+// own files) is part of something else.
+bool directlyInInstallDirectory(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().generic_string();
+  const std::vector<std::string> dirs = project::Paths{}.Directories();
+  return std::ranges::find(dirs, folder) != dirs.end();
+}
+
+// The kind of content the folder of a path holds: an install directory's,
+// or "datapack" in "datapacks/", where packs put data packs for the mods
+// that load them into every world.
+std::optional<std::string> folderKindOf(const std::string& path) {
+  if (path.starts_with("datapacks/")) return "datapack";
+  return installKindOf(path);
+}
+
+// The kind of a file the service knows: the kind its project is, unless the
+// pack puts it in the folder of another kind the project ships (the data
+// pack of a project that also ships mods).
+std::string kindOf(const modrinth::DetailedProject& project, const PackFile& file, std::string_view platform) {
+  modrinth::DetailedProject kinded = project;
+  kinded.ProjectType = install::projectKind(project, platform);
+  const std::optional<std::string> folder = folderKindOf(file.path);
+  if (folder && install::admitsKind(kinded, *folder)) return *folder;
+  return kinded.ProjectType;
 }
 
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -114,18 +144,60 @@ std::set<std::string> requiredProjects(const std::vector<modrinth::Version>& ver
   return required;
 }
 
-// The files of the index this side installs: an env that leaves the side
-// out skips a file, and an override at the same path takes its place.
-std::vector<const PackFile*> filesForSide(const PackImport& pack) {
+// The files of the index this side installs: an override at the same path
+// takes a file's place, and a file whose env leaves the side out goes to
+// `leftOut`.
+std::vector<const PackFile*> filesForSide(const PackImport& pack, std::vector<std::string>& leftOut) {
   std::set<std::string> overridden;
   for (const OverrideFile& override : pack.contents.overrides) overridden.insert(override.path);
   std::vector<const PackFile*> files;
   for (const PackFile& file : pack.contents.index.files) {
-    if (file.env && (pack.project.Side == "server" ? file.env->server : file.env->client) == "unsupported") continue;
     if (overridden.contains(file.path)) continue;
+    if (EnvOnSide(file.env, pack.project.Side) == "unsupported") {
+      leftOut.push_back(file.path);
+      continue;
+    }
     files.push_back(&file);
   }
   return files;
+}
+
+// Whether the pack itself names the side for a file, rather than leaving
+// it to the side rules.
+bool namesSide(const PackFile& file, std::string_view side) {
+  if (!file.env) return false;
+  return !(side == "server" ? file.env->server : file.env->client).empty();
+}
+
+// What the service knows of the files, by path: one bulk look-up by
+// SHA-512, and one by SHA-1 for the files whose pack gives only that.
+Result<std::map<std::string, modrinth::GetFileByHashResp>> lookUpFiles(install::Environment& env,
+                                                                       const std::vector<const PackFile*>& files) {
+  std::map<std::string, modrinth::GetFileByHashResp> byPath;
+  for (const bool bySHA512 : {true, false}) {
+    std::vector<std::string> digests;
+    for (const PackFile* file : files) {
+      if (bySHA512 ? !file->sha512.empty() : file->sha512.empty())
+        digests.push_back(bySHA512 ? file->sha512 : file->sha1);
+    }
+    if (digests.empty()) continue;
+    LUMVEX_TRY_ASSIGN(auto known, env.client.GetFilesByHash(env.stop, digests, bySHA512 ? "sha512" : "sha1"));
+    for (const PackFile* file : files) {
+      const auto found = known.find(bySHA512 ? file->sha512 : file->sha1);
+      if (found != known.end()) byPath.emplace(file->path, found->second);
+    }
+  }
+  return byPath;
+}
+
+// The file of the service's version that the pack names, found by the
+// digest the pack gives.
+const modrinth::VersionFiles* publishedFile(const modrinth::GetFileByHashResp& found, const PackFile& file) {
+  const auto published = std::ranges::find_if(found.Files, [&](const modrinth::VersionFiles& candidate) {
+    return file.sha512.empty() ? AsciiEqualFold(candidate.Hashes.Sha1, file.sha1)
+                               : AsciiEqualFold(candidate.Hashes.Sha512, file.sha512);
+  });
+  return published == found.Files.end() ? nullptr : &*published;
 }
 
 // The planned download of an index file; its project is filled in by the
@@ -155,59 +227,99 @@ struct importPlan {
   std::vector<install::packagePlan> plans;
   std::map<std::string, install::FullProject> byID;
   project::Manifest manifest;
+  // The env of each planned index file as the pack gives it (empty where it
+  // gives none), by path.
+  std::map<std::string, FileEnv> env;
+  // The files of the index the side does not install, in index order.
+  std::vector<std::string> leftOut;
 };
 
 Result<importPlan> planImport(install::Environment& env, const PackImport& pack) {
-  const std::vector<const PackFile*> files = filesForSide(pack);
+  importPlan result;
+  std::vector<const PackFile*> files = filesForSide(pack, result.leftOut);
   LUMVEX_TRY(checkTargets(pack, files));
 
-  std::vector<std::string> digests;
-  for (const PackFile* file : files) digests.push_back(file->sha512);
-  std::map<std::string, modrinth::GetFileByHashResp> known;
-  if (!digests.empty()) {
-    LUMVEX_TRY_ASSIGN(known, env.client.GetFilesByHash(env.stop, digests));
-  }
+  const std::string& side = pack.project.Side;
+  LUMVEX_TRY_ASSIGN(const auto known, lookUpFiles(env, files));
   std::vector<std::string> projectIDs;
-  std::vector<modrinth::Version> versions;
-  for (const auto& [digest, found] : known) {
-    projectIDs.push_back(found.ProjectID);
-    versions.push_back(versionOf(found));
-  }
+  for (const auto& [path, found] : known) projectIDs.push_back(found.ProjectID);
   std::map<std::string, modrinth::DetailedProject> projects;
   if (!projectIDs.empty()) {
     LUMVEX_TRY_ASSIGN(std::vector<modrinth::DetailedProject> found, env.client.GetProjects(env.stop, projectIDs));
     for (modrinth::DetailedProject& project : found) projects[project.ID] = std::move(project);
   }
-  const std::set<std::string> required = requiredProjects(versions);
 
-  importPlan result;
   result.manifest = project::Manifest{.Version = 1, .Project = pack.project};
+  // The files the service knows, as the rules see them; a file the pack
+  // leaves to the side rules stays out where they refuse it.
+  std::map<std::string, install::FullProject> byPath;
+  std::vector<modrinth::Version> versions;
+  std::erase_if(files, [&](const PackFile* file) {
+    const auto found = known.find(file->path);
+    if (found == known.end()) return false;
+    const auto project = projects.find(found->second.ProjectID);
+    if (project == projects.end()) return false;
+    install::FullProject fp{.Project = project->second, .Version = versionOf(found->second)};
+    fp.Project.ProjectType = kindOf(project->second, *file, pack.project.Platform);
+    if (!namesSide(*file, side) && !install::CheckSide(result.manifest, fp)) {
+      result.leftOut.push_back(file->path);
+      return true;
+    }
+    versions.push_back(fp.Version);
+    byPath.emplace(file->path, std::move(fp));
+    return false;
+  });
+  const std::set<std::string> required = requiredProjects(versions);
+  std::map<std::string, std::size_t> position;
+  for (const PackFile& file : pack.contents.index.files) position.emplace(file.path, position.size());
+  std::ranges::sort(result.leftOut, {}, [&](const std::string& path) { return position.at(path); });
+
   for (const PackFile* file : files) {
     install::packagePlan plan = planOf(*file);
-    if (const auto found = known.find(file->sha512); found != known.end()) {
-      const auto project = projects.find(found->second.ProjectID);
-      if (project == projects.end()) {
+    if (const auto found = known.find(file->path); found != known.end()) {
+      const auto fp = byPath.find(file->path);
+      if (fp == byPath.end()) {
         return Fail(fmt::format("project {} of {} is not on Modrinth", found->second.ProjectID, quote(file->path)));
       }
-      plan.Project = {.Project = project->second,
-                      .Version = versionOf(found->second),
-                      .IsDependency = required.contains(project->first)};
-      result.byID[project->first] = plan.Project;
+      plan.Project = fp->second;
+      plan.Project.IsDependency = required.contains(plan.Project.Project.ID);
+      // The service's record fills in what the pack leaves out: the SHA-512
+      // every download is verified by, and a size of 0 (not known).
+      const modrinth::VersionFiles* published = publishedFile(found->second, *file);
+      if (published == nullptr || published->Hashes.Sha512.empty()) {
+        return Fail(fmt::format("version {} of {} has no file with the digest the pack gives for {}", found->second.ID,
+                                quote(plan.Project.Project.Title), quote(file->path)));
+      }
+      if (plan.File.Hashes.Sha512.empty()) plan.File.Hashes.Sha512 = AsciiLower(published->Hashes.Sha512);
+      if (plan.File.Size == 0) plan.File.Size = published->Size;
+      result.byID[plan.Project.Project.ID] = plan.Project;
       if (!plan.Project.IsDependency) {
-        const std::string& slug = project->second.Slug.empty() ? project->first : project->second.Slug;
+        const modrinth::DetailedProject& project = plan.Project.Project;
+        const std::string& slug = project.Slug.empty() ? project.ID : project.Slug;
         result.manifest.SetDependency(slug, project::Dependency{.Version = plan.Project.Version.ID});
       }
     } else {
+      // Without the service's record nothing else says what the file must
+      // be, or how large it may grow.
+      if (file->sha512.empty()) {
+        return Fail(fmt::format("{} in the pack has no SHA-512 and is not on Modrinth, so it cannot be verified",
+                                quote(file->path)));
+      }
+      if (file->fileSize == 0) {
+        return Fail(fmt::format("{} in the pack has no size and is not on Modrinth", quote(file->path)));
+      }
       env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",
                                        PrintablePath(file->path));
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
     }
-    LUMVEX_TRY_ASSIGN(const install::FileState state, install::InspectInstalledFile(plan.Path, file->sha512));
+    result.env.emplace(file->path, file->env.value_or(FileEnv{}));
+    LUMVEX_TRY_ASSIGN(const install::FileState state,
+                      install::InspectInstalledFile(plan.Path, plan.File.Hashes.Sha512));
     plan.Download = state != install::FileState::Intact;
     result.plans.push_back(std::move(plan));
   }
   for (const OverrideFile& override : pack.contents.overrides) {
-    if (!installKindOf(override.path)) continue;
+    if (!directlyInInstallDirectory(override.path)) continue;
     result.manifest.SetDependency(uniqueName(result.manifest, override.path),
                                   project::Dependency{.Path = override.path});
   }
@@ -264,7 +376,8 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
           return staged.Write(bytes);
         }));
         LUMVEX_TRY(staged.Close());
-        if (installKindOf(file.path)) packages.push_back(localPackage(file.path, file.size, hasher.HexDigest()));
+        if (directlyInInstallDirectory(file.path))
+          packages.push_back(localPackage(file.path, file.size, hasher.HexDigest()));
         const bool keep = std::ranges::find(foreign, file.path) != foreign.end();
         transaction.Install(downloader::StagedFile(file.path, std::move(staged)), keep);
         return {};
@@ -288,6 +401,9 @@ Result<PackImport> ReadPackForImport(const std::filesystem::path& path, std::str
 
 Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   LUMVEX_TRY_ASSIGN(importPlan plan, planImport(env, pack));
+  for (const std::string& path : plan.leftOut) {
+    env.console.Out() << fmt::format("Not for the {} side, left out: {}\n", pack.project.Side, PrintablePath(path));
+  }
   if (!pack.contents.overrides.empty()) {
     env.console.Out() << fmt::format("The pack's overrides add {} files.\n", pack.contents.overrides.size());
   }
@@ -303,6 +419,7 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
       lock.Packages.push_back(planned.Project.Project.ID.empty()
                                   ? localPackage(planned.Path, planned.File.Size, planned.File.Hashes.Sha512)
                                   : install::lockPackage(planned, plan.byID));
+      lock.Packages.back().Env = plan.env.at(planned.Path);
     }
     LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
     lock.Normalize();

@@ -27,7 +27,12 @@ Result<PackImport> ReadPackForImport(const std::filesystem::path& path, std::str
 
 // Creates the pack's project in the working directory, which holds no
 // lumvex.toml: the files of the index that the side does not leave out are
-// named by their SHA-512 in one bulk look-up; the plan is shown and
+// named by their digests in bulk look-ups (the service's record gives a
+// file the pack lists without SHA-512 or size its own), each typed by its
+// project and the folder the pack puts it in, with the sides the pack gives
+// it kept in the lock. A file whose env marks the side "unsupported" is
+// left out, and so is one whose env does not name the side when the side
+// rules refuse it there; a notice names each. The plan is shown and
 // confirmed; then one transaction downloads and verifies them, puts the
 // override files over them, and writes lumvex.toml, lumvex.lock and the
 // install record. A file the service does not know, and an override file

@@ -60,8 +60,11 @@ class Reader {
     return &value->get_array();
   }
 
+  // Empty when the member is missing.
   Result<std::string> digest(std::string_view key, std::size_t digits) const {
-    LUMVEX_TRY_ASSIGN(std::string text, string(key));
+    LUMVEX_TRY_ASSIGN(const std::optional<std::string> said, optionalString(key));
+    if (!said) return std::string();
+    const std::string& text = *said;
     if (!IsHexDigest(text, digits)) {
       return Fail(fmt::format("{}: {} is not {} hexadecimal digits", where_, quote(key), digits));
     }
@@ -76,8 +79,10 @@ class Reader {
 };
 
 Result<std::string> envValue(const Reader& env, std::string_view side) {
-  Result<std::string> value = env.string(side);
-  if (value && *value != "required" && *value != "optional" && *value != "unsupported") {
+  Result<std::optional<std::string>> said = env.optionalString(side);
+  if (!said) return Fail(std::move(said).error());
+  Result<std::string> value = said->value_or("");
+  if (!value->empty() && *value != "required" && *value != "optional" && *value != "unsupported") {
     return Fail(fmt::format("{}: {} is {}, not \"required\", \"optional\" or \"unsupported\"", env.where(), quote(side),
                             quote(*value)));
   }
@@ -93,6 +98,7 @@ Result<PackFile> decodeFile(const json::value& value, std::string where) {
   const Reader hashes(*hashesObject, where + ".hashes");
   LUMVEX_TRY_ASSIGN(out.sha1, hashes.digest("sha1", kSHA1Digits));
   LUMVEX_TRY_ASSIGN(out.sha512, hashes.digest("sha512", kSHA512Digits));
+  if (out.sha1.empty() && out.sha512.empty()) return Fail(where + ".hashes: neither \"sha1\" nor \"sha512\"");
   LUMVEX_TRY_ASSIGN(const json::object* envObject, file.object("env", false));
   if (envObject) {
     const Reader env(*envObject, where + ".env");
@@ -124,8 +130,16 @@ std::string EncodeIndex(const PackIndex& index) {
   for (const PackFile& file : index.files) {
     json::object entry;
     entry["path"] = file.path;
-    entry["hashes"] = json::object{{"sha1", file.sha1}, {"sha512", file.sha512}};
-    if (file.env) entry["env"] = json::object{{"client", file.env->client}, {"server", file.env->server}};
+    json::object hashes;
+    if (!file.sha1.empty()) hashes["sha1"] = file.sha1;
+    if (!file.sha512.empty()) hashes["sha512"] = file.sha512;
+    entry["hashes"] = std::move(hashes);
+    if (file.env) {
+      json::object env;
+      if (!file.env->client.empty()) env["client"] = file.env->client;
+      if (!file.env->server.empty()) env["server"] = file.env->server;
+      entry["env"] = std::move(env);
+    }
     json::array downloads;
     for (const std::string& url : file.downloads) downloads.emplace_back(url);
     entry["downloads"] = std::move(downloads);
@@ -175,6 +189,12 @@ FileEnv EnvOfEnvironment(std::string_view environment) {
   if (environment == "client_only_server_optional") return {"required", "optional"};
   if (environment == "server_only_client_optional") return {"optional", "required"};
   return {"required", "required"};
+}
+
+std::string_view EnvOnSide(const std::optional<FileEnv>& env, std::string_view side) {
+  if (!env) return "required";
+  const std::string& said = side == "server" ? env->server : env->client;
+  return said.empty() ? std::string_view("required") : std::string_view(said);
 }
 
 }  // namespace lumvex::modpack

@@ -26,13 +26,40 @@ std::string_view overrideFolder(std::string_view entry) {
   return {};
 }
 
+// The addresses of a file that are on the hosts packs may use; launchers
+// try a pack's addresses in turn, so one elsewhere beside an allowed one
+// is passed over. A file with none is refused.
+Result<std::vector<std::string>> allowedDownloads(const std::vector<std::string>& downloads) {
+  std::vector<std::string> allowed;
+  std::optional<Error> refused;
+  for (const std::string& url : downloads) {
+    Result<void> checked = CheckDownloadURL(url);
+    if (checked) {
+      allowed.push_back(url);
+    } else if (!refused) {
+      refused = std::move(checked).error();
+    }
+  }
+  if (allowed.empty()) return Fail(std::move(*refused));
+  return allowed;
+}
+
+// Paths checked and cleaned, downloads kept to the allowed hosts; a path
+// listed twice is one file when both entries say the same of it.
 Result<void> checkIndexFiles(PackIndex& index) {
-  std::set<std::string> seen;
+  std::vector<PackFile> files;
+  std::map<std::string, std::size_t> byPath;
   for (PackFile& file : index.files) {
     LUMVEX_TRY_ASSIGN(file.path, CheckPackPath(file.path));
-    if (!seen.insert(file.path).second) return Fail(fmt::format("the pack lists {} twice", quote(file.path)));
-    for (const std::string& url : file.downloads) LUMVEX_TRY(CheckDownloadURL(url));
+    LUMVEX_TRY_ASSIGN(file.downloads, allowedDownloads(file.downloads));
+    const auto [listed, first] = byPath.emplace(file.path, files.size());
+    if (first) {
+      files.push_back(std::move(file));
+    } else if (files[listed->second] != file) {
+      return Fail(fmt::format("the pack lists {} twice", quote(file.path)));
+    }
   }
+  index.files = std::move(files);
   return {};
 }
 

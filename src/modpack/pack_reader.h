@@ -43,8 +43,9 @@ struct PackContents {
 // anything is unpacked, is: a file that is no zip or is cut short, no
 // index, an index or entries over `limits`, a path that would leave the
 // project (in the index and in every override folder), an override entry
-// that is no regular file, a path listed twice, and a download that is not
-// on the hosts packs may use.
+// that is no regular file, a path listed twice with entries that differ
+// (identical ones are one), and a file with no download on the hosts packs
+// may use (its addresses elsewhere are dropped).
 Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem::path& name, std::string_view side,
                               const PackLimits& limits = {});
 

@@ -75,9 +75,10 @@ class Client {
   Result<GetFileByHashResp> GetFileByHash(std::stop_token stop, const std::string& sha512);
   // The same for many digests, kBulkLimit to a request (POST version_files):
   // the version of each file by its digest; digests the service does not
-  // know are left out.
+  // know are left out. `algorithm` is "sha512" or "sha1", the digests' kind.
   Result<std::map<std::string, GetFileByHashResp>> GetFilesByHash(std::stop_token stop,
-                                                                  const std::vector<std::string>& sha512s);
+                                                                  const std::vector<std::string>& digests,
+                                                                  std::string_view algorithm = "sha512");
   // For each digest, the newest version of its file's project that lists
   // one of `loaders` (any loader when empty) and one of `gameVersions`, of
   // one of `versionTypes` (any type when empty), kBulkLimit digests to a

@@ -63,7 +63,8 @@ Request<Version> versionRequest(const std::string& versionID) {
 template <class Record>
 Result<std::map<std::string, Record>> postInBulk(Client& client, std::stop_token stop, const std::string& path,
                                                  const std::vector<std::string>& sha512s,
-                                                 const boost::json::object& fields) {
+                                                 const boost::json::object& fields,
+                                                 std::string_view algorithm = "sha512") {
   std::map<std::string, Record> records;
   for (const std::vector<std::string>& chunk : bulkChunks(sha512s)) {
     Request<std::map<std::string, Record>> request;
@@ -71,7 +72,7 @@ Result<std::map<std::string, Record>> postInBulk(Client& client, std::stop_token
     request.path = path;
     boost::json::object body = fields;
     body["hashes"] = boost::json::value_from(chunk);
-    body["algorithm"] = "sha512";
+    body["algorithm"] = algorithm;
     request.body = std::move(body);
     LUMVEX_TRY_ASSIGN(auto answered, Do(client, stop, request));
     records.merge(answered);
@@ -138,8 +139,9 @@ Result<GetFileByHashResp> Client::GetFileByHash(std::stop_token stop, const std:
 }
 
 Result<std::map<std::string, GetFileByHashResp>> Client::GetFilesByHash(std::stop_token stop,
-                                                                        const std::vector<std::string>& sha512s) {
-  return postInBulk<GetFileByHashResp>(*this, std::move(stop), "version_files", sha512s, {});
+                                                                        const std::vector<std::string>& digests,
+                                                                        std::string_view algorithm) {
+  return postInBulk<GetFileByHashResp>(*this, std::move(stop), "version_files", digests, {}, algorithm);
 }
 
 Result<std::map<std::string, Version>> Client::GetLatestVersionsByHash(std::stop_token stop,

@@ -77,6 +77,12 @@ TomlTable packageTable(const Package& package) {
       .AddInteger("size", package.Size)
       .AddText("sha512", package.SHA512)
       .AddBoolean("direct", package.Direct);
+  if (package.Env) {
+    TomlTable env;
+    addIfNotEmpty(env, "client", package.Env->client);
+    addIfNotEmpty(env, "server", package.Env->server);
+    table.AddTable("env", std::move(env));
+  }
   if (package.Metadata) table.AddTable("metadata", metadataTable(*package.Metadata));
   if (!package.Dependencies.empty()) {
     std::vector<TomlTable> dependencies;
@@ -129,6 +135,13 @@ Result<Package> readPackage(const TomlTableReader& reader) {
   LUMVEX_TRY(reader.Integer("size", kMinInteger, kMaxInteger, package.Size));
   LUMVEX_TRY(reader.Text("sha512", package.SHA512));
   LUMVEX_TRY(reader.Boolean("direct", package.Direct));
+  LUMVEX_TRY_ASSIGN(const auto env, reader.Table("env"));
+  if (env) {
+    PackageEnv sides;
+    LUMVEX_TRY(env->Text("client", sides.client));
+    LUMVEX_TRY(env->Text("server", sides.server));
+    package.Env = std::move(sides);
+  }
   LUMVEX_TRY_ASSIGN(const auto metadata, reader.Table("metadata"));
   if (metadata) {
     LUMVEX_TRY_ASSIGN(package.Metadata, readMetadata(*metadata));
@@ -157,6 +170,13 @@ Result<void> checkPackage(const TomlTableReader& reader, const Package& package,
   const bool digestKnown = !(package.Source == "local" && package.SHA512.empty());
   if (digestKnown && !IsHexDigest(package.SHA512, kSHA512Digits)) {
     return refuse(fmt::format("sha512 is not {} hexadecimal digits", kSHA512Digits));
+  }
+  if (package.Env) {
+    for (const std::string* side : {&package.Env->client, &package.Env->server}) {
+      if (!side->empty() && *side != "required" && *side != "optional" && *side != "unsupported") {
+        return refuse(fmt::format("env side {} is not \"required\", \"optional\" or \"unsupported\"", quote(*side)));
+      }
+    }
   }
   const auto [other, inserted] = namesByPath.emplace(CleanPath(package.Path), package.Name);
   if (!inserted)

@@ -22,6 +22,15 @@ struct PackageMetadata {
   friend bool operator==(const PackageMetadata&, const PackageMetadata&) = default;
 };
 
+// The sides a pack put a file on, as its index's `env` says: each of
+// "required", "optional" or "unsupported".
+struct PackageEnv {
+  std::string client;
+  std::string server;
+
+  friend bool operator==(const PackageEnv&, const PackageEnv&) = default;
+};
+
 // A dependency edge of an installed version.
 struct PackageDependency {
   std::string ProjectID;
@@ -49,6 +58,9 @@ struct Package {
   std::string SHA512;
   // Requested by the user rather than pulled in as a dependency.
   bool Direct = false;
+  // The sides the pack it came from put it on; none when it never came from
+  // a pack that said.
+  std::optional<PackageEnv> Env;
   std::optional<PackageMetadata> Metadata;
   std::vector<PackageDependency> Dependencies;
 

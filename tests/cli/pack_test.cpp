@@ -149,7 +149,18 @@ TEST_F(PackTest, ExportThenImportGivesTheSameProject) {
   // Every file named by its digest in one request.
   EXPECT_EQ(TargetsOf("/v2/version_files").size(), 1U);
 
-  EXPECT_EQ(lockIn("copy"), lockIn("."));
+  // The copy's packages keep the sides the pack gave them; all else is the
+  // original's.
+  project::Lock copied = lockIn("copy");
+  for (project::Package& package : copied.Packages) {
+    const std::optional<project::PackageEnv> expected =
+        package.Source == "local"             ? std::nullopt
+        : package.Name == kZoom.project.title ? std::optional(project::PackageEnv{"required", "unsupported"})
+                                              : std::optional(project::PackageEnv{"required", "required"});
+    EXPECT_EQ(package.Env, expected) << package.Name;
+    package.Env.reset();
+  }
+  EXPECT_EQ(copied, lockIn("."));
   EXPECT_EQ(projectFiles("copy"), projectFiles("."));
   EXPECT_EQ(ReadFile("copy/lumvex.toml"), kManifest +
                                               "\n[dependencies]\n"
@@ -213,6 +224,9 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   EXPECT_EQ(StableProgress(imported.out),
             "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") +
                 "\n"
+                "Not for the client side, left out: " +
+                ShownPath("mods/server-tool.jar") +
+                "\n"
                 "The pack's overrides add 2 files.\n"
                 "Packages (2)\n"
                 "  Sodium         0.6.0     0.75 MiB  download\n"
@@ -240,7 +254,8 @@ TEST_F(PackTest, AHandMadePackIsImported) {
                                                 .Path = "mods/custom.jar",
                                                 .Size = custom.size,
                                                 .SHA512 = custom.sha512,
-                                                .Direct = true}));
+                                                .Direct = true,
+                                                .Env = project::PackageEnv{}}));
   EXPECT_EQ(lock.Packages[1], (project::Package{.Name = "faithful.zip",
                                                 .Source = "local",
                                                 .Type = "resourcepack",

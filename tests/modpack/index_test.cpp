@@ -77,7 +77,8 @@ TEST(PackIndex, IndexesOutsideTheFormatAreRefusedNamingWhere) {
       {replaced("\"formatVersion\": 1", "\"formatVersion\": 2"), "i: format version 2 is not 1"},
       {replaced("\"game\": \"minecraft\"", "\"game\": \"terraria\""), "i: the game is \"terraria\", not \"minecraft\""},
       {replaced("\"name\": \"Example Pack\",", ""), "i: missing \"name\""},
-      {replaced("\"sha512\"", "\"sha256\""), "i: files[0].hashes: missing \"sha512\""},
+      {replaced("\"sha1\": \"" + kSha1 + "\", \"sha512\": \"" + kSha512 + "\"", "\"sha256\": \"ab\""),
+       "i: files[0].hashes: neither \"sha1\" nor \"sha512\""},
       {replaced(kSha1, "xyz"), "i: files[0].hashes: \"sha1\" is not 40 hexadecimal digits"},
       {replaced("\"server\": \"unsupported\"", "\"server\": \"no\""),
        "i: files[0].env: \"server\" is \"no\", not \"required\", \"optional\" or \"unsupported\""},
@@ -90,6 +91,42 @@ TEST(PackIndex, IndexesOutsideTheFormatAreRefusedNamingWhere) {
     const auto index = DecodeIndex(c.text, "i");
     ASSERT_FALSE(index) << c.error;
     EXPECT_EQ(index.error().Message(), c.error);
+  }
+}
+
+// Shapes real packs have that the format's users accept: one digest of the
+// two, an env naming one side or none. Each is kept as it came, and a side
+// not named is "required".
+TEST(PackIndex, PartialHashesAndEnvsAreKeptAsTheyCame) {
+  const auto fileWith = [](const std::string& hashes, const std::string& env) {
+    return R"({"formatVersion":1,"game":"minecraft","versionId":"1","name":"P","files":[{"path":"mods/a.jar",)"
+           R"("hashes":)" +
+           hashes + env + R"(,"downloads":["https://cdn.modrinth.com/a.jar"],"fileSize":0}],"dependencies":{}})";
+  };
+  struct Case {
+    std::string hashes;
+    std::string env;
+    std::optional<FileEnv> decoded;
+    std::string client;
+    std::string server;
+  };
+  const std::vector<Case> cases{
+      {R"({"sha1":")" + kSha1 + R"("})", R"(,"env":{"client":"optional"})", FileEnv{"optional", ""}, "optional",
+       "required"},
+      {R"({"sha512":")" + kSha512 + R"("})", R"(,"env":{"server":"unsupported"})", FileEnv{"", "unsupported"},
+       "required", "unsupported"},
+      {R"({"sha1":")" + kSha1 + R"(","sha512":")" + kSha512 + R"("})", "", std::nullopt, "required", "required"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = fileWith(c.hashes, c.env);
+    const auto index = DecodeIndex(text, "i");
+    ASSERT_TRUE(index) << index.error().Message();
+    const PackFile& file = index->files.at(0);
+    EXPECT_EQ(file.env, c.decoded) << text;
+    EXPECT_EQ(EnvOnSide(file.env, "client"), c.client) << text;
+    EXPECT_EQ(EnvOnSide(file.env, "server"), c.server) << text;
+    EXPECT_EQ(file.fileSize, 0);
+    EXPECT_EQ(EncodeIndex(*index), text);
   }
 }
 
