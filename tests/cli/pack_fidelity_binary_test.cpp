@@ -1,0 +1,131 @@
+// A pack of every kind of file, with the sides real packs give them, through
+// the built binary: a server import names what it leaves out and makes a
+// project the checks pass, and export, import and export again give the
+// same index byte for byte, with every kind and side the pack gave.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "cli_fixture.h"
+#include "project/lock.h"
+#include "support/binary_runner.h"
+#include "support/mrpack.h"
+
+namespace lumvex::testing {
+namespace {
+
+namespace json = boost::json;
+
+class PackFidelityBinary : public ::testing::Test {
+ protected:
+  PackFidelityBinary() {
+    files_ = AddCatalogue(modrinth_, {kSodium});
+    add({.id = "Rp0ChatH", .slug = "chat-helper", .title = "Chat Reporting Helper", .projectType = "resourcepack"},
+        {"RpChat01", "1.0", {"1.21.1"}, {"minecraft"}}, "chat-helper.zip", "chat helper pixels");
+    add({.id = "Sh0Compl", .slug = "complementary", .title = "Complementary", .projectType = "shader"},
+        {"ShCompl1", "r5.2", {"1.21.1"}, {"iris"}}, "Complementary_r5.2.zip", "shader code");
+    add({.id = "Dp0Terra", .slug = "terralith", .title = "Terralith"}, {"DpTerDat", "2.5.8", {"1.21.1"}, {"datapack"}},
+        "Terralith_v2.5.8.zip", "terralith data");
+    // Its newest version is the mod, which the rules alone would take.
+    modrinth_.ReleaseVersion("Dp0Terra", {"DpTerMod",
+                                          "2.5.8-fabric",
+                                          {"1.21.1"},
+                                          {"fabric"},
+                                          "client_and_server",
+                                          {modrinth_.AddFile("Terralith-fabric.jar", "terralith mod")}});
+  }
+
+  void add(const FakeProject& project, FakeVersion version, const std::string& name, const std::string& bytes) {
+    modrinth_.AddProject(project);
+    files_[version.id] = modrinth_.AddFile(name, bytes);
+    version.files = {files_[version.id]};
+    modrinth_.AddVersion(project.id, version);
+  }
+
+  json::object entry(const std::string& path, const std::string& versionID, const json::object& env) const {
+    const FakeFile& file = files_.at(versionID);
+    return {{"path", path},
+            {"hashes", {{"sha1", file.sha1}, {"sha512", file.sha512}}},
+            {"env", env},
+            {"downloads", json::array{json::value(file.url)}},
+            {"fileSize", file.size}};
+  }
+
+  // Sodium for clients only, where the pack wants it optional; a resource
+  // pack the pack puts on servers; a shader for clients; a data pack.
+  json::array originalFiles() const {
+    return {
+        entry("mods/" + FileName(kSodium), kSodium.versionID, {{"client", "optional"}, {"server", "unsupported"}}),
+        entry("resourcepacks/chat-helper.zip", "RpChat01", {{"client", "required"}, {"server", "required"}}),
+        entry("shaderpacks/Complementary_r5.2.zip", "ShCompl1", {{"client", "required"}}),
+        entry("world/datapacks/Terralith_v2.5.8.zip", "DpTerDat", {{"client", "required"}, {"server", "required"}})};
+  }
+
+  void writeOriginal() const {
+    const json::object index{
+        {"formatVersion", 1},       {"game", "minecraft"},
+        {"versionId", "1.0.0"},     {"name", "Kinds"},
+        {"files", originalFiles()}, {"dependencies", {{"minecraft", "1.21.1"}, {"fabric-loader", "0.16.9"}}}};
+    WriteZip(dir_.Path() / "pack.mrpack", {{"modrinth.index.json", json::serialize(index)}});
+  }
+
+  ProcessResult run(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+    return RunLumvex(args, dir_.Path() / dir);
+  }
+
+  std::string indexIn(const std::filesystem::path& pack) {
+    return ReadZip(dir_.Path() / pack).at("modrinth.index.json");
+  }
+
+  // The type of each package of a project's lock, by name.
+  std::map<std::string, std::string> typesIn(const std::filesystem::path& project) const {
+    const project::Lock lock =
+        project::DecodeLock(ReadFile(dir_.Path() / project / "lumvex.lock"), "lumvex.lock").value();
+    std::map<std::string, std::string> types;
+    for (const project::Package& package : lock.Packages) types[package.Name] = package.Type;
+    return types;
+  }
+
+  ProjectDir dir_;
+  FakeModrinth modrinth_{kBuildApiPort};
+  std::map<std::string, FakeFile> files_;
+};
+
+TEST_F(PackFidelityBinary, AServerImportNamesWhatItLeavesOutAndPassesItsChecks) {
+  writeOriginal();
+  const auto imported = run({"import", "pack.mrpack", "--dir", "server", "--side", "server", "-y"}, ".");
+  ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
+  EXPECT_THAT(imported.out, ::testing::StartsWith("Not for the server side, left out: mods/" + FileName(kSodium) +
+                                                  "\n"
+                                                  "Not for the server side, left out: "
+                                                  "shaderpacks/Complementary_r5.2.zip\n"));
+  for (const auto& args : std::vector<std::vector<std::string>>{{"sync", "--check"}, {"doctor"}}) {
+    const auto checked = run(args, "server");
+    EXPECT_EQ(checked.exitCode, 0) << args[0] << ": " << checked.out << checked.err;
+  }
+  EXPECT_EQ(run({"install", "--dry-run"}, "server").out, "Every file matches lumvex.lock; nothing to install.\n");
+  EXPECT_EQ(typesIn("server"),
+            (std::map<std::string, std::string>{{"Chat Reporting Helper", "resourcepack"}, {"Terralith", "datapack"}}));
+}
+
+TEST_F(PackFidelityBinary, ExportImportExportGivesTheSameIndex) {
+  writeOriginal();
+  ASSERT_EQ(run({"import", "pack.mrpack", "--dir", "first", "-y"}, ".").exitCode, 0);
+  ASSERT_EQ(run({"export", "-o", "../first.mrpack"}, "first").exitCode, 0);
+  ASSERT_EQ(run({"import", "first.mrpack", "--dir", "second", "-y"}, ".").exitCode, 0);
+  ASSERT_EQ(run({"export", "-o", "../second.mrpack"}, "second").exitCode, 0);
+  EXPECT_EQ(indexIn("second.mrpack"), indexIn("first.mrpack"));
+
+  // Every file as the pack gave it, by path.
+  json::array expected = originalFiles();
+  std::ranges::sort(expected, {}, [](const json::value& file) { return std::string(file.at("path").as_string()); });
+  EXPECT_EQ(json::parse(indexIn("first.mrpack")).at("files"), expected);
+  EXPECT_EQ(typesIn("second"), (std::map<std::string, std::string>{{"Chat Reporting Helper", "resourcepack"},
+                                                                   {"Complementary", "shader"},
+                                                                   {"Sodium", "mod"},
+                                                                   {"Terralith", "datapack"}}));
+}
+
+}  // namespace
+}  // namespace lumvex::testing
