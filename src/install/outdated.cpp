@@ -57,7 +57,10 @@ Result<std::optional<modrinth::Version>> chosenVersion(std::stop_token stop, mod
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
                     client.GetVersions(std::move(stop), package.ProjectID, versionsFilter(manifest)));
   FullProject fp = projectOf(package, {});
-  if (!applicableInChannel(versions, manifest, packageChannel(manifest, package), fp, nullptr)) return std::nullopt;
+  if (!applicableInChannel(versions, manifest, packageChannel(manifest, package), fp, nullptr,
+                           SidesOfEnv(package.Env))) {
+    return std::nullopt;
+  }
   return fp.Version;
 }
 
@@ -86,7 +89,7 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
     const auto found = newest.find(AsciiLower(package.SHA512));
     if (found != newest.end() && found->second.ID == package.VersionID) continue;
     std::optional<modrinth::Version> chosen;
-    if (found != newest.end() && checkProject(manifest, projectOf(package, found->second))) {
+    if (found != newest.end() && checkProject(manifest, projectOf(package, found->second), SidesOfEnv(package.Env))) {
       chosen = found->second;
     } else {
       // No answer (after a change of the Minecraft version or platform by

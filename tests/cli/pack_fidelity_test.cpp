@@ -232,18 +232,33 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
 // what the pack put on the server: a resource pack the index marks
 // required there stays through update, as its sides do in the lock.
 TEST_F(PackFidelityTest, AServerKeepsWhatThePackPutsOnIt) {
-  const Pack kinds = packs()[1];
-  writePack(kinds);
+  writePack(packs()[1]);
   ASSERT_EQ(Run({"import", "pack.mrpack", "--dir", "server", "--side", "server", "-y"}).exitCode, 0);
   const CurrentDirGuard inside("server");
+  // A newer version of the resource pack, which the entry lets in.
+  const std::string manifest = ReadFile("lumvex.toml");
+  const std::string pin = "chat-helper = \"RpChat01\"";
+  ASSERT_NE(manifest.find(pin), std::string::npos) << manifest;
+  WriteFile("lumvex.toml", manifest.substr(0, manifest.find(pin)) + "chat-helper = \"*\"" +
+                               manifest.substr(manifest.find(pin) + pin.size()));
+  modrinth_.ReleaseVersion(kChatHelper.id, {"RpChat02",
+                                            "1.1",
+                                            {"1.21.1"},
+                                            {"minecraft"},
+                                            "client_and_server",
+                                            {modrinth_.AddFile("chat-helper-1.1.zip", "newer pixels")}});
+  const auto outdated = Run({"outdated"});
+  EXPECT_THAT(outdated.out, ::testing::HasSubstr("Chat Reporting Helper"));
   const auto update = Run({"update", "-y"});
   EXPECT_EQ(update.exitCode, 0) << update.out;
+
   const project::Lock lock = project::LoadLock().value();
-  std::map<std::string, std::optional<project::PackageEnv>> envs;
-  for (const project::Package& package : lock.Packages) envs[package.Name] = package.Env;
-  EXPECT_EQ(envs, (std::map<std::string, std::optional<project::PackageEnv>>{
-                      {"Chat Reporting Helper", project::PackageEnv{"required", "required"}},
-                      {"Terralith", project::PackageEnv{"required", "required"}}}));
+  std::map<std::string, std::pair<std::string, std::optional<project::PackageEnv>>> packages;
+  for (const project::Package& package : lock.Packages) packages[package.Name] = {package.Version, package.Env};
+  EXPECT_EQ(packages, (std::map<std::string, std::pair<std::string, std::optional<project::PackageEnv>>>{
+                          {"Chat Reporting Helper", {"1.1", project::PackageEnv{"required", "required"}}},
+                          {"Terralith", {"2.5.8", project::PackageEnv{"required", "required"}}}}));
+  EXPECT_EQ(Run({"sync", "--check"}).exitCode, 0);
   // A resource pack no pack put there is still no server's.
   const auto added = Run({"add", "faithful", "-y"});
   EXPECT_EQ(added.out, "Unexpected error: resourcepack \"Faithful\" cannot be installed in a server project\n");
