@@ -228,6 +228,32 @@ TEST(Lock, PackageSectionsOnlyWhenPresent) {
             "inspected_sha512 = ''\n");
 }
 
+// The sides of a file as its pack gave them: both, one, or none at all
+// (an empty table, which is not the same as no table).
+TEST(Lock, PackSidesAreKeptAsTheyCame) {
+  Package both = package("A", "mods/a.jar", "A");
+  both.Env = PackageEnv{"optional", "unsupported"};
+  Package one = package("B", "mods/b.jar", "B");
+  one.Env = PackageEnv{"required", ""};
+  Package none = package("C", "mods/c.jar", "C");
+  none.Env = PackageEnv{};
+  Lock lock{.Version = 1, .Packages = {both, one, none}};
+  for (Package& p : lock.Packages) p.SHA512 = std::string(128, 'a');
+  const auto text = EncodeLock(lock);
+  ASSERT_TRUE(text.has_value()) << text.error().Message();
+  const auto tableOf = [&](const std::string& name) {
+    const std::size_t at = text->find("name = '" + name + "'");
+    const std::size_t env = text->find("\n[package.env]\n", at);
+    return text->substr(env, text->find("[[package]]", env) - env);
+  };
+  EXPECT_EQ(tableOf("A"), "\n[package.env]\nclient = 'optional'\nserver = 'unsupported'\n\n");
+  EXPECT_EQ(tableOf("B"), "\n[package.env]\nclient = 'required'\n\n");
+  EXPECT_EQ(tableOf("C"), "\n[package.env]\n");
+  const auto reread = DecodeLock(*text, "lumvex.lock");
+  ASSERT_TRUE(reread.has_value()) << reread.error().Message();
+  EXPECT_EQ(*reread, lock);
+}
+
 TEST(Lock, UnknownKeysAreDroppedAtTheNextSave) {
   ProjectDir dir;
   WriteFile("lumvex.lock",
@@ -329,6 +355,9 @@ TEST(Lock, PackagesThatCannotBeTrustedAreRefusedByName) {
       {package("A", "modrinth", "mods/a.jar", digest) + package("B", "modrinth", "mods\\a.jar", digest),
        "lumvex.lock:6:1: package \"B\": path \"mods/a.jar\" is also that of package \"A\""},
       {package("A", "modrinth", "mods/a.jar", digest) + package("B", "modrinth", "mods/b.jar", digest), ""},
+      {package("A", "modrinth", "mods/a.jar", digest) + "[package.env]\nserver = 'unsupported'\n", ""},
+      {package("A", "modrinth", "mods/a.jar", digest) + "[package.env]\nclient = 'maybe'\n",
+       "lumvex.lock:1:1: package \"A\": env side \"maybe\" is not \"required\", \"optional\" or \"unsupported\""},
   };
   for (const Case& c : cases) {
     const auto lock = DecodeLock(c.text, "lumvex.lock");
