@@ -51,11 +51,12 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
     if (plan.Download) {
       LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
       // The published size bounds what a server may send; a size of 0
-      // is a limit like any other.
+      // is a limit like any other, unless the run knows no size for it.
+      const bool sizeUnknown = plan.File.Size == 0 && env.unknownSizeLimit > 0;
       downloads.push_back({.url = plan.File.URL,
                            .destination = plan.Path,
                            .expectedSHA512 = plan.File.Hashes.Sha512,
-                           .sizeLimit = plan.File.Size,
+                           .sizeLimit = sizeUnknown ? env.unknownSizeLimit : plan.File.Size,
                            .checkRedirect = env.checkDownloadRedirect});
     }
   }

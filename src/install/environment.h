@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stop_token>
 #include <string_view>
@@ -28,6 +29,9 @@ struct Environment {
   // Where a redirect of a download may lead, besides what the transport
   // allows every request; none: anywhere.
   std::function<Result<void>(std::string_view url)> checkDownloadRedirect;
+  // What bounds the download of a file whose size is not known (a pack's
+  // "fileSize": 0); 0: a size of 0 is a limit like any other.
+  std::int64_t unknownSizeLimit = 0;
   const downloader::Cache* cache = nullptr;
   bool offline = false;
 };

@@ -300,14 +300,12 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
       }
     } else {
       // Without the service's record nothing else says what the file must
-      // be, or how large it may grow.
+      // be.
       if (file->sha512.empty()) {
         return Fail(fmt::format("{} in the pack has no SHA-512 and is not on Modrinth, so it cannot be verified",
                                 quote(file->path)));
       }
-      if (file->fileSize == 0) {
-        return Fail(fmt::format("{} in the pack has no size and is not on Modrinth", quote(file->path)));
-      }
+
       env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",
                                        PrintablePath(file->path));
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
@@ -431,6 +429,8 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   // The pack's downloads stay on the hosts a pack may name, redirects too.
   install::Environment packEnv = env;
   packEnv.checkDownloadRedirect = CheckDownloadURL;
+  // A file the pack gives no size may be as large as a whole pack.
+  packEnv.unknownSizeLimit = PackLimits{}.unpackedBytes;
   LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, foreign, writeProject));
   return true;
 }

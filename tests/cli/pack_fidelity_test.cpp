@@ -11,6 +11,7 @@
 #include <set>
 
 #include "cli_fixture.h"
+#include "downloader/sha512.h"
 #include "project/lock.h"
 #include "support/mrpack.h"
 #include "support/shown_path.h"
@@ -48,6 +49,7 @@ struct Entry {
   bool sha512 = true;
   bool sizeKnown = true;          // false: "fileSize": 0
   bool foreignHostFirst = false;  // a second address, off the hosts packs may use, listed first
+  bool local = false;             // not on Modrinth: a "local" package, exported in overrides
 };
 
 struct Pack {
@@ -91,6 +93,12 @@ std::string indexOf(const Pack& pack) {
                                       {"dependencies", {{"minecraft", "1.21.1"}, {"fabric-loader", "0.16.9"}}}});
 }
 
+std::string sha512(const std::string& bytes) {
+  downloader::SHA512Hasher hasher;
+  hasher.Update(bytes);
+  return hasher.HexDigest();
+}
+
 const json::object* fileAt(const json::array& files, const std::string& path) {
   for (const json::value& file : files) {
     if (file.as_object().at("path").as_string() == path) return &file.as_object();
@@ -110,6 +118,8 @@ class PackFidelityTest : public CommandTest {
     // The project's newest version is its mod, which the rules alone would
     // take in a Fabric project.
     addVersion(kTerralith, {"DpTerDat", "2.5.8", {"1.21.1"}, {"datapack"}}, "Terralith_v2.5.8.zip", "terralith data");
+    // A file of no project, which a pack can carry all the same.
+    files_["custom"] = modrinth_.AddFile("custom.jar", "a jar from elsewhere");
     modrinth_.ReleaseVersion(kTerralith.id, {"DpTerMod",
                                              "2.5.8-fabric",
                                              {"1.21.1"},
@@ -151,7 +161,9 @@ class PackFidelityTest : public CommandTest {
            true,
            /*sizeKnown=*/false},
           {"mods/" + FileName(kClothConfigLatest), file(kClothConfigLatest.versionID), "mod", kOnBoth,
-           env("required", "required"), true, true, true, /*foreignHostFirst=*/true}},
+           env("required", "required"), true, true, true, /*foreignHostFirst=*/true},
+          {"mods/custom.jar", file("custom"), "mod", kOnBoth, std::nullopt, true, true, false, false,
+           /*local=*/true}},
          {"mods/" + FileName(kClothConfigLatest)}},
         {"Unpacked overrides",
          {{"mods/" + FileName(kSodium), file(kSodium.versionID), "mod", kOnBoth, std::nullopt}},
@@ -185,7 +197,11 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
         if (!(entry.sides & sides))
           leftOut += "Not for the " + side + " side, left out: " + ShownPath(entry.path) + "\n";
       }
-      EXPECT_THAT(imported.out, ::testing::StartsWith(leftOut));
+      if (leftOut.empty()) {
+        EXPECT_THAT(imported.out, ::testing::Not(::testing::HasSubstr("left out")));
+      } else {
+        EXPECT_THAT(imported.out, ::testing::HasSubstr(leftOut));
+      }
 
       const CurrentDirGuard inside(dir);
       const project::Lock lock = project::LoadLock().value();
@@ -212,10 +228,15 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
       const json::object exported = json::parse(zip.at("modrinth.index.json")).as_object();
       EXPECT_EQ(exported.at("dependencies"), (json::object{{"minecraft", "1.21.1"}, {"fabric-loader", "0.16.9"}}));
       const json::array& files = exported.at("files").as_array();
-      EXPECT_EQ(files.size(), expectedTypes.size());
+      std::size_t locals = 0;
       for (const Entry& entry : pack.entries) {
         if (!(entry.sides & sides)) continue;
         SCOPED_TRACE(entry.path);
+        if (entry.local) {
+          ++locals;
+          EXPECT_EQ(sha512(zip.at("overrides/" + entry.path)), entry.file->sha512);
+          continue;
+        }
         const json::object* file = fileAt(files, entry.path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->if_contains("env") ? std::optional(file->at("env").as_object()) : std::nullopt, entry.env);
@@ -223,6 +244,7 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
         EXPECT_EQ(file->at("hashes"), (json::object{{"sha1", entry.file->sha1}, {"sha512", entry.file->sha512}}));
         EXPECT_EQ(file->at("fileSize"), entry.file->size);
       }
+      EXPECT_EQ(files.size() + locals, expectedTypes.size());
       for (const auto& [path, bytes] : pack.overrides) EXPECT_EQ(zip.at("overrides/" + path), bytes);
     }
   }
