@@ -31,6 +31,9 @@ const FakeProject kChatHelper{
     .id = "Rp0ChatH", .slug = "chat-helper", .title = "Chat Reporting Helper", .projectType = "resourcepack"};
 const FakeProject kShader{.id = "Sh0Compl", .slug = "complementary", .title = "Complementary", .projectType = "shader"};
 const FakeProject kTerralith{.id = "Dp0Terra", .slug = "terralith", .title = "Terralith"};
+// A data pack and nothing else, which the service types "mod".
+const FakeProject kVanillaTweaks{
+    .id = "Dp0Tweak", .slug = "vanilla-tweaks", .title = "Vanilla Tweaks", .projectType = "datapack"};
 
 // Which sides of a pack install a file, as flags.
 using Sides = unsigned;
@@ -118,6 +121,7 @@ class PackFidelityTest : public CommandTest {
     // The project's newest version is its mod, which the rules alone would
     // take in a Fabric project.
     addVersion(kTerralith, {"DpTerDat", "2.5.8", {"1.21.1"}, {"datapack"}}, "Terralith_v2.5.8.zip", "terralith data");
+    addVersion(kVanillaTweaks, {"DpTweak1", "1.0", {"1.21.1"}, {"datapack"}}, "tweaks.zip", "tweaks data");
     // A file of no project, which a pack can carry all the same.
     files_["custom"] = modrinth_.AddFile("custom.jar", "a jar from elsewhere");
     modrinth_.ReleaseVersion(kTerralith.id, {"DpTerMod",
@@ -148,6 +152,7 @@ class PackFidelityTest : public CommandTest {
           {"mods/" + FileName(kClothConfigLatest), file(kClothConfigLatest.versionID), "mod", kOnBoth, std::nullopt}}},
         {"Kinds",
          {{datapack, file("DpTerDat"), "datapack", kOnBoth, env("required", "required")},
+          {"world/datapacks/tweaks.zip", file("DpTweak1"), "datapack", kOnBoth, std::nullopt},
           {"resourcepacks/Faithful-1.21.zip", file("RpFaith1"), "resourcepack", kOnClient,
            env("required", "unsupported")},
           {"resourcepacks/chat-helper.zip", file("RpChat01"), "resourcepack", kOnBoth, env("required", "required")},
@@ -279,7 +284,8 @@ TEST_F(PackFidelityTest, AServerKeepsWhatThePackPutsOnIt) {
   for (const project::Package& package : lock.Packages) packages[package.Name] = {package.Version, package.Env};
   EXPECT_EQ(packages, (std::map<std::string, std::pair<std::string, std::optional<project::PackageEnv>>>{
                           {"Chat Reporting Helper", {"1.1", project::PackageEnv{"required", "required"}}},
-                          {"Terralith", {"2.5.8", project::PackageEnv{"required", "required"}}}}));
+                          {"Terralith", {"2.5.8", project::PackageEnv{"required", "required"}}},
+                          {"Vanilla Tweaks", {"1.0", project::PackageEnv{}}}}));
   EXPECT_EQ(Run({"sync", "--check"}).exitCode, 0);
   // A resource pack no pack put there is still no server's.
   const auto added = Run({"add", "faithful", "-y"});
