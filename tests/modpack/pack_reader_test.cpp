@@ -135,6 +135,47 @@ TEST_F(PackReaderTest, UnsafePathsAnywhereInThePackAreRefused) {
   }
 }
 
+// Launchers take a path listed twice alike as one file, and try a file's
+// addresses in turn; a pack that says two things of one path, or gives a
+// file no address lumvex may use, is refused all the same.
+TEST_F(PackReaderTest, DuplicatesAndForeignAddressesAreReadAsLaunchersReadThem) {
+  const auto file = [](const std::string& downloads, int size) {
+    return R"({"path":"mods/x.jar","hashes":{"sha1":")" + kSha1 + R"(","sha512":")" + kSha512 + R"("},"downloads":[)" +
+           downloads + R"(],"fileSize":)" + std::to_string(size) + "}";
+  };
+  const auto indexOf = [](const std::string& files) {
+    return R"({"formatVersion":1,"game":"minecraft","versionId":"1","name":"P","files":[)" + files +
+           R"(],"dependencies":{"minecraft":"1.21.1"}})";
+  };
+  const std::string cdn = R"("https://cdn.modrinth.com/x.jar")";
+  const std::string mirror = R"("https://mirror.example/x.jar")";
+  struct Case {
+    std::string files;
+    std::vector<std::string> downloads;  // of the one file read
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {file(cdn, 3) + "," + file(cdn, 3), {"https://cdn.modrinth.com/x.jar"}, ""},
+      {file(mirror + "," + cdn, 3), {"https://cdn.modrinth.com/x.jar"}, ""},
+      {file(cdn, 3) + "," + file(cdn, 4), {}, "the pack lists \"mods/x.jar\" twice"},
+      {file(mirror + R"(,"http://cdn.modrinth.com/x.jar")", 3),
+       {},
+       "download \"https://mirror.example/x.jar\" in the pack is not https on cdn.modrinth.com, github.com, "
+       "raw.githubusercontent.com or gitlab.com"},
+  };
+  for (const Case& c : cases) {
+    WriteZip("pack.mrpack", {{"modrinth.index.json", indexOf(c.files)}});
+    const auto contents = read();
+    if (!c.error.empty()) {
+      EXPECT_EQ(errorOf(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(contents) << contents.error().Message();
+    ASSERT_EQ(contents->index.files.size(), 1U) << c.files;
+    EXPECT_EQ(contents->index.files[0].downloads, c.downloads);
+  }
+}
+
 TEST_F(PackReaderTest, PacksOverTheLimitsAreRefusedBeforeUnpacking) {
   WriteZip("pack.mrpack", {{"modrinth.index.json", kIndex},
                            {"overrides/a.txt", std::string(600, 'a')},
