@@ -11,11 +11,14 @@
 #include <thread>
 
 #include "downloader/sha512.h"
+#include "support/digest.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::downloader {
 namespace {
+
+using testing::HexSHA512;
 
 using namespace std::chrono_literals;
 using testing::ListTree;
@@ -23,12 +26,6 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 constexpr std::string_view kTempPrefix = ".lumvex-download-";
-
-std::string digestOf(std::string_view content) {
-  SHA512Hasher hasher;
-  hasher.Update(content);
-  return hasher.HexDigest();
-}
 
 std::string toUpper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -84,7 +81,7 @@ TEST_F(StageTest, StagesBesideDestinationAndCommitReplacesIt) {
   Serve("/a.jar", content);
   WriteFile("mods/a.jar", "old jar");
 
-  auto staged = StageFrom("/a.jar", "mods/a.jar", toUpper(digestOf(content)));
+  auto staged = StageFrom("/a.jar", "mods/a.jar", toUpper(HexSHA512(content)));
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
   EXPECT_EQ(staged->Path, "mods/a.jar");
   EXPECT_TRUE(std::regex_match(out_.str(), singleFinalLine("a.jar", kFullBar, "100.00%  0.00 / 0.00 MiB")))
@@ -136,7 +133,7 @@ TEST_F(StageTest, EmptyBodyWithoutDirectoryPartIsStagedInCurrentDirectory) {
 TEST_F(StageTest, CreatesMissingDirectoriesWithTheirParents) {
   Serve("/a.jar", "content");
   const mode_t previousMask = ::umask(022);
-  auto staged = StageFrom("/a.jar", "world/datapacks/deep/a.jar", digestOf("content"));
+  auto staged = StageFrom("/a.jar", "world/datapacks/deep/a.jar", HexSHA512("content"));
   ::umask(previousMask);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
   for (const char* dir : {"world", "world/datapacks", "world/datapacks/deep"}) {
@@ -176,7 +173,7 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
       {URL("/missing.jar"), "download failed: 404 Not Found", false, 404},
       {URL("/broken.jar"), "download failed: 500 Internal Server Error", false, 500},
       {URL("/wrong.jar"),
-       "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + digestOf("not what was expected"), true},
+       "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + HexSHA512("not what was expected"), true},
       {URL("/truncated.jar"), "GET \".*/truncated\\.jar\": .+", true},
       {"file://" + secret.string(), "GET \"file://.*\": .+", false},
       {URL("/to-file.jar"), "GET \".*/to-file\\.jar\": .+", false},
@@ -213,7 +210,7 @@ TEST_F(StageTest, ABodyLargerThanTheLimitEndsTheDownload) {
   EXPECT_EQ(endless.error().Message(), "download of endless.jar is larger than its published size of 10000 bytes");
   EXPECT_TRUE(tempFilesIn("mods").empty());
 
-  auto exact = Stage({}, *transport_, URL("/exact.jar"), "mods/exact.jar", digestOf("12345"), out_, 5);
+  auto exact = Stage({}, *transport_, URL("/exact.jar"), "mods/exact.jar", HexSHA512("12345"), out_, 5);
   ASSERT_TRUE(exact.has_value()) << exact.error().Message();
 }
 
@@ -249,7 +246,7 @@ TEST_F(StageTest, ABrokenTransferIsTriedAgainUpToThreeTimes) {
                                });
     });
 
-    auto staged = StageFrom(path, "mods/cut.jar", digestOf(body));
+    auto staged = StageFrom(path, "mods/cut.jar", HexSHA512(body));
     EXPECT_EQ(requests->load(), 3);
     EXPECT_EQ(staged.has_value(), c.staged);
     if (staged) {
@@ -285,18 +282,18 @@ TEST_F(StageTest, LargeFilesAreVerifiedToTheirLastByte) {
                                return sink.write(cut.data() + offset, std::min<std::size_t>(8192, cut.size() - offset));
                              });
   });
-  std::vector<Download> downloads{{URL("/whole.jar"), "mods/whole.jar", digestOf(whole)},
-                                  {URL("/cut.jar"), "mods/cut.jar", digestOf(cut)},
-                                  {URL("/tail.jar"), "mods/tail.jar", digestOf(tailChanged)}};
+  std::vector<Download> downloads{{URL("/whole.jar"), "mods/whole.jar", HexSHA512(whole)},
+                                  {URL("/cut.jar"), "mods/cut.jar", HexSHA512(cut)},
+                                  {URL("/tail.jar"), "mods/tail.jar", HexSHA512(tailChanged)}};
 
   // The error is the first failing file's: the files before it passed.
   const auto failed = StageAll({}, *transport_, downloads, out_);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().Message(),
-            "SHA-512 mismatch for tail.jar: expected " + digestOf(tailChanged) + ", got " + digestOf(tail));
+            "SHA-512 mismatch for tail.jar: expected " + HexSHA512(tailChanged) + ", got " + HexSHA512(tail));
   EXPECT_TRUE(tempFilesIn("mods").empty());
 
-  downloads[2].expectedSHA512 = digestOf(tail);
+  downloads[2].expectedSHA512 = HexSHA512(tail);
   auto staged = StageAll({}, *transport_, downloads, out_);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
   EXPECT_EQ(requests->load(), 3);
@@ -348,7 +345,7 @@ TEST_F(StageTest, StagesSixAtOnceInTheOrderGiven) {
     const std::string name = std::to_string(i) + ".jar";
     downloads.push_back({.url = URL("/" + name),
                          .destination = "mods/" + name,
-                         .expectedSHA512 = digestOf("file " + std::to_string(i))});
+                         .expectedSHA512 = HexSHA512("file " + std::to_string(i))});
     wantLines += "\r" + name + " \\[" + kFullBar + "\\] 100\\.00%  0\\.00 / 0\\.00 MiB  [0-9]+\\.[0-9]{2} MiB/s\n";
   }
 
