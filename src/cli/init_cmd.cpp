@@ -142,7 +142,7 @@ void printReview(Console& console, const project::Project& p) {
 // given its name only if nothing took that name meanwhile.
 Result<void> writeNewManifest(const project::Manifest& manifest) {
   LUMVEX_TRY_ASSIGN(std::string text, project::EncodeManifest(manifest));
-  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(".", ".lumvex-metadata-"));
+  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(".", TempKind::Metadata));
   LUMVEX_TRY(file.Chmod(kManifestMode));
   LUMVEX_TRY(file.Write(text));
   LUMVEX_TRY(file.Sync());

@@ -16,6 +16,7 @@
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 #include "downloader/cache.h"
 #include "downloader/progress.h"
 #include "downloader/sha512.h"
@@ -24,7 +25,6 @@ namespace lumvex::downloader {
 
 namespace {
 
-constexpr std::string_view kTempPrefix = ".lumvex-download-";
 // A transfer that breaks off is tried this many times in all.
 constexpr int kDownloadAttempts = 3;
 // Written bytes are hashed in steps of this size while a download runs, and
@@ -54,7 +54,7 @@ class StagingReceiver final : public http::Receiver {
   Result<bool> Begin(const http::Response& response) override {
     if (!response.Succeeded()) return false;
     LUMVEX_TRY(MakeDirectories(dir_));
-    LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, kTempPrefix, TempFile::kUserFileMode));
+    LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, TempKind::Download, TempFile::kUserFileMode));
     progress_ = &board_.Begin(position_, response.contentLength, Printable(fileName_));
     return true;
   }

@@ -125,7 +125,7 @@ Result<void> checkOutput(const std::string& output, const project::Lock& lock) {
 }
 
 Result<void> writePack(const std::string& output, const PackIndex& index, const std::set<std::string>& overrides) {
-  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(DirectoryOf(output), ".lumvex-metadata-", TempFile::kUserFileMode));
+  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(DirectoryOf(output), TempKind::Metadata, TempFile::kUserFileMode));
   ZipWriter zip(file);
   LUMVEX_TRY(zip.Add(kIndexName, EncodeIndex(index)));
   for (const std::string& path : overrides) LUMVEX_TRY(zip.AddFile(std::string(kOverridesFolder) + path, path));
