@@ -150,7 +150,7 @@ Result<std::vector<CacheEntry>> Cache::List() const {
 
 Result<bool> Cache::Verify(const CacheEntry& entry) const {
   LUMVEX_TRY_ASSIGN(const std::string digest, SHA512(entry.path.string()));
-  return digest == entry.sha512;
+  return SameDigest(digest, entry.sha512);
 }
 
 Result<void> Cache::Remove(const CacheEntry& entry) const { return RemoveFile(entry.path); }

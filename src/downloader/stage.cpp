@@ -14,6 +14,7 @@
 #include <span>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_names.h"

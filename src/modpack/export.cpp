@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_file.h"
@@ -51,7 +52,7 @@ Result<PackFile> indexFileOf(const project::Package& package,
   LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
   auto digests = downloader::SHA1AndSHA512(package.Path);
   if (!digests) return Fail(Error::Wrap(fmt::format("export {}", quote(package.Path)), std::move(digests).error()));
-  if (!downloader::SameDigest(digests->sha512, package.SHA512)) {
+  if (!SameDigest(digests->sha512, package.SHA512)) {
     return Fail(fmt::format("{} has changed since it was installed; run lumvex install first", quote(package.Path)));
   }
   const auto version = versions.find(package.VersionID);
@@ -60,7 +61,7 @@ Result<PackFile> indexFileOf(const project::Package& package,
                             quote(package.Name), package.VersionID));
   }
   const auto published = std::ranges::find_if(version->second.Files, [&](const modrinth::VersionFiles& file) {
-    return downloader::SameDigest(file.Hashes.Sha512, package.SHA512);
+    return SameDigest(file.Hashes.Sha512, package.SHA512);
   });
   if (published == version->second.Files.end()) {
     return Fail(fmt::format("version {} of {} has no file with the SHA-512 that lumvex.lock records for {}",

@@ -100,5 +100,16 @@ TEST(Utf8, TrimSpaceTakesWhiteSpaceOffBothEndsOnly) {
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimSpace(text), trimmed) << text;
 }
 
+// Where a file format knows only ASCII blanks, other white space is text.
+TEST(Utf8, TrimSpaceOfAsciiKeepsOtherWhiteSpace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" \t\n\v\f\r'x' \r\n", "'x'"},
+      {"\u00a0'x'\u3000", "\u00a0'x'\u3000"},
+      {" \u2028 x \u0085 ", "\u2028 x \u0085"},
+      {" \xFF ", "\xFF"},
+  };
+  for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimSpace(text, IsAsciiSpace), trimmed) << text;
+}
+
 }  // namespace
 }  // namespace lumvex::utf8
