@@ -300,24 +300,10 @@ class Staging {
 
 }  // namespace
 
-Result<void> StagedFile::Commit() {
-  if (file_.Path().empty()) return {};
-  return file_.CommitOver(Path);
-}
-
 Result<std::vector<StagedFile>> StageAll(std::stop_token stop, http::Transport& transport,
                                          const std::vector<Download>& downloads, std::ostream& out,
                                          const Cache* cache) {
   return Staging(transport, downloads, out, cache).Run(stop);
-}
-
-Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,
-                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
-                         std::int64_t sizeLimit) {
-  const std::vector<Download> one{
-      {.url = url, .destination = destination, .expectedSHA512 = std::string(expectedSHA512), .sizeLimit = sizeLimit}};
-  LUMVEX_TRY_ASSIGN(std::vector<StagedFile> files, StageAll(std::move(stop), transport, one, out));
-  return std::move(files.front());
 }
 
 }  // namespace lumvex::downloader

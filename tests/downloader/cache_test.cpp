@@ -64,7 +64,7 @@ TEST_F(CacheTest, ACachedFileIsNotRequestedAndADownloadedOneIsKept) {
   auto staged = StageAll({}, *transport_, {download("cached.jar", "cached jar"), download("fresh.jar", "fresh jar")},
                          out_, &cache_);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
-  for (StagedFile& file : *staged) ASSERT_TRUE(file.Commit().has_value());
+  for (StagedFile& file : *staged) ASSERT_TRUE(file.TakeFile().CommitOver(file.Path).has_value());
   EXPECT_EQ(ReadFile("mods/cached.jar"), "cached jar");
   EXPECT_EQ(ReadFile("mods/fresh.jar"), "fresh jar");
   EXPECT_EQ(requested(), std::vector<std::string>{"/fresh.jar"});
@@ -89,7 +89,7 @@ TEST_F(CacheTest, AnAlteredEntryIsRemovedSaidSoAndDownloadedInstead) {
 
   auto staged = StageAll({}, *transport_, {download("a.jar", "the jar")}, out_, &cache_);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
-  ASSERT_TRUE(staged->front().Commit().has_value());
+  ASSERT_TRUE(staged->front().TakeFile().CommitOver(staged->front().Path).has_value());
   EXPECT_EQ(ReadFile("mods/a.jar"), "the jar");
   EXPECT_EQ(requested(), std::vector<std::string>{"/a.jar"});
   EXPECT_THAT(out_.str(),
