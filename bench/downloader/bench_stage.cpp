@@ -4,6 +4,7 @@
 //   bench_stage URL DESTINATION [EXPECTED_SHA512]
 #include <chrono>
 #include <iostream>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -20,12 +21,14 @@ int main(int argc, char** argv) {
     std::cerr << "bench_stage: " << transport.error().Message() << '\n';
     return 1;
   }
-  auto staged = lumvex::downloader::Stage({}, **transport, argv[1], argv[2], argc == 4 ? argv[3] : "", std::cerr);
+  const std::vector<lumvex::downloader::Download> download{
+      {.url = argv[1], .destination = argv[2], .expectedSHA512 = argc == 4 ? argv[3] : ""}};
+  auto staged = lumvex::downloader::StageAll({}, **transport, download, std::cerr);
   if (!staged) {
     std::cerr << "bench_stage: " << staged.error().Message() << '\n';
     return 1;
   }
-  if (auto committed = staged->Commit(); !committed) {
+  if (auto committed = staged->front().TakeFile().CommitOver(staged->front().Path); !committed) {
     std::cerr << "bench_stage: " << committed.error().Message() << '\n';
     return 1;
   }

@@ -33,7 +33,6 @@
 //   GET /latency?api=MS&files=MS  from now on every API answer, and every file, waits this
 //                               long (a distant service); a value left out is 0
 // SIGINT or SIGTERM ends the process.
-#include <openssl/evp.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -55,18 +54,21 @@
 
 #include <fmt/format.h>
 
+#include "support/digest.h"
 #include "support/fake_http_server.h"
 #include "support/fake_modrinth.h"
 #include "support/jar_builder.h"
 
 namespace {
 
+using lumvex::testing::DigestKind;
 using lumvex::testing::FakeDependency;
 using lumvex::testing::FakeFile;
 using lumvex::testing::FakeHttpServer;
 using lumvex::testing::FakeModrinth;
 using lumvex::testing::FakeProject;
 using lumvex::testing::FakeVersion;
+using lumvex::testing::HexDigestOf;
 using lumvex::testing::RecordedRequest;
 
 constexpr char kMinecraft[] = "1.21.1";
@@ -143,15 +145,6 @@ Options parseOptions(int argc, char** argv) {
   return options;
 }
 
-std::string hexDigest(const EVP_MD* md, const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
-  return hex;
-}
-
 // Incompressible bytes that differ from file to file (splitmix64 from the seed).
 std::string fileBytes(std::uint64_t seed, std::size_t size) {
   std::string bytes(size, '\0');
@@ -170,8 +163,8 @@ FakeFile describeFile(const std::string& name, const std::string& bytes, const s
   return FakeFile{
       .filename = name,
       .url = url,
-      .sha1 = hexDigest(EVP_sha1(), bytes),
-      .sha512 = hexDigest(EVP_sha512(), bytes),
+      .sha1 = HexDigestOf(DigestKind::SHA1, bytes),
+      .sha512 = HexDigestOf(DigestKind::SHA512, bytes),
       .size = static_cast<std::int64_t>(bytes.size()),
   };
 }

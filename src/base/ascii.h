@@ -31,4 +31,8 @@ inline bool IsHexDigest(std::string_view text, std::size_t digits) {
          });
 }
 
+// Whether two hexadecimal digests are the same, whatever the case of their
+// letters: the service, the lock and the cache may write them either way.
+inline bool SameDigest(std::string_view a, std::string_view b) { return AsciiEqualFold(a, b); }
+
 }  // namespace lumvex

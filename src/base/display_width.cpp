@@ -83,12 +83,14 @@ std::string ShortenMiddle(std::string_view text, std::size_t columns) {
   if (columns == 0) return {};
   const std::size_t room = columns - 1;  // the ellipsis takes one
   const std::string_view head = LeadingColumns(text, room - room / 2);
-  // The end: whole characters from the back while they fit.
+  // The end: whole characters from the back while they fit in what the
+  // start left, a column a wide character there could not take included.
+  const std::size_t tailRoom = room - DisplayWidth(head);
   const std::vector<Piece> all = pieces(text);
   std::size_t tailBytes = 0;
   std::size_t tailWidth = 0;
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (tailWidth + it->width > room / 2) break;
+    if (tailWidth + it->width > tailRoom) break;
     tailWidth += it->width;
     tailBytes += it->size;
   }

@@ -23,11 +23,11 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-Result<TempFile> TempFile::Create(const std::filesystem::path& dir, std::string_view prefix, unsigned mode) {
+Result<TempFile> TempFile::Create(const std::filesystem::path& dir, TempKind kind, unsigned mode) {
   const std::filesystem::path base = dir.empty() ? std::filesystem::path(".") : dir;
   std::error_code failure = std::make_error_code(std::errc::file_exists);
   for (int attempt = 0; attempt < kNameAttempts && failure == std::errc::file_exists; ++attempt) {
-    std::filesystem::path path = base / (std::string(prefix) + RandomSuffix());
+    std::filesystem::path path = base / (std::string(TempPrefix(kind)) + RandomSuffix());
     Result<FileDescriptor> file = CreateNewFile(path, mode);
     if (file) return TempFile(std::move(*file), std::move(path));
     failure = file.error().Code();

@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "base/file_descriptor.h"
+#include "base/temp_names.h"
 
 namespace lumvex {
 
@@ -22,9 +23,8 @@ class TempFile {
   // The mode any new file of the user gets: the umask applies.
   static constexpr unsigned kUserFileMode = 0666;
 
-  // Creates "<dir>/<prefix><random suffix>" with `mode` (less the umask).
-  static Result<TempFile> Create(const std::filesystem::path& dir, std::string_view prefix,
-                                 unsigned mode = kPrivateMode);
+  // Creates "<dir>/<prefix of kind><random suffix>" with `mode` (less the umask).
+  static Result<TempFile> Create(const std::filesystem::path& dir, TempKind kind, unsigned mode = kPrivateMode);
   // Creates a file at a name chosen beforehand; fails when it exists.
   static Result<TempFile> CreateAt(const std::filesystem::path& path, unsigned mode = kPrivateMode);
 

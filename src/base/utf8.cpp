@@ -62,10 +62,12 @@ bool IsWhiteSpace(char32_t cp) {
          (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-std::string_view TrimSpace(std::string_view text) {
+bool IsAsciiSpace(char32_t cp) { return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20; }
+
+std::string_view TrimSpace(std::string_view text, bool (*isSpace)(char32_t)) {
   while (!text.empty()) {
     const Rune first = Decode(text);
-    if (!first.valid || !IsWhiteSpace(first.value)) break;
+    if (!first.valid || !isSpace(first.value)) break;
     text.remove_prefix(first.size);
   }
   while (!text.empty()) {
@@ -73,7 +75,7 @@ std::string_view TrimSpace(std::string_view text) {
     std::size_t start = text.size() - 1;
     while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     const Rune last = Decode(text.substr(start));
-    if (!last.valid || last.size != text.size() - start || !IsWhiteSpace(last.value)) break;
+    if (!last.valid || last.size != text.size() - start || !isSpace(last.value)) break;
     text.remove_suffix(last.size);
   }
   return text;

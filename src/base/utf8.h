@@ -27,7 +27,12 @@ std::size_t Length(std::string_view text);
 // U+2029, U+202F, U+205F and U+3000.
 bool IsWhiteSpace(char32_t codePoint);
 
-// `text` without white space (IsWhiteSpace) at either end.
-std::string_view TrimSpace(std::string_view text);
+// Whether a code point is ASCII white space: space, tab, line feed,
+// vertical tab, form feed or carriage return. File formats such as TOML
+// know only these.
+bool IsAsciiSpace(char32_t codePoint);
+
+// `text` without the code points `isSpace` holds for at either end.
+std::string_view TrimSpace(std::string_view text, bool (*isSpace)(char32_t) = IsWhiteSpace);
 
 }  // namespace lumvex::utf8

@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_file.h"
@@ -106,12 +106,10 @@ Result<std::string> readConfirmation(Console& console) {
   while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
   std::size_t end = 0;
   while (end < rest.size() && !isBlank(rest[end])) ++end;
-  std::string word(rest.substr(0, end));
+  const std::string_view word = rest.substr(0, end);
   rest.remove_prefix(end);
   if (!std::all_of(rest.begin(), rest.end(), isBlank)) return Fail("expected newline");
-  std::transform(word.begin(), word.end(), word.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return word;
+  return AsciiLower(word);
 }
 
 // Whether to write the manifest. Piped, the one answer decides: any word
@@ -142,7 +140,7 @@ void printReview(Console& console, const project::Project& p) {
 // given its name only if nothing took that name meanwhile.
 Result<void> writeNewManifest(const project::Manifest& manifest) {
   LUMVEX_TRY_ASSIGN(std::string text, project::EncodeManifest(manifest));
-  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(".", ".lumvex-metadata-"));
+  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(".", TempKind::Metadata));
   LUMVEX_TRY(file.Chmod(kManifestMode));
   LUMVEX_TRY(file.Write(text));
   LUMVEX_TRY(file.Sync());

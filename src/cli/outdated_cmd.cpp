@@ -5,11 +5,11 @@
 
 #include "base/quote.h"
 #include "base/terminal_stream.h"
+#include "base/text_columns.h"
 #include "cli/commands.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
 #include "install/outdated.h"
-#include "install/text_columns.h"
 
 namespace lumvex::cli {
 namespace {
@@ -40,7 +40,7 @@ void printTable(std::ostream& out, const project::Manifest& manifest,
         {Printable(o.package->Name), Printable(o.package->Version), "-> " + Printable(o.newest.VersionNumber + type)});
   }
   out << terminal::Paint(out, terminal::Style::Heading, fmt::format("Outdated ({})", rows.size())) << '\n'
-      << install::FormatColumns(rows);
+      << FormatColumns(rows);
 }
 
 void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {

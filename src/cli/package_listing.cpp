@@ -9,7 +9,7 @@
 
 #include "base/display_width.h"
 #include "base/quote.h"
-#include "install/text_columns.h"
+#include "base/text_columns.h"
 
 namespace lumvex::cli {
 namespace {
@@ -126,7 +126,7 @@ class TreeWriter {
 
 std::string PackageTable(const project::Lock& lock, const ModIDs& modIDs) {
   const std::vector<std::vector<std::string>> rows = tableRows(lock, modIDs, false);
-  return fmt::format("Packages ({})\n", rows.size()) + install::FormatColumns(rows);
+  return fmt::format("Packages ({})\n", rows.size()) + FormatColumns(rows);
 }
 
 std::string FittedPackageTable(const project::Lock& lock, std::size_t columns, const ModIDs& modIDs) {
@@ -139,7 +139,7 @@ std::string FittedPackageTable(const project::Lock& lock, std::size_t columns, c
     // Columns go only once the packages that require one are shortened.
     for (std::size_t kept = kHeader.size(); kept > (shortened ? 0 : kHeader.size() - 1); --kept) {
       for (std::vector<std::string>& row : rows) row.resize(kept);
-      table = install::FormatColumns(rows);
+      table = FormatColumns(rows);
       if (widestLine(table) <= columns) return heading + table;
     }
   }

@@ -3,22 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/quote.h"
 #include "base/utf8.h"
 #include "http/url.h"
 
 namespace lumvex::cli {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::vector<std::string_view> splitPath(std::string_view path) {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
@@ -48,7 +42,7 @@ Result<NormalizedReference> normalizeModrinthReference(std::string_view referenc
   auto url = http::ParseURL(text);
   if (!url) return Fail(Error::Wrap(fmt::format("invalid project URL {}", quote(text)), std::move(url).error()));
   // IPv6 hosts come back in brackets, like a typed one; no web host is one.
-  const std::string host = lower(url->host);
+  const std::string host = AsciiLower(url->host);
   if (host != webHost && host != "www." + std::string(webHost)) {
     return Fail(fmt::format("unsupported project URL host {}", quote(url->host)));
   }

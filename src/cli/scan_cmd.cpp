@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/local_time.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 #include "cli/commands.h"
 #include "downloader/sha512.h"
 #include "project/manifest.h"
@@ -16,9 +17,6 @@
 
 namespace lumvex::cli {
 namespace {
-
-// The names of the temporary files lumvex makes beside the files it installs.
-constexpr std::string_view kTemporaryPrefix = ".lumvex-";
 
 // One log line: local date and time, then the text.
 void logLine(std::ostream& err, const std::string& text) {
@@ -84,7 +82,7 @@ Result<void> scanDir(CommandContext& context, const std::string& directory) {
   std::vector<scannedFile> batch;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    if (name.starts_with(kTemporaryPrefix)) continue;
+    if (IsTemporaryName(name)) continue;
     status.Update(fmt::format("Looking up files: {} of {}", i + 1, names.size()));
     scannedFile file{.name = name, .path = (std::filesystem::path(directory) / name).generic_string()};
     auto digest = downloader::SHA512(file.path);

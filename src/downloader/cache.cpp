@@ -11,13 +11,12 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_file.h"
+#include "base/temp_names.h"
 #include "downloader/sha512.h"
 
 namespace lumvex::downloader {
 namespace {
 
-constexpr std::string_view kDownloadPrefix = ".lumvex-download-";
-constexpr std::string_view kEntryPrefix = ".lumvex-cache-";
 constexpr std::size_t kDigestLength = 128;
 constexpr std::size_t kShardLength = 2;
 constexpr std::size_t kCopyBufferSize = 256 * 1024;
@@ -95,7 +94,7 @@ Result<std::optional<StagedFile>> Cache::Take(const Download& download, std::ost
   if (!source) return std::nullopt;
   const std::filesystem::path dir = DirectoryOf(download.destination);
   LUMVEX_TRY(MakeDirectories(dir));
-  LUMVEX_TRY_ASSIGN(TempFile staged, TempFile::Create(dir, kDownloadPrefix, TempFile::kUserFileMode));
+  LUMVEX_TRY_ASSIGN(TempFile staged, TempFile::Create(dir, TempKind::Download, TempFile::kUserFileMode));
   SHA512Hasher hasher;
   if (auto copied = copyHashing(*source, entry, staged, &hasher); !copied) {
     if (copied.error().reading) return std::nullopt;
@@ -121,7 +120,8 @@ Result<void> Cache::Store(std::string_view sha512, const std::filesystem::path& 
   // A second name for the verified file costs no copy and adds nothing for
   // the run's flush to write. Entries are hashed whenever they are used, so
   // one that changes with the installed file is caught then.
-  const std::filesystem::path linked = entry.parent_path() / (std::string(kEntryPrefix) + RandomSuffix());
+  const std::filesystem::path linked =
+      entry.parent_path() / (std::string(TempPrefix(TempKind::CacheEntry)) + RandomSuffix());
   if (HardLink(file, linked)) {
     auto renamed = Rename(linked, entry);
     if (!renamed) (void)RemoveFile(linked);
@@ -129,7 +129,7 @@ Result<void> Cache::Store(std::string_view sha512, const std::filesystem::path& 
   }
   // Another file system: a copy.
   LUMVEX_TRY_ASSIGN(const FileDescriptor source, OpenRegularFile(file));
-  LUMVEX_TRY_ASSIGN(TempFile copy, TempFile::Create(entry.parent_path(), kEntryPrefix));
+  LUMVEX_TRY_ASSIGN(TempFile copy, TempFile::Create(entry.parent_path(), TempKind::CacheEntry));
   if (auto copied = copyHashing(source, file, copy, nullptr); !copied) return Fail(std::move(copied.error().error));
   return copy.CommitOver(entry);
 }
@@ -150,7 +150,7 @@ Result<std::vector<CacheEntry>> Cache::List() const {
 
 Result<bool> Cache::Verify(const CacheEntry& entry) const {
   LUMVEX_TRY_ASSIGN(const std::string digest, SHA512(entry.path.string()));
-  return digest == entry.sha512;
+  return SameDigest(digest, entry.sha512);
 }
 
 Result<void> Cache::Remove(const CacheEntry& entry) const { return RemoveFile(entry.path); }
@@ -158,7 +158,7 @@ Result<void> Cache::Remove(const CacheEntry& entry) const { return RemoveFile(en
 Result<std::size_t> Cache::RemoveLeftovers(std::int64_t olderThan) const {
   std::size_t removed = 0;
   const auto removeLeftover = [&](const std::filesystem::path& path, const std::string&) -> Result<void> {
-    if (!path.filename().string().starts_with(kEntryPrefix)) return {};
+    if (!path.filename().string().starts_with(TempPrefix(TempKind::CacheEntry))) return {};
     LUMVEX_TRY_ASSIGN(const FileInfo info, InfoOf(path));
     if (info.modified >= olderThan) return {};
     LUMVEX_TRY(RemoveFile(path));

@@ -121,9 +121,9 @@ std::string Progress::Line(std::optional<std::size_t> columns) {
   return columns ? parts.fitted(*columns) : parts.render(name_, kBarWidth, true, true);
 }
 
-ProgressBoard::ProgressBoard(std::ostream& out, Progress::NowFunction now)
+ProgressBoard::ProgressBoard(std::ostream& out, Progress::NowFunction now, Redraws redraws)
     : out_(out), now_(std::move(now)), onTerminal_(terminal::WritesToTerminal(out)) {
-  if (onTerminal_) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+  if (onTerminal_ && redraws == Redraws::Periodic) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
 Progress& ProgressBoard::Begin(std::size_t position, std::int64_t total, std::string name) {
@@ -153,6 +153,12 @@ void ProgressBoard::Over(std::size_t position, bool failed) {
   finished.over = true;
   finished.failed = failed;
   writeFinishedLocked();
+}
+
+void ProgressBoard::Redraw() {
+  if (!onTerminal_) return;
+  std::lock_guard lock(mu_);
+  drawLocked(std::nullopt, true);
 }
 
 void ProgressBoard::run(std::stop_token stop) {

@@ -58,7 +58,12 @@ class Progress {
 // positions, so the output is the same whatever order they end in.
 class ProgressBoard {
  public:
-  explicit ProgressBoard(std::ostream& out, Progress::NowFunction now = Progress::Clock::now);
+  // On a terminal: redrawn every 100 ms by a thread of the board's own, or
+  // only when Redraw() is called (tests, which then need no waiting).
+  enum class Redraws { Periodic, OnCall };
+
+  explicit ProgressBoard(std::ostream& out, Progress::NowFunction now = Progress::Clock::now,
+                         Redraws redraws = Redraws::Periodic);
   ProgressBoard(const ProgressBoard&) = delete;
   ProgressBoard& operator=(const ProgressBoard&) = delete;
 
@@ -73,6 +78,8 @@ class ProgressBoard {
   // a terminal, no line of a later position is written after one that
   // failed, as a run that stopped there would not have written it.
   void Over(std::size_t position, bool failed);
+  // On a terminal: draws the running lines now, as a periodic redraw does.
+  void Redraw();
   // Whether drawing failed: the output is closed (a pipe whose reader went
   // away) or full.
   bool OutputFailed() const { return outputFailed_.load(); }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/files.h"
 
 namespace lumvex::downloader {
@@ -12,8 +13,6 @@ namespace {
 
 // Large enough that the read calls cost little next to the hashing.
 constexpr std::size_t kReadBufferSize = 128 * 1024;
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -64,10 +63,6 @@ Result<FileDigests> SHA1AndSHA512(const std::string& path) {
 Result<bool> MatchesSHA512(const std::string& path, std::string_view expected) {
   LUMVEX_TRY_ASSIGN(const std::string digest, SHA512(path));
   return !expected.empty() && SameDigest(digest, expected);
-}
-
-bool SameDigest(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 }  // namespace lumvex::downloader

@@ -60,7 +60,4 @@ Result<FileDigests> SHA1AndSHA512(const std::string& path);
 // so callers can tell a missing file from other failures.
 Result<bool> MatchesSHA512(const std::string& path, std::string_view expected);
 
-// Compares two hexadecimal digests ignoring letter case.
-bool SameDigest(std::string_view a, std::string_view b);
-
 }  // namespace lumvex::downloader

@@ -14,8 +14,10 @@
 #include <span>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 #include "downloader/cache.h"
 #include "downloader/progress.h"
 #include "downloader/sha512.h"
@@ -24,7 +26,6 @@ namespace lumvex::downloader {
 
 namespace {
 
-constexpr std::string_view kTempPrefix = ".lumvex-download-";
 // A transfer that breaks off is tried this many times in all.
 constexpr int kDownloadAttempts = 3;
 // Written bytes are hashed in steps of this size while a download runs, and
@@ -54,7 +55,7 @@ class StagingReceiver final : public http::Receiver {
   Result<bool> Begin(const http::Response& response) override {
     if (!response.Succeeded()) return false;
     LUMVEX_TRY(MakeDirectories(dir_));
-    LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, kTempPrefix, TempFile::kUserFileMode));
+    LUMVEX_TRY_ASSIGN(file_, TempFile::Create(dir_, TempKind::Download, TempFile::kUserFileMode));
     progress_ = &board_.Begin(position_, response.contentLength, Printable(fileName_));
     return true;
   }
@@ -299,24 +300,10 @@ class Staging {
 
 }  // namespace
 
-Result<void> StagedFile::Commit() {
-  if (file_.Path().empty()) return {};
-  return file_.CommitOver(Path);
-}
-
 Result<std::vector<StagedFile>> StageAll(std::stop_token stop, http::Transport& transport,
                                          const std::vector<Download>& downloads, std::ostream& out,
                                          const Cache* cache) {
   return Staging(transport, downloads, out, cache).Run(stop);
-}
-
-Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,
-                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
-                         std::int64_t sizeLimit) {
-  const std::vector<Download> one{
-      {.url = url, .destination = destination, .expectedSHA512 = std::string(expectedSHA512), .sizeLimit = sizeLimit}};
-  LUMVEX_TRY_ASSIGN(std::vector<StagedFile> files, StageAll(std::move(stop), transport, one, out));
-  return std::move(files.front());
 }
 
 }  // namespace lumvex::downloader

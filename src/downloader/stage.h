@@ -18,17 +18,14 @@ namespace lumvex::downloader {
 class Cache;
 
 // A downloaded file whose digest was verified, held in a temporary file next
-// to its destination until Commit() moves it there or Discard() removes it.
-// An empty StagedFile (default-made, moved from, committed or discarded)
-// does nothing on either.
+// to its destination until the caller takes the file to commit it or
+// Discard() removes it. An empty StagedFile (default-made, moved from, taken
+// or discarded) does nothing on Discard().
 class StagedFile {
  public:
   StagedFile() = default;
   StagedFile(std::string destination, TempFile file) : Path(std::move(destination)), file_(std::move(file)) {}
 
-  // Renames the temporary file over Path. On failure the temporary file
-  // stays, so Discard() can still remove it.
-  Result<void> Commit();
   // Removes the temporary file, ignoring errors.
   void Discard() { file_.Discard(); }
   // Hands the temporary file to the caller, who then commits or discards it.
@@ -83,10 +80,5 @@ struct Download {
 Result<std::vector<StagedFile>> StageAll(std::stop_token stop, http::Transport& transport,
                                          const std::vector<Download>& downloads, std::ostream& out,
                                          const Cache* cache = nullptr);
-
-// StageAll() of one file.
-Result<StagedFile> Stage(std::stop_token stop, http::Transport& transport, const std::string& url,
-                         const std::string& destination, std::string_view expectedSHA512, std::ostream& out,
-                         std::int64_t sizeLimit = kNoSizeLimit);
 
 }  // namespace lumvex::downloader

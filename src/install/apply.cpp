@@ -75,7 +75,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
 std::string addressOf(const packagePlan& plan, const project::InstallRecord& previous) {
   if (!plan.File.URL.empty()) return plan.File.URL;
   const project::InstalledFile* known = previous.FindPath(plan.Path);
-  if (known == nullptr || !AsciiEqualFold(known->SHA512, plan.File.Hashes.Sha512)) return {};
+  if (known == nullptr || !SameDigest(known->SHA512, plan.File.Hashes.Sha512)) return {};
   return known->URL;
 }
 

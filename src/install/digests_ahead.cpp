@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/ascii.h"
 #include "downloader/sha512.h"
 #include "project/paths.h"
 
@@ -61,7 +62,7 @@ Result<bool> digestsAhead::Matches(const std::string& path, std::string_view exp
   }
   const Result<std::string>& digest = *found->second.digest;
   if (!digest) return Fail(digest.error());
-  return !expected.empty() && downloader::SameDigest(*digest, expected);
+  return !expected.empty() && SameDigest(*digest, expected);
 }
 
 bool inInstallDirectory(const project::Manifest& manifest, const std::string& path) {

@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/run_lock.h"
+#include "base/temp_names.h"
 #include "install/installed_file.h"
 #include "install/jar_checks.h"
 #include "install/journal.h"
@@ -20,8 +21,6 @@
 
 namespace lumvex::install {
 namespace {
-
-constexpr std::string_view kTemporaryPrefix = ".lumvex-";
 
 std::string describe(const project::Package& package) {
   return fmt::format("{} {}", Printable(package.Name), Printable(package.Version));
@@ -155,7 +154,7 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
-      if (!name.starts_with(kBackupPrefix) || unfinished) continue;
+      if (!name.starts_with(TempPrefix(TempKind::Backup)) || unfinished) continue;
       const std::string path = (std::filesystem::path(dir) / name).lexically_normal().generic_string();
       findings.push_back({.kind = "backup",
                           .path = path,
@@ -178,7 +177,7 @@ void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) 
     if (!names) continue;
     for (const std::string& name : *names) {
       const std::string path = project::CleanPath((std::filesystem::path(dir) / name).generic_string());
-      if (name.starts_with(kTemporaryPrefix) || accounted.contains(path)) continue;
+      if (IsTemporaryName(name) || accounted.contains(path)) continue;
       findings.push_back({.problem = false,
                           .kind = "untracked",
                           .path = path,

@@ -158,7 +158,7 @@ bool keepLockedFile(const keptVersions& kept, packagePlan& plan) {
   if (locked == kept.end() || locked->second.versionID != plan.Project.Version.ID) return false;
   const auto& files = plan.Project.Version.Files;
   const auto file = std::ranges::find_if(files, [&](const modrinth::VersionFiles& published) {
-    return !published.Hashes.Sha512.empty() && AsciiEqualFold(published.Hashes.Sha512, locked->second.sha512);
+    return !published.Hashes.Sha512.empty() && SameDigest(published.Hashes.Sha512, locked->second.sha512);
   });
   if (file == files.end()) return false;
   plan.File = *file;

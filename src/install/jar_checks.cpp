@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 #include "install/plan_table.h"
 #include "jarmeta/read_jar.h"
 #include "jarmeta/version_range.h"
@@ -19,8 +20,6 @@ namespace {
 
 using jarmeta::DeclaredMod;
 using jarmeta::MetadataFormat;
-
-constexpr std::string_view kTemporaryPrefix = ".lumvex-";
 
 // What the game, Java and the loaders provide, and Fabric API with the
 // modules it bundles (all named "fabric-..."), which every Fabric pack
@@ -228,7 +227,7 @@ class checker {
 };
 
 bool hasJarName(std::string_view name) {
-  return name.size() > 4 && AsciiEqualFold(name.substr(name.size() - 4), ".jar") && !name.starts_with(kTemporaryPrefix);
+  return name.size() > 4 && AsciiEqualFold(name.substr(name.size() - 4), ".jar") && !IsTemporaryName(name);
 }
 
 std::vector<std::string> checkedDirectories(const project::Manifest& manifest) {

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 #include "downloader/sha512.h"
 #include "install/transaction.h"
 #include "project/install_record.h"
@@ -20,8 +21,6 @@ namespace {
 
 using Kind = JournalStep::Kind;
 
-constexpr std::string_view kDownloadPrefix = ".lumvex-download-";
-constexpr std::string_view kMetadataPrefix = ".lumvex-metadata-";
 constexpr std::string_view kLockFile = "lumvex.lock";
 constexpr std::string_view kRecordFile = ".lumvex/installed.toml";
 constexpr std::array<std::string_view, 4> kProjectFiles = {"lumvex.toml", kLockFile, kRecordFile, ".lumvex/.gitignore"};
@@ -68,11 +67,12 @@ Result<JournalStep> checkStep(const JournalStep& step, std::string_view origin) 
   if (step.kind == Kind::Remove) {
     if (!step.staged.empty()) return Fail(refusal(origin, "removal of", step.target, "it names new content"));
   } else {
-    const std::string_view prefix = step.kind == Kind::Write ? kMetadataPrefix : kDownloadPrefix;
+    const std::string_view prefix = TempPrefix(step.kind == Kind::Write ? TempKind::Metadata : TempKind::Download);
     LUMVEX_TRY_ASSIGN(checked.staged, besideTarget(step.staged, checked.target, prefix, "staged file", origin));
   }
   if (!step.backup.empty()) {
-    LUMVEX_TRY_ASSIGN(checked.backup, besideTarget(step.backup, checked.target, kBackupPrefix, "backup", origin));
+    LUMVEX_TRY_ASSIGN(checked.backup,
+                      besideTarget(step.backup, checked.target, TempPrefix(TempKind::Backup), "backup", origin));
   }
   return checked;
 }

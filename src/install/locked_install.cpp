@@ -58,7 +58,7 @@ Result<std::vector<packagePlan>> plansOf(const project::Lock& lock) {
 // it recorded this very file.
 std::string recordedAddress(const project::InstallRecord& record, const packagePlan& plan) {
   const project::InstalledFile* file = record.FindPath(plan.Path);
-  if (file == nullptr || !AsciiEqualFold(file->SHA512, plan.File.Hashes.Sha512)) return {};
+  if (file == nullptr || !SameDigest(file->SHA512, plan.File.Hashes.Sha512)) return {};
   return file->URL;
 }
 
@@ -84,7 +84,7 @@ Result<void> findDownloads(Environment& env, const project::InstallRecord& recor
                               plan.Project.Version.ID));
     }
     const auto file = std::ranges::find_if(version->Files, [&](const modrinth::VersionFiles& published) {
-      return !published.Hashes.Sha512.empty() && published.Hashes.Sha512 == plan.File.Hashes.Sha512;
+      return !published.Hashes.Sha512.empty() && SameDigest(published.Hashes.Sha512, plan.File.Hashes.Sha512);
     });
     if (file == version->Files.end()) {
       return Fail(fmt::format("version {} of {} has no file with the SHA-512 that lumvex.lock records for {}",

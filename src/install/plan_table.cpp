@@ -7,8 +7,8 @@
 
 #include "base/quote.h"
 #include "base/terminal_stream.h"
+#include "base/text_columns.h"
 #include "install/foreign_files.h"
-#include "install/text_columns.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::install {

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 #include "install/foreign_files.h"
 #include "install/journal.h"
 #include "install/journal_check.h"
@@ -20,9 +21,6 @@ namespace lumvex::install {
 namespace {
 
 using Kind = JournalStep::Kind;
-
-// Temporary files no run needs once it has ended.
-constexpr std::array<std::string_view, 2> kLeftoverPrefixes = {".lumvex-download-", ".lumvex-metadata-"};
 
 bool exists(const std::string& path) {
   const auto kind = Inspect(path);
@@ -110,8 +108,7 @@ std::vector<std::string> FindLeftoverFiles() {
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
-      const auto isLeftover = [&](std::string_view prefix) { return name.starts_with(prefix); };
-      if (std::ranges::any_of(kLeftoverPrefixes, isLeftover)) {
+      if (IsLeftover(name)) {
         leftovers.push_back((std::filesystem::path(dir) / name).lexically_normal().generic_string());
       }
     }

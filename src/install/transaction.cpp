@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 #include "install/foreign_files.h"
 
 namespace lumvex::install {
@@ -13,7 +14,6 @@ namespace {
 
 using Kind = JournalStep::Kind;
 
-constexpr std::string_view kMetadataPrefix = ".lumvex-metadata-";
 constexpr unsigned kProjectFileMode = 0644;
 
 // Files move in first, then others move out, then the manifest and the lock
@@ -35,7 +35,7 @@ int order(Kind kind) {
 // A fresh name in the directory of `path` that nothing has.
 Result<std::filesystem::path> freeBackupName(const std::filesystem::path& path) {
   for (;;) {
-    std::filesystem::path name = DirectoryOf(path) / (std::string(kBackupPrefix) + RandomSuffix());
+    std::filesystem::path name = DirectoryOf(path) / (std::string(TempPrefix(TempKind::Backup)) + RandomSuffix());
     LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(name));
     if (kind == EntryKind::Missing) return name;
   }
@@ -114,7 +114,7 @@ Result<void> Transaction::Write(const std::filesystem::path& path, std::string_v
             .name = std::move(name),
             .shown = std::move(shown),
             .mode = mode};
-  LUMVEX_TRY_ASSIGN(step.staged, fill(TempFile::Create(DirectoryOf(step.target), kMetadataPrefix), text, mode));
+  LUMVEX_TRY_ASSIGN(step.staged, fill(TempFile::Create(DirectoryOf(step.target), TempKind::Metadata), text, mode));
   steps_.push_back(std::move(step));
   return {};
 }
@@ -144,7 +144,7 @@ Result<void> Transaction::writeJournal() {
     journal.steps.push_back({step.kind, step.target.string(), step.staged.Path().string(), step.backup.string()});
   }
   LUMVEX_TRY_ASSIGN(TempFile file,
-                    fill(TempFile::Create(DirectoryOf(journalPath), kMetadataPrefix), EncodeJournal(journal)));
+                    fill(TempFile::Create(DirectoryOf(journalPath), TempKind::Metadata), EncodeJournal(journal)));
   LUMVEX_TRY(file.CommitOver(journalPath));
   journaled_ = true;
   return {};

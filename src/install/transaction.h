@@ -15,9 +15,6 @@
 
 namespace lumvex::install {
 
-// The name a file moved aside by a run starts with.
-inline constexpr std::string_view kBackupPrefix = ".lumvex-backup-";
-
 // Every change one run makes to a project directory, done together or not
 // at all. The new content is prepared first, each file beside its target:
 // verified downloads and the project files. Commit() then records the plan

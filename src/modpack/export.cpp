@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_file.h"
@@ -65,7 +66,7 @@ Result<PackFile> indexFileOf(const project::Package& package,
   LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
   auto digests = downloader::SHA1AndSHA512(package.Path);
   if (!digests) return Fail(Error::Wrap(fmt::format("export {}", quote(package.Path)), std::move(digests).error()));
-  if (!downloader::SameDigest(digests->sha512, package.SHA512)) {
+  if (!SameDigest(digests->sha512, package.SHA512)) {
     return Fail(fmt::format("{} has changed since it was installed; run lumvex install first", quote(package.Path)));
   }
   const auto version = versions.find(package.VersionID);
@@ -74,7 +75,7 @@ Result<PackFile> indexFileOf(const project::Package& package,
                             quote(package.Name), package.VersionID));
   }
   const auto published = std::ranges::find_if(version->second.Files, [&](const modrinth::VersionFiles& file) {
-    return downloader::SameDigest(file.Hashes.Sha512, package.SHA512);
+    return SameDigest(file.Hashes.Sha512, package.SHA512);
   });
   if (published == version->second.Files.end()) {
     return Fail(fmt::format("version {} of {} has no file with the SHA-512 that lumvex.lock records for {}",
@@ -139,7 +140,7 @@ Result<void> checkOutput(const std::string& output, const project::Lock& lock) {
 }
 
 Result<void> writePack(const std::string& output, const PackIndex& index, const std::set<std::string>& overrides) {
-  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(DirectoryOf(output), ".lumvex-metadata-", TempFile::kUserFileMode));
+  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(DirectoryOf(output), TempKind::Metadata, TempFile::kUserFileMode));
   ZipWriter zip(file);
   LUMVEX_TRY(zip.Add(kIndexName, EncodeIndex(index)));
   for (const std::string& path : overrides) LUMVEX_TRY(zip.AddFile(std::string(kOverridesFolder) + path, path));

@@ -27,8 +27,6 @@
 namespace lumvex::modpack {
 namespace {
 
-constexpr std::string_view kDownloadPrefix = ".lumvex-download-";
-
 Result<project::Project> projectOf(const PackIndex& index, std::string_view side) {
   project::Project project{.Name = index.name, .Platform = "vanilla", .Side = std::string(side)};
   std::optional<std::string> loader;
@@ -367,7 +365,7 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
         const std::filesystem::path target(file.path);
         LUMVEX_TRY(transaction.PrepareDirectory(target.parent_path()));
         LUMVEX_TRY_ASSIGN(TempFile staged,
-                          TempFile::Create(DirectoryOf(target), kDownloadPrefix, TempFile::kUserFileMode));
+                          TempFile::Create(DirectoryOf(target), TempKind::Download, TempFile::kUserFileMode));
         downloader::SHA512Hasher hasher;
         LUMVEX_TRY(reader.Read(file.size, [&](std::string_view bytes) -> Result<void> {
           hasher.Update(bytes);

@@ -9,7 +9,6 @@
 
 #include "base/quote.h"
 #include "base/utf8.h"
-#include "project/text_trim.h"
 
 namespace lumvex::project {
 namespace {
@@ -96,7 +95,7 @@ Result<std::string> Dependency::MarshalTOML() const {
 }
 
 Result<void> Dependency::UnmarshalTOML(std::string_view text) {
-  const std::string_view trimmed = TrimSpace(text);
+  const std::string_view trimmed = utf8::TrimSpace(text, utf8::IsAsciiSpace);
   if (trimmed.starts_with('"')) {
     auto version = Unquote(trimmed);
     if (!version) return Fail(Error::Wrap("invalid dependency value " + quote(trimmed), std::move(version).error()));

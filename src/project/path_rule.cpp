@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
+#include "base/temp_names.h"
 
 namespace lumvex::project {
 namespace {
@@ -120,7 +121,7 @@ Result<std::string> CheckProjectPath(std::string_view path, std::string_view ori
 bool IsTemporaryFileName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return AsciiLower(name).starts_with(".lumvex-");
+  return IsTemporaryName(AsciiLower(name));
 }
 
 Result<std::string> CheckTargetPath(std::string_view path, std::string_view origin) {

@@ -6,7 +6,6 @@
 
 #include "base/quote.h"
 #include "base/utf8.h"
-#include "project/text_trim.h"
 
 namespace lumvex::project {
 
@@ -122,7 +121,7 @@ std::string tomlString(std::string_view text) {
 // A verbatim value must stand on its own after "key = ": one value, nothing
 // that would add keys or sections to the file.
 Result<std::string_view> checkedVerbatim(std::string_view key, std::string_view text) {
-  const std::string_view trimmed = TrimSpace(text);
+  const std::string_view trimmed = utf8::TrimSpace(text, utf8::IsAsciiSpace);
   const auto invalid = [&](std::string_view reason) {
     return Fail(fmt::format("encode {}: {} is not a single TOML value: {}", quote(key), quote(trimmed), reason));
   };

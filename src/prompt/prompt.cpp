@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "base/ascii.h"
 #include "base/quote.h"
 #include "base/utf8.h"
 
@@ -91,9 +91,8 @@ Result<bool> YesNo(Console& console, std::string_view label, bool defaultYes, En
     return defaultYes;
   }
   for (;;) {
-    LUMVEX_TRY_ASSIGN(std::string answer, String(console, full));
-    std::transform(answer.begin(), answer.end(), answer.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    LUMVEX_TRY_ASSIGN(const std::string typed, String(console, full));
+    const std::string answer = AsciiLower(typed);
     if (answer.empty()) return defaultYes && !(atEnd == EndOfInput::Declines && console.InputEnded());
     if (answer == "y" || answer == "yes") return true;
     if (answer == "n" || answer == "no") return false;

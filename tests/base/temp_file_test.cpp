@@ -18,7 +18,7 @@ using testing::TempDir;
 TEST(TempFile, RemovedUnlessRenamed) {
   TempDir dir;
   {
-    auto file = TempFile::Create(dir.Path(), ".lumvex-metadata-");
+    auto file = TempFile::Create(dir.Path(), TempKind::Metadata);
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->Path().parent_path(), dir.Path());
     EXPECT_EQ(file->Path().filename().string().rfind(".lumvex-metadata-", 0), 0u);
@@ -30,7 +30,7 @@ TEST(TempFile, RemovedUnlessRenamed) {
 TEST(TempFile, CommitOverReplacesTarget) {
   TempDir dir;
   testing::WriteFile(dir.Path() / "target", "old");
-  auto file = TempFile::Create(dir.Path(), ".lumvex-metadata-");
+  auto file = TempFile::Create(dir.Path(), TempKind::Metadata);
   ASSERT_TRUE(file.has_value());
   ASSERT_TRUE(file->Write("new content").has_value());
   ASSERT_TRUE(file->Chmod(0644).has_value());
@@ -48,7 +48,7 @@ TEST(TempFile, CommitOverReplacesTarget) {
 TEST(TempFile, CommitAsNewNeverReplaces) {
   TempDir dir;
   testing::WriteFile(dir.Path() / "taken", "the user's");
-  auto file = TempFile::Create(dir.Path(), ".lumvex-metadata-");
+  auto file = TempFile::Create(dir.Path(), TempKind::Metadata);
   ASSERT_TRUE(file.has_value());
   ASSERT_TRUE(file->Write("new").has_value());
   const auto refused = file->CommitAsNew(dir.Path() / "taken");
@@ -67,8 +67,8 @@ TEST(TempFile, CommitAsNewNeverReplaces) {
 TEST(TempFile, ModeFollowsTheUmask) {
   TempDir dir;
   const mode_t previous = ::umask(027);
-  auto userFile = TempFile::Create(dir.Path(), ".u-", TempFile::kUserFileMode);
-  auto privateFile = TempFile::Create(dir.Path(), ".p-");
+  auto userFile = TempFile::Create(dir.Path(), TempKind::Metadata, TempFile::kUserFileMode);
+  auto privateFile = TempFile::Create(dir.Path(), TempKind::Metadata);
   ::umask(previous);
   ASSERT_TRUE(userFile.has_value() && privateFile.has_value());
   struct stat st {};
@@ -81,7 +81,7 @@ TEST(TempFile, ModeFollowsTheUmask) {
 
 TEST(TempFile, CreateInMissingDirectoryFails) {
   TempDir dir;
-  auto file = TempFile::Create(dir.Path() / "missing", ".x-");
+  auto file = TempFile::Create(dir.Path() / "missing", TempKind::Metadata);
   ASSERT_FALSE(file.has_value());
   EXPECT_TRUE(file.error().IsNotExist());
 }

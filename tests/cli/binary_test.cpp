@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/manifest_text.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::cli {
@@ -31,15 +32,13 @@ TEST(Binary, ExitCodes) {
   EXPECT_TRUE(version.out.starts_with("Version: " + testing::ReadFile(LUMVEX_VERSION_FILE))) << version.out;
   EXPECT_EQ(version.exitCode, 0);
 
-  testing::WriteFile(dir.Path() / "lumvex.toml",
-                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n");
+  testing::WriteFile(dir.Path() / "lumvex.toml", testing::ManifestText({.name = "P"}));
   const auto healthy = RunLumvex({"doctor"}, dir.Path());
   EXPECT_EQ(healthy.out, "Healthy: 0 packages checked.\n");
   EXPECT_EQ(healthy.exitCode, 0);
 
   testing::WriteFile(dir.Path() / "lumvex.toml",
-                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
-                     "[dependencies]\nsodium = { project_id = 'AANobbMI', version = '*' }\n");
+                     testing::ManifestText({.name = "P"}, "sodium = { project_id = 'AANobbMI', version = '*' }\n"));
   const auto finding = RunLumvex({"doctor"}, dir.Path());
   EXPECT_EQ(finding.out,
             "not-locked: lumvex.toml names sodium, which lumvex.lock does not hold (run lumvex sync)\n"
@@ -58,7 +57,7 @@ TEST(Binary, AProjectFileNestedTooDeepIsOneErrorLine) {
   std::string header = "[";
   for (int i = 0; i < 40000; ++i) header += "a.";
   header += "a]\n";
-  const std::string manifest = "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n";
+  const std::string manifest = testing::ManifestText({.name = "P"});
   for (const std::string file : {"lumvex.toml", "lumvex.lock"}) {
     TempDir dir;
     testing::WriteFile(dir.Path() / "lumvex.toml", manifest + (file == "lumvex.toml" ? header : ""));
@@ -80,8 +79,7 @@ TEST(Binary, AProjectFileNestedTooDeepIsOneErrorLine) {
 TEST(Binary, ALockPackageWithoutADigestIsOneErrorLine) {
   TempDir dir;
   testing::WriteFile(dir.Path() / "lumvex.toml",
-                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
-                     "[dependencies]\nsodium = { project_id = 'AANobbMI', version = '*' }\n");
+                     testing::ManifestText({.name = "P"}, "sodium = { project_id = 'AANobbMI', version = '*' }\n"));
   testing::WriteFile(dir.Path() / "lumvex.lock",
                      "version = 1\n\n[[package]]\nname = 'Sodium'\nsource = 'modrinth'\nproject_id = 'AANobbMI'\n"
                      "version = '0.6.0'\ntype = 'mod'\npath = 'mods/sodium.jar'\nsize = 8\nsha512 = ''\n"

@@ -5,7 +5,7 @@
 
 #include "cli_fixture.h"
 #include "downloader/cache.h"
-#include "downloader/sha512.h"
+#include "support/digest.h"
 #include "support/shown_path.h"
 
 namespace lumvex::testing {
@@ -23,9 +23,7 @@ class CacheCommand : public ::testing::Test {
       const std::string bytes(kEntryBytes, content);
       const std::string verified = std::string("verified-") + content;
       WriteFile(verified, bytes);
-      downloader::SHA512Hasher hasher;
-      hasher.Update(bytes);
-      const std::string digest = hasher.HexDigest();
+      const std::string digest = HexSHA512(bytes);
       EXPECT_TRUE(cache_.Store(digest, verified).has_value());
       std::filesystem::last_write_time(cache_.EntryPath(digest), now - std::chrono::hours(24 * days));
       digests_.push_back(digest);

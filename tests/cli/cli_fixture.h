@@ -16,20 +16,13 @@
 #include "cli/command.h"
 #include "modrinth/client.h"
 #include "support/fake_modrinth.h"
+#include "support/manifest_text.h"
 #include "support/run_in_process.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::testing {
 
-inline const std::string kManifest =
-    "version = 1\n"
-    "\n"
-    "[project]\n"
-    "name = 'Pack'\n"
-    "minecraft = '1.21.1'\n"
-    "platform = 'fabric'\n"
-    "platform_version = '0.16.9'\n"
-    "side = 'client'\n";
+inline const std::string kManifest = ManifestText({.platformVersion = "0.16.9", .side = "client"});
 
 inline cli::RunOptions OptionsFor(const FakeModrinth& modrinth) {
   return {.api = {.baseURL = modrinth.BaseURL(), .contactEmail = "dev@example.com", .memo = true, .pace = true},

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/manifest_text.h"
 #include "support/run_in_process.h"
 #include "support/temp_dir.h"
 
@@ -61,9 +62,8 @@ TEST(Completion, BashCompletesFlagValuesAndManifestEntries) {
 TEST(Completion, HiddenCommandListsManifestEntries) {
   testing::ProjectDir dir;
   EXPECT_EQ(testing::RunInProcess({"__manifest-entries"}).out, "");
-  testing::WriteFile("lumvex.toml",
-                     "version = 1\n[project]\nname = \"p\"\nminecraft = \"1.21.1\"\nplatform = \"fabric\"\n"
-                     "side = \"client\"\n[dependencies]\nsodium = \"*\"\n\"fabric-api\" = \"*\"\n");
+  testing::WriteFile("lumvex.toml", testing::ManifestText({.name = "p", .side = "client"},
+                                                          "sodium = \"*\"\n\"fabric-api\" = \"*\"\n"));
   const auto result = testing::RunInProcess({"__manifest-entries"});
   EXPECT_EQ(result.out, "fabric-api\nsodium\n");
   EXPECT_EQ(result.exitCode, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/binary_runner.h"
+#include "support/manifest_text.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::cli {
@@ -21,9 +22,7 @@ using testing::RunLumvex;
 using testing::TempDir;
 using testing::WriteFile;
 
-const std::string kManifest =
-    "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\nplatform_version = "
-    "'0.16.9'\nside = 'client'\n";
+const std::string kManifest = testing::ManifestText({.name = "P", .platformVersion = "0.16.9", .side = "client"});
 
 // Sets an environment variable for the child processes a test starts.
 class ScopedVariable {

@@ -10,6 +10,7 @@
 #include "cli_fixture.h"
 #include "support/binary_runner.h"
 #include "support/jar_builder.h"
+#include "support/manifest_text.h"
 
 namespace lumvex::testing {
 namespace {
@@ -17,9 +18,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::Not;
 
-constexpr std::string_view kFabricManifest =
-    "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.20.1'\nplatform = 'fabric'\n"
-    "platform_version = '0.15.11'\nside = 'client'\n";
+const std::string kFabricManifest =
+    ManifestText({.name = "P", .minecraft = "1.20.1", .platformVersion = "0.15.11", .side = "client"});
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -30,7 +30,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 class JarChecksBinary : public ::testing::Test {
  protected:
-  JarChecksBinary() { WriteFile(dir_.Path() / "lumvex.toml", std::string(kFabricManifest)); }
+  JarChecksBinary() { WriteFile(dir_.Path() / "lumvex.toml", kFabricManifest); }
 
   // A project "<slug>" on the service whose one version's file holds `jar`.
   void publish(const std::string& slug, const std::string& jar, const std::string& loader = "fabric",
@@ -92,7 +92,7 @@ TEST_F(JarChecksBinary, ProblemsStopAddAndInstallAndDoctorReportsThem) {
     std::filesystem::remove_all(path("mods"));
     std::filesystem::remove_all(path(".lumvex"));
     std::filesystem::remove(path("lumvex.lock"));
-    WriteFile(path("lumvex.toml"), std::string(kFabricManifest));
+    WriteFile(path("lumvex.toml"), kFabricManifest);
     std::filesystem::create_directories(path("mods"));
     for (const auto& [name, bytes] : c.inPlace) WriteFile(path("mods/" + name), bytes);
     // Each case publishes a project of its own whose file is "added.jar".
@@ -189,8 +189,7 @@ TEST_F(JarChecksBinary, WarningsFollowTheProgressLines) {
 
 TEST_F(JarChecksBinary, APluginAboveTheServersApiVersionIsAWarning) {
   WriteFile(path("lumvex.toml"),
-            "version = 1\n\n[project]\nname = 'S'\nminecraft = '1.20.4'\nplatform = 'paper'\n"
-            "side = 'server'\n");
+            ManifestText({.name = "S", .minecraft = "1.20.4", .platform = "paper", .side = "server"}));
   publish("shop", PluginJar("name: Shop\nversion: 2.0\napi-version: 1.21\n"), "paper", "1.20.4");
   const auto result = run({"add", "shop", "-y"});
   EXPECT_EQ(result.exitCode, 0) << result.out;

@@ -7,19 +7,13 @@
 #include <algorithm>
 
 #include "cli_fixture.h"
-#include "downloader/sha512.h"
+#include "support/digest.h"
 #include "support/fresh_cache.h"
 
 namespace lumvex::testing {
 namespace {
 
 const std::string kProceed = "Proceed? [Y/n] ";
-
-std::string sha512(const std::string& bytes) {
-  downloader::SHA512Hasher hasher;
-  hasher.Update(bytes);
-  return hasher.HexDigest();
-}
 
 }  // namespace
 
@@ -200,8 +194,8 @@ void DeclinedPlanAndFailedDownloadChangeNothing(CommandRunner& runner) {
   EXPECT_EQ(StableProgress(failed.out),
             plan + ProgressLine(FileName(kClothConfigLatest), "0.57") + ProgressLine(FileName(kFabricAPI), "0.25") +
                 ProgressLine(FileName(kSkyHUD), "0.00") + "Unexpected error: SHA-512 mismatch for " +
-                FileName(kSkyHUD) + ": expected " + files.at(kSkyHUD.versionID).sha512 + ", got " + sha512(corrupted) +
-                "\n");
+                FileName(kSkyHUD) + ": expected " + files.at(kSkyHUD.versionID).sha512 + ", got " +
+                HexSHA512(corrupted) + "\n");
   EXPECT_EQ(failed.err, "");
   EXPECT_EQ(failed.exitCode, 2);
   EXPECT_EQ(Snapshot(dir.Path()), before);

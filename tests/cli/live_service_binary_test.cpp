@@ -17,6 +17,7 @@
 #include "project/lock.h"
 #include "project/manifest.h"
 #include "support/binary_runner.h"
+#include "support/manifest_text.h"
 #include "support/stalled_listener.h"
 
 namespace lumvex::testing {
@@ -26,14 +27,7 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
 const std::string kPaperManifest =
-    "version = 1\n"
-    "\n"
-    "[project]\n"
-    "name = 'Server'\n"
-    "minecraft = '1.21.1'\n"
-    "platform = 'paper'\n"
-    "platform_version = '1.21.1-133'\n"
-    "side = 'server'\n";
+    ManifestText({.name = "Server", .platform = "paper", .platformVersion = "1.21.1-133", .side = "server"});
 
 class LiveServiceBinary : public ::testing::Test {
  protected:
@@ -80,8 +74,7 @@ class LiveServiceBinary : public ::testing::Test {
 // A download that breaks off is tried again from the start: two cuts are
 // survived; a third ends the run with the last error and changes nothing.
 TEST_F(LiveServiceBinary, ADownloadCutTwiceCompletesAndCutThreeTimesFails) {
-  WriteFile("lumvex.toml",
-            "version = 1\n\n[project]\nname = 'Pack'\nminecraft = '1.21.1'\nplatform = 'fabric'\nside = 'client'\n");
+  WriteFile("lumvex.toml", ManifestText({.side = "client"}));
   // Files of different bytes: one content is one file to the download cache.
   const auto bytesOf = [](const std::string& id) { return std::string(64 * 1024, id.back()); };
   const std::string bytes = bytesOf("two");
@@ -234,8 +227,7 @@ TEST_F(LiveServiceBinary, APluginTypedModInstallsIntoPluginsThroughRateLimitsAnd
 // On a mod loader the same project is a mod.
 TEST_F(LiveServiceBinary, APluginThatShipsAModIsAModOnAModLoader) {
   addLuckPerms();
-  WriteFile("lumvex.toml",
-            "version = 1\n\n[project]\nname = 'Server'\nminecraft = '1.21.1'\nplatform = 'fabric'\nside = 'server'\n");
+  WriteFile("lumvex.toml", ManifestText({.name = "Server", .side = "server"}));
   const auto result = run({"add", "luckperms"}, "y\n");
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_EQ(ReadFile("mods/LuckPerms-Fabric-5.5.71.jar"), "fabric jar");

@@ -5,8 +5,9 @@
 
 #include "base/quote.h"
 #include "cli_fixture.h"
-#include "downloader/sha512.h"
 #include "project/lock.h"
+#include "support/digest.h"
+#include "support/manifest_text.h"
 #include "support/mrpack.h"
 #include "support/shown_path.h"
 #include "support/symbolic_links.h"
@@ -22,13 +23,6 @@ const CatalogueMod kZoom{{.id = "Zm00mPrj", .slug = "zoom", .title = "Zoom"}, "Z
 
 const std::string kExtraHUD = "extra hud bytes";
 const std::string kOptions = "{\"quality\": \"fancy\"}";
-
-std::string digest(downloader::Hasher hasher, const std::string& bytes) {
-  hasher.Update(bytes);
-  return hasher.HexDigest();
-}
-std::string sha1(const std::string& bytes) { return digest(downloader::SHA1Hasher(), bytes); }
-std::string sha512(const std::string& bytes) { return digest(downloader::SHA512Hasher(), bytes); }
 
 std::vector<std::string> keysOf(const json::object& object) {
   std::vector<std::string> keys;
@@ -48,7 +42,7 @@ std::map<std::string, std::string> projectFiles(const std::filesystem::path& dir
   std::map<std::string, std::string> files;
   for (const auto& [path, bytes] : Snapshot(dir)) {
     if (path.starts_with("mods/") || path.starts_with("config/") || path.starts_with("resourcepacks/")) {
-      files[path] = sha512(bytes);
+      files[path] = HexSHA512(bytes);
     }
   }
   return files;
@@ -74,7 +68,7 @@ class PackTest : public CommandTest {
     WriteFile("lumvex.lock", ReadFile("lumvex.lock") +
                                  "\n[[package]]\nname = 'extra-hud.jar'\nsource = 'local'\nversion = ''\n"
                                  "type = 'mod'\npath = 'mods/extra-hud.jar'\nsize = 15\nsha512 = '" +
-                                 sha512(kExtraHUD) + "'\ndirect = true\n");
+                                 HexSHA512(kExtraHUD) + "'\ndirect = true\n");
   }
 
   CommandResult importInto(const std::string& dir, const std::vector<std::string>& more = {}) {
@@ -126,7 +120,8 @@ TEST_F(PackTest, ExportWritesTheDocumentedIndexAndTheOverrides) {
     SCOPED_TRACE(mod.project.slug);
     EXPECT_EQ(keysOf(file), (std::vector<std::string>{"path", "hashes", "env", "downloads", "fileSize"}));
     EXPECT_EQ(file.at("path"), json::value("mods/" + FileName(mod)));
-    EXPECT_EQ(file.at("hashes"), (json::object{{"sha1", sha1(FileBytes(mod))}, {"sha512", sha512(FileBytes(mod))}}));
+    EXPECT_EQ(file.at("hashes"), (json::object{{"sha1", HexDigestOf(DigestKind::SHA1, FileBytes(mod))},
+                                               {"sha512", HexSHA512(FileBytes(mod))}}));
     EXPECT_EQ(file.at("env"), expected[i].env);
     EXPECT_EQ(file.at("downloads"), json::array{json::value(files_.at(mod.versionID).url)});
     EXPECT_EQ(file.at("fileSize"), static_cast<std::int64_t>(mod.size));
@@ -235,10 +230,10 @@ TEST_F(PackTest, AHandMadePackIsImported) {
                 "Proceed? [Y/n] " +
                 ProgressLine("sodium.jar", "0.75") + ProgressLine("custom.jar", "0.00"));
   EXPECT_EQ(projectFiles("made"),
-            (std::map<std::string, std::string>{{"config/a.txt", sha512("client")},
-                                                {"mods/custom.jar", sha512(customBytes)},
+            (std::map<std::string, std::string>{{"config/a.txt", HexSHA512("client")},
+                                                {"mods/custom.jar", HexSHA512(customBytes)},
                                                 {"mods/sodium.jar", sodium.sha512},
-                                                {"resourcepacks/faithful.zip", sha512("pixels")}}));
+                                                {"resourcepacks/faithful.zip", HexSHA512("pixels")}}));
   EXPECT_EQ(ReadFile("made/lumvex.toml"),
             "version = 1\n\n[project]\nname = 'Handmade'\nminecraft = '1.21.1'\n"
             "platform = 'fabric'\nplatform_version = '0.16.9'\nside = 'client'\n\n"
@@ -261,7 +256,7 @@ TEST_F(PackTest, AHandMadePackIsImported) {
                                                 .Type = "resourcepack",
                                                 .Path = "resourcepacks/faithful.zip",
                                                 .Size = 6,
-                                                .SHA512 = sha512("pixels"),
+                                                .SHA512 = HexSHA512("pixels"),
                                                 .Direct = true}));
   EXPECT_EQ(lock.Packages[2].ProjectID, kSodium.project.id);
   EXPECT_EQ(lock.Packages[2].VersionID, kSodium.versionID);
@@ -397,8 +392,8 @@ TEST_F(PackTest, AKilledImportsDownloadsAreRemovedByTheNextFixOrImport) {
 
 TEST_F(PackTest, ProjectsAPackCannotHoldAreNotExported) {
   const auto exportWith = [&](const std::string& platform, const std::string& version) {
-    WriteFile("lumvex.toml", "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = '" + platform +
-                                 "'\nplatform_version = '" + version + "'\nside = 'server'\n");
+    WriteFile("lumvex.toml",
+              ManifestText({.name = "P", .platform = platform, .platformVersion = version, .side = "server"}));
     return Run({"export"});
   };
   EXPECT_EQ(exportWith("paper", "1.21.1-100").out,

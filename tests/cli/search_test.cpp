@@ -3,6 +3,7 @@
 #include "cli_fixture.h"
 #include "project/manifest.h"
 #include "prompt/prompt.h"
+#include "support/manifest_text.h"
 
 namespace lumvex::cli {
 namespace {
@@ -97,8 +98,7 @@ TEST_F(SearchTest, ChoiceOutsideTheListFails) {
 // how to see the next ones.
 TEST_F(SearchTest, APaperServerIsOfferedPaperPluginsAndToldOfMore) {
   WriteFile("lumvex.toml",
-            "version = 1\n\n[project]\nname = 'Srv'\nminecraft = '1.21.1'\nplatform = 'paper'\n"
-            "platform_version = '1.21.1-100'\nside = 'server'\n");
+            ManifestText({.name = "Srv", .platform = "paper", .platformVersion = "1.21.1-100", .side = "server"}));
   for (const std::string name : {"warden-a", "warden-b", "warden-c"}) {
     modrinth_.AddProject(
         {.id = "P" + name, .slug = name, .title = "Warden " + name.substr(7), .projectType = "plugin"});

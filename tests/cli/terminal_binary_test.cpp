@@ -7,8 +7,8 @@
 
 #include "base/display_width.h"
 #include "cli_fixture.h"
-#include "downloader/sha512.h"
 #include "support/binary_runner.h"
+#include "support/digest.h"
 #include "support/fake_http_server.h"
 #include "support/terminal_screen.h"
 
@@ -104,9 +104,7 @@ TEST(TerminalBinary, SideBySideDownloadsShowALineEachWithinTheWidth) {
                                return sink.write(chunk.data(), chunk.size());
                              });
   });
-  downloader::SHA512Hasher hasher;
-  hasher.Update(std::string(kFileSize, 'x'));
-  const std::string digest = hasher.HexDigest();
+  const std::string digest = HexSHA512(std::string(kFileSize, 'x'));
   std::vector<std::string> slugs;
   for (const char c : std::string("abcde")) {
     const std::string slug = std::string("a-mod-with-a-rather-long-name-") + c;

@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/fresh_cache.h"
 #include "support/http2_front.h"
+#include "support/manifest_text.h"
 
 namespace lumvex::testing {
 namespace {
@@ -207,9 +208,7 @@ TEST(WindowsBinary, CtrlCDuringADownloadRollsBack) {
                             .files = {slow}});
   modrinth.Delay("/files/slow.jar", std::chrono::seconds(60));
   TempDir dir;
-  WriteFile(dir.Path() / "lumvex.toml",
-            "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n"
-            "platform_version = '0.16.9'\nside = 'client'\n");
+  WriteFile(dir.Path() / "lumvex.toml", ManifestText({.name = "P", .platformVersion = "0.16.9", .side = "client"}));
   const auto before = ListTree(dir.Path());
 
   LumvexProcess lumvex({"add", "slow"}, dir.Path(), "y\n", false, {"wine", LUMVEX_WINDOWS_EXE});

@@ -6,20 +6,17 @@
 #include <sstream>
 
 #include "downloader/sha512.h"
+#include "support/digest.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::downloader {
 namespace {
 
+using testing::HexSHA512;
+
 using testing::ReadFile;
 using testing::WriteFile;
-
-std::string digestOf(std::string_view content) {
-  SHA512Hasher hasher;
-  hasher.Update(content);
-  return hasher.HexDigest();
-}
 
 class CacheTest : public ::testing::Test {
  protected:
@@ -30,15 +27,15 @@ class CacheTest : public ::testing::Test {
   }
 
   Download download(const std::string& name, const std::string& content) {
-    return {.url = server_.BaseURL() + "/" + name, .destination = "mods/" + name, .expectedSHA512 = digestOf(content)};
+    return {.url = server_.BaseURL() + "/" + name, .destination = "mods/" + name, .expectedSHA512 = HexSHA512(content)};
   }
 
   // A cache entry written as a finished download would leave it: from a
   // verified file of its own.
   void store(const std::string& content) {
-    const std::string verified = "verified-" + digestOf(content).substr(0, 8);
+    const std::string verified = "verified-" + HexSHA512(content).substr(0, 8);
     WriteFile(verified, content);
-    ASSERT_TRUE(cache_.Store(digestOf(content), verified).has_value());
+    ASSERT_TRUE(cache_.Store(HexSHA512(content), verified).has_value());
   }
 
   std::vector<std::string> requested() const {
@@ -60,21 +57,21 @@ TEST_F(CacheTest, ACachedFileIsNotRequestedAndADownloadedOneIsKept) {
   Serve("/fresh.jar", "fresh jar");
   // Compared element by element: the separators are the platform's.
   const std::filesystem::path entry =
-      cacheDir_.Path() / "lumvex" / "sha512" / digestOf("cached jar").substr(0, 2) / digestOf("cached jar").substr(2);
-  EXPECT_EQ(cache_.EntryPath(digestOf("cached jar")), entry);
+      cacheDir_.Path() / "lumvex" / "sha512" / HexSHA512("cached jar").substr(0, 2) / HexSHA512("cached jar").substr(2);
+  EXPECT_EQ(cache_.EntryPath(HexSHA512("cached jar")), entry);
   EXPECT_EQ(ReadFile(entry), "cached jar");
 
   auto staged = StageAll({}, *transport_, {download("cached.jar", "cached jar"), download("fresh.jar", "fresh jar")},
                          out_, &cache_);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
-  for (StagedFile& file : *staged) ASSERT_TRUE(file.Commit().has_value());
+  for (StagedFile& file : *staged) ASSERT_TRUE(file.TakeFile().CommitOver(file.Path).has_value());
   EXPECT_EQ(ReadFile("mods/cached.jar"), "cached jar");
   EXPECT_EQ(ReadFile("mods/fresh.jar"), "fresh jar");
   EXPECT_EQ(requested(), std::vector<std::string>{"/fresh.jar"});
 
   // What was downloaded and verified is there for the next project, found
   // by its digest in either letter case.
-  std::string upper = digestOf("fresh jar");
+  std::string upper = HexSHA512("fresh jar");
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(cache_.Holds(upper));
   EXPECT_EQ(ReadFile(cache_.EntryPath(upper)), "fresh jar");
@@ -87,36 +84,36 @@ TEST_F(CacheTest, ACachedFileIsNotRequestedAndADownloadedOneIsKept) {
 
 TEST_F(CacheTest, AnAlteredEntryIsRemovedSaidSoAndDownloadedInstead) {
   store("the jar");
-  WriteFile(cache_.EntryPath(digestOf("the jar")), "altered");
+  WriteFile(cache_.EntryPath(HexSHA512("the jar")), "altered");
   Serve("/a.jar", "the jar");
 
   auto staged = StageAll({}, *transport_, {download("a.jar", "the jar")}, out_, &cache_);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
-  ASSERT_TRUE(staged->front().Commit().has_value());
+  ASSERT_TRUE(staged->front().TakeFile().CommitOver(staged->front().Path).has_value());
   EXPECT_EQ(ReadFile("mods/a.jar"), "the jar");
   EXPECT_EQ(requested(), std::vector<std::string>{"/a.jar"});
   EXPECT_THAT(out_.str(),
               ::testing::StartsWith("The cached copy of a.jar was damaged and is removed; downloading it again.\n"));
-  EXPECT_EQ(ReadFile(cache_.EntryPath(digestOf("the jar"))), "the jar");
+  EXPECT_EQ(ReadFile(cache_.EntryPath(HexSHA512("the jar"))), "the jar");
 
   // Without an address to download it from, the run stops and says why.
-  WriteFile(cache_.EntryPath(digestOf("the jar")), "altered");
+  WriteFile(cache_.EntryPath(HexSHA512("the jar")), "altered");
   Download unknown = download("b.jar", "the jar");
   unknown.url.clear();
   auto failed = StageAll({}, *transport_, {unknown}, out_, &cache_);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().Message(),
             "the cached copy of b.jar is gone or damaged; run the command again to download it");
-  EXPECT_FALSE(cache_.Holds(digestOf("the jar")));
+  EXPECT_FALSE(cache_.Holds(HexSHA512("the jar")));
   EXPECT_FALSE(std::filesystem::exists("mods/b.jar"));
 }
 
 TEST_F(CacheTest, ListAndVerifySeeEntriesAndLeftoversOfKilledRunsGo) {
   store("one");
   store("two");
-  const std::filesystem::path leftover = cache_.EntryPath(digestOf("one")).parent_path() / ".lumvex-cache-x1";
+  const std::filesystem::path leftover = cache_.EntryPath(HexSHA512("one")).parent_path() / ".lumvex-cache-x1";
   WriteFile(leftover, "half");
-  WriteFile(cache_.EntryPath(digestOf("two")), "broken");
+  WriteFile(cache_.EntryPath(HexSHA512("two")), "broken");
 
   auto entries = cache_.List();
   ASSERT_TRUE(entries.has_value()) << entries.error().Message();
@@ -126,7 +123,7 @@ TEST_F(CacheTest, ListAndVerifySeeEntriesAndLeftoversOfKilledRunsGo) {
     EXPECT_EQ(entry.path, cache_.EntryPath(entry.sha512));
     intact[entry.sha512] = cache_.Verify(entry).value();
   }
-  EXPECT_EQ(intact, (std::map<std::string, bool>{{digestOf("one"), true}, {digestOf("two"), false}}));
+  EXPECT_EQ(intact, (std::map<std::string, bool>{{HexSHA512("one"), true}, {HexSHA512("two"), false}}));
 
   // A leftover newer than the limit may still be another run's.
   EXPECT_EQ(cache_.RemoveLeftovers(0).value(), 0u);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "base/display_width.h"
@@ -141,14 +140,14 @@ TEST(ProgressBoard, RedrawsOnlyOnATerminal) {
   for (const bool onTerminal : {true, false}) {
     std::ostringstream out;
     if (onTerminal) terminal::MarkTerminal(out, terminal.TerminalSide(), false);
-    ProgressBoard board(out);
+    ProgressBoard board(out, Progress::Clock::now, ProgressBoard::Redraws::OnCall);
     Progress& line = board.Begin(0, -1, "a.jar");
-    std::this_thread::sleep_for(450ms);
+    board.Redraw();
     board.End(line);
     board.Over(0, false);
     const std::string text = out.str();
-    // On a terminal at least one periodic redraw besides the final one;
-    // elsewhere the final line alone. One line feed at the end either way.
+    // On a terminal the redraw besides the final one; elsewhere the final
+    // line alone. One line feed at the end either way.
     if (onTerminal) {
       EXPECT_GE(std::count(text.begin(), text.end(), '\r'), 2) << text;
     } else {
@@ -170,15 +169,15 @@ TEST(ProgressBoard, OnATerminalEndedLinesStayAndRunningOnesRedrawBelow) {
     terminal::MarkTerminal(out, terminal.TerminalSide(), false);
     FixedClock clock;  // stands still: the lines change only with the bytes
     {
-      ProgressBoard board(out, clock.Function());
+      ProgressBoard board(out, clock.Function(), ProgressBoard::Redraws::OnCall);
       std::vector<Progress*> lines;
       for (std::size_t i = 0; i < 3; ++i) lines.push_back(&board.Begin(i, 4 * kMiB, std::to_string(i) + longName));
       lines[0]->Write(std::string(static_cast<std::size_t>(kMiB), 'x'));
-      std::this_thread::sleep_for(250ms);
+      board.Redraw();
       board.End(*lines[1]);
       lines.push_back(&board.Begin(3, -1, "3.jar"));
       lines[2]->Write(std::string(static_cast<std::size_t>(2 * kMiB), 'x'));
-      std::this_thread::sleep_for(250ms);
+      board.Redraw();
       for (const std::size_t i : {3, 0, 2}) board.End(*lines[i]);
     }
     const std::string text = out.str();

@@ -11,11 +11,14 @@
 #include <thread>
 
 #include "downloader/sha512.h"
+#include "support/digest.h"
 #include "support/fake_http_server.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::downloader {
 namespace {
+
+using testing::HexSHA512;
 
 using namespace std::chrono_literals;
 using testing::ListTree;
@@ -23,12 +26,6 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 constexpr std::string_view kTempPrefix = ".lumvex-download-";
-
-std::string digestOf(std::string_view content) {
-  SHA512Hasher hasher;
-  hasher.Update(content);
-  return hasher.HexDigest();
-}
 
 std::string toUpper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -68,10 +65,18 @@ class StageTest : public ::testing::Test {
 
   std::string URL(const std::string& path) const { return server_.BaseURL() + path; }
 
+  // StageAll() of one file.
+  Result<StagedFile> stageOne(Download download, std::stop_token stop = {}) {
+    LUMVEX_TRY_ASSIGN(std::vector<StagedFile> files,
+                      StageAll(std::move(stop), *transport_, {std::move(download)}, out_));
+    return std::move(files.front());
+  }
   Result<StagedFile> StageFrom(const std::string& path, const std::string& destination, std::string_view expected,
                                std::stop_token stop = {}) {
-    return Stage(stop, *transport_, URL(path), destination, expected, out_);
+    return stageOne({.url = URL(path), .destination = destination, .expectedSHA512 = std::string(expected)}, stop);
   }
+  // Gives the staged file its destination, as the install transaction does.
+  static Result<void> commit(StagedFile& staged) { return staged.TakeFile().CommitOver(staged.Path); }
 
   testing::ProjectDir dir_;
   testing::FakeHttpServer server_;
@@ -84,7 +89,7 @@ TEST_F(StageTest, StagesBesideDestinationAndCommitReplacesIt) {
   Serve("/a.jar", content);
   WriteFile("mods/a.jar", "old jar");
 
-  auto staged = StageFrom("/a.jar", "mods/a.jar", toUpper(digestOf(content)));
+  auto staged = StageFrom("/a.jar", "mods/a.jar", toUpper(HexSHA512(content)));
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
   EXPECT_EQ(staged->Path, "mods/a.jar");
   EXPECT_TRUE(std::regex_match(out_.str(), singleFinalLine("a.jar", kFullBar, "100.00%  0.00 / 0.00 MiB")))
@@ -96,12 +101,11 @@ TEST_F(StageTest, StagesBesideDestinationAndCommitReplacesIt) {
   ASSERT_EQ(temps.size(), 1u);
   EXPECT_EQ(ReadFile("mods/" + temps[0]), content);
 
-  ASSERT_TRUE(staged->Commit().has_value());
+  ASSERT_TRUE(commit(*staged).has_value());
   EXPECT_EQ(ReadFile("mods/a.jar"), content);
   EXPECT_EQ(ListTree("mods"), std::vector<std::string>{"a.jar"});
 
-  // Once committed, both ends do nothing.
-  EXPECT_TRUE(staged->Commit().has_value());
+  // Once its file is taken, discarding does nothing.
   staged->Discard();
   EXPECT_EQ(ReadFile("mods/a.jar"), content);
 }
@@ -128,7 +132,7 @@ TEST_F(StageTest, EmptyBodyWithoutDirectoryPartIsStagedInCurrentDirectory) {
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
   EXPECT_EQ(out_.str(), "\rDownloading... 0.00 MiB  0.00 MiB/s\n");
   ASSERT_EQ(tempFilesIn(".").size(), 1u);
-  ASSERT_TRUE(staged->Commit().has_value());
+  ASSERT_TRUE(commit(*staged).has_value());
   EXPECT_EQ(ListTree("."), std::vector<std::string>{"empty.jar"});
   EXPECT_EQ(ReadFile("empty.jar"), "");
 }
@@ -136,7 +140,7 @@ TEST_F(StageTest, EmptyBodyWithoutDirectoryPartIsStagedInCurrentDirectory) {
 TEST_F(StageTest, CreatesMissingDirectoriesWithTheirParents) {
   Serve("/a.jar", "content");
   const mode_t previousMask = ::umask(022);
-  auto staged = StageFrom("/a.jar", "world/datapacks/deep/a.jar", digestOf("content"));
+  auto staged = StageFrom("/a.jar", "world/datapacks/deep/a.jar", HexSHA512("content"));
   ::umask(previousMask);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
   for (const char* dir : {"world", "world/datapacks", "world/datapacks/deep"}) {
@@ -176,7 +180,7 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
       {URL("/missing.jar"), "download failed: 404 Not Found", false, 404},
       {URL("/broken.jar"), "download failed: 500 Internal Server Error", false, 500},
       {URL("/wrong.jar"),
-       "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + digestOf("not what was expected"), true},
+       "SHA-512 mismatch for x\\.jar: expected " + wrongDigest + ", got " + HexSHA512("not what was expected"), true},
       {URL("/truncated.jar"), "GET \".*/truncated\\.jar\": .+", true},
       {"file://" + secret.string(), "GET \"file://.*\": .+", false},
       {URL("/to-file.jar"), "GET \".*/to-file\\.jar\": .+", false},
@@ -185,7 +189,7 @@ TEST_F(StageTest, FailuresLeaveNothingBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     out_.str("");
-    auto staged = Stage({}, *transport_, c.url, "mods/x.jar", wrongDigest, out_);
+    auto staged = stageOne({.url = c.url, .destination = "mods/x.jar", .expectedSHA512 = wrongDigest});
     ASSERT_FALSE(staged.has_value());
     EXPECT_TRUE(std::regex_match(staged.error().Message(), std::regex(c.messagePattern))) << staged.error().Message();
     EXPECT_EQ(staged.error().HttpStatus(), c.httpStatus);
@@ -208,12 +212,15 @@ TEST_F(StageTest, ABodyLargerThanTheLimitEndsTheDownload) {
   });
   Serve("/exact.jar", "12345");
 
-  auto endless = Stage({}, *transport_, URL("/endless.jar"), "mods/endless.jar", "", out_, 10000);
+  auto endless = stageOne({.url = URL("/endless.jar"), .destination = "mods/endless.jar", .sizeLimit = 10000});
   ASSERT_FALSE(endless.has_value());
   EXPECT_EQ(endless.error().Message(), "download of endless.jar is larger than its published size of 10000 bytes");
   EXPECT_TRUE(tempFilesIn("mods").empty());
 
-  auto exact = Stage({}, *transport_, URL("/exact.jar"), "mods/exact.jar", digestOf("12345"), out_, 5);
+  auto exact = stageOne({.url = URL("/exact.jar"),
+                         .destination = "mods/exact.jar",
+                         .expectedSHA512 = HexSHA512("12345"),
+                         .sizeLimit = 5});
   ASSERT_TRUE(exact.has_value()) << exact.error().Message();
 }
 
@@ -221,8 +228,8 @@ TEST_F(StageTest, ABodyLargerThanTheLimitEndsTheDownload) {
 TEST_F(StageTest, APublishedSizeOfZeroIsALimit) {
   Serve("/empty.jar", "");
   Serve("/more.jar", "x");
-  EXPECT_TRUE(Stage({}, *transport_, URL("/empty.jar"), "mods/empty.jar", "", out_, 0).has_value());
-  const auto more = Stage({}, *transport_, URL("/more.jar"), "mods/more.jar", "", out_, 0);
+  EXPECT_TRUE(stageOne({.url = URL("/empty.jar"), .destination = "mods/empty.jar", .sizeLimit = 0}).has_value());
+  const auto more = stageOne({.url = URL("/more.jar"), .destination = "mods/more.jar", .sizeLimit = 0});
   ASSERT_FALSE(more.has_value());
   EXPECT_EQ(more.error().Message(), "download of more.jar is larger than its published size of 0 bytes");
 }
@@ -249,11 +256,11 @@ TEST_F(StageTest, ABrokenTransferIsTriedAgainUpToThreeTimes) {
                                });
     });
 
-    auto staged = StageFrom(path, "mods/cut.jar", digestOf(body));
+    auto staged = StageFrom(path, "mods/cut.jar", HexSHA512(body));
     EXPECT_EQ(requests->load(), 3);
     EXPECT_EQ(staged.has_value(), c.staged);
     if (staged) {
-      ASSERT_TRUE(staged->Commit().has_value());
+      ASSERT_TRUE(commit(*staged).has_value());
       EXPECT_EQ(ReadFile("mods/cut.jar"), body);
     } else {
       EXPECT_TRUE(staged.error().Message().starts_with("GET \"" + URL(path) + "\": ")) << staged.error().Message();
@@ -285,22 +292,22 @@ TEST_F(StageTest, LargeFilesAreVerifiedToTheirLastByte) {
                                return sink.write(cut.data() + offset, std::min<std::size_t>(8192, cut.size() - offset));
                              });
   });
-  std::vector<Download> downloads{{URL("/whole.jar"), "mods/whole.jar", digestOf(whole)},
-                                  {URL("/cut.jar"), "mods/cut.jar", digestOf(cut)},
-                                  {URL("/tail.jar"), "mods/tail.jar", digestOf(tailChanged)}};
+  std::vector<Download> downloads{{URL("/whole.jar"), "mods/whole.jar", HexSHA512(whole)},
+                                  {URL("/cut.jar"), "mods/cut.jar", HexSHA512(cut)},
+                                  {URL("/tail.jar"), "mods/tail.jar", HexSHA512(tailChanged)}};
 
   // The error is the first failing file's: the files before it passed.
   const auto failed = StageAll({}, *transport_, downloads, out_);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().Message(),
-            "SHA-512 mismatch for tail.jar: expected " + digestOf(tailChanged) + ", got " + digestOf(tail));
+            "SHA-512 mismatch for tail.jar: expected " + HexSHA512(tailChanged) + ", got " + HexSHA512(tail));
   EXPECT_TRUE(tempFilesIn("mods").empty());
 
-  downloads[2].expectedSHA512 = digestOf(tail);
+  downloads[2].expectedSHA512 = HexSHA512(tail);
   auto staged = StageAll({}, *transport_, downloads, out_);
   ASSERT_TRUE(staged.has_value()) << staged.error().Message();
   EXPECT_EQ(requests->load(), 3);
-  for (StagedFile& file : *staged) ASSERT_TRUE(file.Commit().has_value());
+  for (StagedFile& file : *staged) ASSERT_TRUE(commit(file).has_value());
   EXPECT_EQ(ReadFile("mods/whole.jar"), whole);
   EXPECT_EQ(ReadFile("mods/cut.jar"), cut);
   EXPECT_EQ(ReadFile("mods/tail.jar"), tail);
@@ -348,7 +355,7 @@ TEST_F(StageTest, StagesSixAtOnceInTheOrderGiven) {
     const std::string name = std::to_string(i) + ".jar";
     downloads.push_back({.url = URL("/" + name),
                          .destination = "mods/" + name,
-                         .expectedSHA512 = digestOf("file " + std::to_string(i))});
+                         .expectedSHA512 = HexSHA512("file " + std::to_string(i))});
     wantLines += "\r" + name + " \\[" + kFullBar + "\\] 100\\.00%  0\\.00 / 0\\.00 MiB  [0-9]+\\.[0-9]{2} MiB/s\n";
   }
 
@@ -401,28 +408,27 @@ TEST_F(StageTest, CanceledBeforehandSendsNothing) {
 TEST_F(StageTest, StagedFileEnds) {
   Serve("/a.jar", "content");
 
-  // A failed commit keeps the temporary file for Discard.
-  std::filesystem::create_directories("occupied/a.jar/inside");
-  auto blocked = StageFrom("/a.jar", "occupied/a.jar", "");
-  ASSERT_TRUE(blocked.has_value());
-  EXPECT_FALSE(blocked->Commit().has_value());
-  EXPECT_EQ(tempFilesIn("occupied").size(), 1u);
-  blocked->Discard();
-  EXPECT_TRUE(tempFilesIn("occupied").empty());
+  // Discard removes the temporary file.
+  auto discarded = StageFrom("/a.jar", "other/a.jar", "");
+  ASSERT_TRUE(discarded.has_value());
+  EXPECT_EQ(tempFilesIn("other").size(), 1u);
+  discarded->Discard();
+  EXPECT_TRUE(tempFilesIn("other").empty());
 
   // A move leaves the source empty; dropping a pending file discards it.
   {
     auto staged = StageFrom("/a.jar", "mods/a.jar", "");
     ASSERT_TRUE(staged.has_value());
     StagedFile moved = std::move(*staged);
-    EXPECT_TRUE(staged->Commit().has_value());
+    EXPECT_TRUE(staged->ContentPath().empty());
+    staged->Discard();
     EXPECT_FALSE(std::filesystem::exists("mods/a.jar"));
     EXPECT_EQ(tempFilesIn("mods").size(), 1u);
   }
   EXPECT_TRUE(tempFilesIn("mods").empty());
 
   StagedFile absent;
-  EXPECT_TRUE(absent.Commit().has_value());
+  EXPECT_TRUE(absent.ContentPath().empty());
   absent.Discard();
 }
 

@@ -7,8 +7,8 @@
 #include <regex>
 #include <thread>
 
-#include "install/install_fixture.h"
 #include "project/lock.h"
+#include "support/install_fixture.h"
 #include "support/shown_path.h"
 
 namespace lumvex::install {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "install/install_fixture.h"
 #include "install/resolver.h"
 #include "install/solver.h"
 #include "support/fake_modrinth.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {

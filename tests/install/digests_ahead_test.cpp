@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "downloader/sha512.h"
+#include "support/digest.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::install {
 namespace {
 
-std::string digestOf(const std::string& bytes) {
-  downloader::SHA512Hasher hasher;
-  hasher.Update(bytes);
-  return hasher.HexDigest();
-}
+using testing::HexSHA512;
 
 TEST(DigestsAhead, AnswersAsHashingTheFileNowWould) {
   testing::ProjectDir dir;
@@ -26,7 +23,7 @@ TEST(DigestsAhead, AnswersAsHashingTheFileNowWould) {
   testing::WriteFile("mods/listed.jar", "listed");
   testing::WriteFile("mods/unlisted.jar", "unlisted");
   std::filesystem::create_directory("mods/folder.jar");
-  const std::string listed = digestOf("listed");
+  const std::string listed = HexSHA512("listed");
   std::string upper = listed;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
@@ -40,9 +37,9 @@ TEST(DigestsAhead, AnswersAsHashingTheFileNowWould) {
   const Case cases[] = {
       {"mods/listed.jar", listed, true},
       {"./mods/listed.jar", upper, true},
-      {"mods/listed.jar", digestOf("other"), false},
+      {"mods/listed.jar", HexSHA512("other"), false},
       {"mods/listed.jar", "", false},
-      {"mods/unlisted.jar", digestOf("unlisted"), true},
+      {"mods/unlisted.jar", HexSHA512("unlisted"), true},
       {"mods/unlisted.jar", listed, false},
       {"mods/gone.jar", listed, std::nullopt},
       {"mods/folder.jar", listed, std::nullopt},
@@ -80,8 +77,8 @@ TEST(DigestsAhead, EveryFileGetsItsOwnDigestWhoeverHashesIt) {
       // hashed and files not started.
       const std::size_t i = k % 2 == 0 ? k / 2 : paths.size() - 1 - k / 2;
       const std::string bytes = testing::ReadFile(paths[i]);
-      EXPECT_TRUE(digests.Matches(paths[i], digestOf(bytes)).value()) << paths[i];
-      EXPECT_FALSE(digests.Matches(paths[i], digestOf(bytes + "x")).value()) << paths[i];
+      EXPECT_TRUE(digests.Matches(paths[i], HexSHA512(bytes)).value()) << paths[i];
+      EXPECT_FALSE(digests.Matches(paths[i], HexSHA512(bytes + "x")).value()) << paths[i];
     }
   }
   digestsAhead abandoned(paths);

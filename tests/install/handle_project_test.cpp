@@ -11,8 +11,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "install/install_fixture.h"
 #include "project/lock.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {

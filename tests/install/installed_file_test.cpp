@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "downloader/sha512.h"
+#include "support/digest.h"
 #include "support/symbolic_links.h"
 #include "support/temp_dir.h"
 
@@ -17,9 +17,7 @@ TEST(InspectInstalledFile, TellsWhatIsAtThePath) {
   testing::WriteFile("mod.jar", "bytes");
   std::filesystem::create_directory("dir.jar");
   std::filesystem::create_symlink("mod.jar", "link.jar");
-  downloader::SHA512Hasher hasher;
-  hasher.Update("bytes");
-  const std::string digest = hasher.HexDigest();
+  const std::string digest = testing::HexSHA512("bytes");
   struct Case {
     std::string path;
     std::string sha512;

@@ -6,8 +6,9 @@
 #include <atomic>
 #include <thread>
 
-#include "install/install_fixture.h"
 #include "support/child_process.h"
+#include "support/fake_mods.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {
@@ -38,9 +39,9 @@ class FixedPortInterrupt : public ::testing::Test {
                                  return true;
                                });
     });
-    addMod("A", "Alpha", api.AddFile("alpha.jar", "new alpha"));
-    addMod("S", "Slow", ServedFile(files, "slow.jar", slowBytes));
-    addMod("T", "Tardy", ServedFile(files, "tardy.jar", slowBytes));
+    testing::AddMod(api, "A", "Alpha", api.AddFile("alpha.jar", "new alpha"));
+    testing::AddMod(api, "S", "Slow", ServedFile(files, "slow.jar", slowBytes));
+    testing::AddMod(api, "T", "Tardy", ServedFile(files, "tardy.jar", slowBytes));
     WriteFile(dir.Path() / "lumvex.toml", std::string(kManifestHead));
     // The old Alpha came from lumvex: the lock holds it.
     WriteFile(dir.Path() / "lumvex.lock", std::string(kStaleLock) +
@@ -51,16 +52,6 @@ class FixedPortInterrupt : public ::testing::Test {
     WriteFile(dir.Path() / "mods/alpha.jar", "old alpha");
   }
   ~FixedPortInterrupt() override { closing = true; }
-
-  void addMod(const std::string& id, const std::string& title, const FakeFile& file) {
-    api.AddProject({.id = id, .slug = "slug-" + id, .title = title});
-    api.AddVersion(id, {.id = id + "1",
-                        .versionNumber = "1.0",
-                        .gameVersions = {"1.21.1"},
-                        .loaders = {"fabric"},
-                        .environment = "client_and_server",
-                        .files = {file}});
-  }
 
   testing::TempDir dir;
   testing::FakeModrinth api;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/jar_builder.h"
+#include "support/manifest_text.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::install {
@@ -83,7 +84,7 @@ TEST(CheckJars, FindsWhatTheLoaderWouldRefuse) {
       jars.push_back({.path = path, .content = dir.Path() / path});
     }
     auto manifest = project::DecodeManifest(
-        "version = 1\n[project]\nname = 'P'\nminecraft = '1.20.1'\nplatform = '" + c.platform + "'\n", "lumvex.toml");
+        lumvex::testing::ManifestText({.name = "P", .minecraft = "1.20.1", .platform = c.platform}), "lumvex.toml");
     ASSERT_TRUE(manifest) << manifest.error().Message();
     std::vector<std::string> kinds;
     for (const jarFinding& finding : checkJars(*manifest, jars, jarCheckScope::Everything)) {
@@ -101,7 +102,8 @@ TEST(CheckJars, BeforeTheDownloadsOnlyWhatTheyCannotMend) {
   const std::vector<checkedJar> jars = {{.path = "mods/a.jar", .content = dir.Path() / "a.jar"},
                                         {.path = "mods/b.jar", .content = dir.Path() / "b.jar"},
                                         {.path = "mods/c.jar", .content = dir.Path() / "c.jar"}};
-  auto manifest = project::DecodeManifest("version = 1\n[project]\nname = 'P'\nminecraft = '1.20.1'\n", "m");
+  auto manifest =
+      project::DecodeManifest(lumvex::testing::ManifestText({.name = "P", .minecraft = "1.20.1", .platform = ""}), "m");
   ASSERT_TRUE(manifest);
   std::vector<std::string> kinds;
   for (const jarFinding& finding : checkJars(*manifest, jars, jarCheckScope::LastingProblems)) {

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "install/install_fixture.h"
 #include "install/journal.h"
 #include "project/install_record.h"
 #include "project/lock.h"
+#include "support/install_fixture.h"
 #include "support/shown_path.h"
 
 namespace lumvex::install {

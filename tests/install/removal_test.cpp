@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "install/install_fixture.h"
 #include "project/lock.h"
+#include "support/install_fixture.h"
 #include "support/shown_path.h"
 
 namespace lumvex::install {

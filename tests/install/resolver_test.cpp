@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/fake_modrinth.h"
+#include "support/fake_mods.h"
 
 namespace lumvex::install {
 namespace {
@@ -36,13 +37,7 @@ class ResolverTest : public ::testing::TestWithParam<bool> {
   static bool lookAhead() { return GetParam(); }
 
   void addMod(const std::string& id, std::vector<FakeVersion> versions) {
-    fake.AddProject({.id = id, .slug = "slug-" + id, .title = "Title " + id});
-    for (auto& version : versions) {
-      if (version.gameVersions.empty()) version.gameVersions = {"1.21.1"};
-      if (version.loaders.empty()) version.loaders = {"fabric"};
-      if (version.environment.empty()) version.environment = "client_and_server";
-      fake.AddVersion(id, std::move(version));
-    }
+    testing::AddProjectOnFabric(fake, {.id = id, .slug = "slug-" + id, .title = "Title " + id}, std::move(versions));
   }
 
   resolver make() { return resolver(stop.get_token(), manifest, *client); }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "install/install_fixture.h"
 #include "support/fake_modrinth.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "install/install_fixture.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {

@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "base/quote.h"
-#include "install/install_fixture.h"
 #include "modrinth/client.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {

@@ -12,7 +12,7 @@
 #include <regex>
 #include <thread>
 
-#include "install/install_fixture.h"
+#include "support/install_fixture.h"
 #include "support/process_usage.h"
 #include "support/run_in_process.h"
 

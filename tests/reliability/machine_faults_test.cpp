@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "install/install_fixture.h"
+#include "support/install_fixture.h"
 #include "support/tmpfs_mount.h"
 
 namespace lumvex::install {

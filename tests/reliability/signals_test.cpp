@@ -20,9 +20,10 @@
 #include <sstream>
 #include <thread>
 
-#include "install/install_fixture.h"
 #include "project/lock.h"
 #include "support/child_process.h"
+#include "support/fake_mods.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {
@@ -98,13 +99,7 @@ class KilledRunTest : public ::testing::Test {
   }
 
   void addMod(const std::string& id, const std::string& title, const std::string& name, const std::string& bytes) {
-    api.AddProject({.id = id, .slug = "slug-" + id, .title = title});
-    api.AddVersion(id, {.id = id + "1",
-                        .versionNumber = "1.0",
-                        .gameVersions = {"1.21.1"},
-                        .loaders = {"fabric"},
-                        .environment = "client_and_server",
-                        .files = {api.AddFile(name, bytes)}});
+    testing::AddMod(api, id, title, api.AddFile(name, bytes));
     installedFiles["mods/" + name] = bytes;
   }
 

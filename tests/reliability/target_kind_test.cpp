@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "install/install_fixture.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {

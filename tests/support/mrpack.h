@@ -20,7 +20,7 @@ namespace lumvex::testing {
 // Writes a zip at `path` holding the entries in the order given.
 inline void WriteZip(const std::filesystem::path& path,
                      const std::vector<std::pair<std::string, std::string>>& entries) {
-  auto file = TempFile::Create(DirectoryOf(path), ".test-zip-");
+  auto file = TempFile::Create(DirectoryOf(path), TempKind::Metadata);
   if (!file) throw std::runtime_error(file.error().Message());
   modpack::ZipWriter zip(*file);
   for (const auto& [name, bytes] : entries) {

@@ -1,10 +1,10 @@
-#include "install/text_columns.h"
+#include "base/text_columns.h"
 
 #include <algorithm>
 
 #include "base/utf8.h"
 
-namespace lumvex::install {
+namespace lumvex {
 namespace {
 
 std::string padRight(const std::string& text, std::size_t width) {
@@ -33,4 +33,4 @@ std::string FormatColumns(const std::vector<std::vector<std::string>>& rows) {
   return text;
 }
 
-}  // namespace lumvex::install
+}  // namespace lumvex

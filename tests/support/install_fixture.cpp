@@ -1,12 +1,12 @@
-#include "install/install_fixture.h"
+#include "support/install_fixture.h"
 
 #include <istream>
 #include <sstream>
 #include <streambuf>
 
-#include "downloader/sha512.h"
 #include "install/handle_project.h"
 #include "prompt/console.h"
+#include "support/fake_mods.h"
 
 namespace lumvex::install {
 namespace {
@@ -67,12 +67,6 @@ std::vector<std::string> TemporaryLeftovers(const fs::path& dir) {
   return found;
 }
 
-std::string HexSHA512(const std::string& bytes) {
-  downloader::SHA512Hasher hasher;
-  hasher.Update(bytes);
-  return hasher.HexDigest();
-}
-
 testing::FakeFile ServedFile(const testing::FakeHttpServer& server, const std::string& name, const std::string& bytes) {
   return {.filename = name,
           .url = server.BaseURL() + "/" + name,
@@ -92,27 +86,17 @@ InstallTest::InstallTest() {
 }
 
 void InstallTest::writeManifest(const std::string& dependencies) {
-  std::string text(kManifestHead);
-  if (!dependencies.empty()) text += "\n[dependencies]\n" + dependencies;
-  testing::WriteFile("lumvex.toml", text);
+  testing::WriteFile("lumvex.toml", testing::ManifestText(kPack, dependencies));
 }
 
 void InstallTest::addProject(testing::FakeProject project, std::vector<testing::FakeVersion> versions) {
-  const std::string id = project.id;
-  fake.AddProject(std::move(project));
-  for (testing::FakeVersion& version : versions) {
-    if (version.gameVersions.empty()) version.gameVersions = {"1.21.1"};
-    if (version.loaders.empty()) version.loaders = {"fabric"};
-    if (version.environment.empty()) version.environment = "client_and_server";
-    fake.AddVersion(id, std::move(version));
-  }
+  testing::AddProjectOnFabric(fake, std::move(project), std::move(versions));
 }
 
 testing::FakeFile InstallTest::addMod(const std::string& id, const std::string& title, const std::string& filename,
                                       const std::string& bytes, std::vector<testing::FakeDependency> dependencies) {
   testing::FakeFile file = fake.AddFile(filename, bytes);
-  addProject({.id = id, .slug = "slug-" + id, .title = title},
-             {{.id = id + "1", .versionNumber = "1.0", .files = {file}, .dependencies = std::move(dependencies)}});
+  testing::AddMod(fake, id, title, file, std::move(dependencies));
   return file;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace lumvex::install {
+namespace lumvex {
 
 // Rows laid out in columns as the plan shows them: each row indented by two
 // blanks, every cell but the last padded with blanks to the byte length of
@@ -13,4 +13,4 @@ namespace lumvex::install {
 // outside first.
 std::string FormatColumns(const std::vector<std::vector<std::string>>& rows);
 
-}  // namespace lumvex::install
+}  // namespace lumvex

@@ -13,21 +13,18 @@
 #include "base/error.h"
 #include "http/transport.h"
 #include "modrinth/client.h"
+#include "support/digest.h"
 #include "support/fake_http_server.h"
 #include "support/fake_modrinth.h"
+#include "support/manifest_text.h"
 #include "support/temp_dir.h"
 
 namespace lumvex::install {
 
+// The project of the install tests.
+inline const testing::ManifestFields kPack{.side = "client"};
 // The manifest writeManifest() writes, without dependencies.
-inline constexpr std::string_view kManifestHead =
-    "version = 1\n"
-    "\n"
-    "[project]\n"
-    "name = 'Pack'\n"
-    "minecraft = '1.21.1'\n"
-    "platform = 'fabric'\n"
-    "side = 'client'\n";
+inline const std::string kManifestHead = testing::ManifestText(kPack);
 
 // A lock file holding one Modrinth package of a project no run plans again.
 inline constexpr std::string_view kStaleLock =
@@ -56,8 +53,7 @@ TreeSnapshot SnapshotTree(const std::filesystem::path& dir);
 // Entries of a directory tree whose name starts with ".lumvex-".
 std::vector<std::string> TemporaryLeftovers(const std::filesystem::path& dir);
 
-// The lower-case hexadecimal SHA-512 of `bytes`.
-std::string HexSHA512(const std::string& bytes);
+using testing::HexSHA512;
 
 // A file served by a test's own HTTP server (which must handle its path),
 // with the digest and size of `bytes`.
