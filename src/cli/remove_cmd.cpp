@@ -26,7 +26,7 @@ Result<void> dropEntries(CommandContext& context, install::Environment& env, ins
     if (entry->second.IsLocal()) {
       const std::string path = project::CleanPath(entry->second.Path);
       std::erase_if(loaded.lock.lock.Packages, [&](const project::Package& package) {
-        return package.Source == "local" && project::CleanPath(package.Path) == path;
+        return package.Source != project::Source::Modrinth && project::CleanPath(package.Path) == path;
       });
       context.console.Out() << fmt::format("Keeping {}: lumvex does not delete local files.\n", PrintablePath(path));
     }

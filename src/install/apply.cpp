@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/interrupt_scope.h"
+#include "downloader/download_hosts.h"
 #include "install/jar_checks.h"
 #include "install/resolver.h"
 #include "install/run_summary.h"
@@ -49,6 +50,10 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   std::vector<downloader::Download> downloads;
   for (const packagePlan& plan : plans) {
     if (plan.Download) {
+      // An address of a "url" package came with a pack or a lock, so it
+      // and its redirects keep to the hosts packs may use.
+      const bool fromAddress = plan.Source == project::Source::Url;
+      if (fromAddress) LUMVEX_TRY(downloader::CheckDownloadURL(plan.File.URL));
       LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
       // The published size bounds what a server may send; a size of 0
       // is a limit like any other.
@@ -56,7 +61,9 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
                            .destination = plan.Path,
                            .expectedSHA512 = plan.File.Hashes.Sha512,
                            .sizeLimit = plan.File.Size,
-                           .checkRedirect = env.checkDownloadRedirect});
+                           .checkRedirect = fromAddress
+                                                ? decltype(env.checkDownloadRedirect)(downloader::CheckDownloadURL)
+                                                : env.checkDownloadRedirect});
     }
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
@@ -79,13 +86,12 @@ std::string addressOf(const packagePlan& plan, const project::InstallRecord& pre
 }
 
 // The record of this machine after the run: the files of the plan's
-// Modrinth projects (a file from elsewhere is the user's, as a "local"
-// package is).
+// Modrinth projects (a "url" package is known by its lock entry alone).
 project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const project::InstallRecord& previous) {
   project::InstallRecord record;
   for (const packagePlan& plan : plans) {
     const FullProject& fp = plan.Project;
-    if (fp.Project.ID.empty()) continue;
+    if (plan.Source != project::Source::Modrinth) continue;
     record.Files.push_back({.Path = plan.Path,
                             .SHA512 = plan.File.Hashes.Sha512,
                             .ProjectID = fp.Project.ID,
@@ -190,9 +196,19 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
 
 project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID) {
   const FullProject& fp = plan.Project;
+  if (plan.Source != project::Source::Modrinth) {
+    return project::Package{.Name = fp.Project.Title,
+                            .Source = plan.Source,
+                            .URL = plan.Source == project::Source::Url ? plan.File.URL : "",
+                            .Type = fp.Project.ProjectType,
+                            .Path = plan.Path,
+                            .Size = plan.File.Size,
+                            .SHA512 = plan.File.Hashes.Sha512,
+                            .Direct = !fp.IsDependency};
+  }
   return project::Package{
       .Name = fp.Project.Title,
-      .Source = "modrinth",
+      .Source = project::Source::Modrinth,
       .ProjectID = fp.Project.ID,
       .VersionID = fp.Version.ID,
       .Version = fp.Version.VersionNumber,
@@ -214,7 +230,7 @@ std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans
 }
 
 project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages) {
-  std::erase_if(lock.Packages, [](const project::Package& p) { return p.Source != "local"; });
+  std::erase_if(lock.Packages, [](const project::Package& p) { return p.Source == project::Source::Modrinth; });
   lock.MergePackages(std::move(packages));
   lock.Normalize();
   return lock;

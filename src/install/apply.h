@@ -68,11 +68,12 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
 // The lock packages of the plans, in plan order.
 std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans);
 
-// The lock a run leaves: the "local" packages of `lock`, in order, and
-// `packages` in place of every other one, in the form it is saved in.
+// The lock a run leaves: the packages of `lock` that no resolver chooses
+// ("local" and "url" ones), in order, and `packages` in place of every
+// Modrinth one, in the form it is saved in.
 project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages);
 
-// The lock record of a planned file.
+// The lock record of a planned file, of the plan's source.
 project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID);
 
 }  // namespace lumvex::install

@@ -14,7 +14,7 @@ namespace {
 keptVersions lockedVersions(const project::Lock& lock, const changeRequest& request) {
   keptVersions kept;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source != project::Source::Modrinth) continue;
     const bool moves = request.moveAll || request.moving.contains(package.ProjectID);
     kept[package.ProjectID] = {package.VersionID, package.SHA512, moves};
   }
@@ -27,7 +27,7 @@ std::vector<packagePlan> newsOf(const std::vector<packagePlan>& plans, const pro
   std::vector<packagePlan> shown;
   for (const packagePlan& plan : plans) {
     const bool locked = std::ranges::any_of(previous.Packages, [&](const project::Package& package) {
-      return package.Source == "modrinth" && package.ProjectID == plan.Project.Project.ID;
+      return package.Source == project::Source::Modrinth && package.ProjectID == plan.Project.Project.ID;
     });
     if (plan.Download || !locked) shown.push_back(plan);
   }

@@ -69,7 +69,7 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
   using filter = std::pair<std::vector<std::string>, std::vector<std::string>>;
   std::map<filter, std::vector<std::string>> digests;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth" || package.SHA512.empty()) continue;
+    if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
     const filter asked{loadersFor(package.Type, manifest), typesOf(packageChannel(manifest, package))};
     digests[asked].push_back(AsciiLower(package.SHA512));
   }
@@ -82,7 +82,7 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
 
   std::vector<outdatedPackage> outdated;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth" || package.SHA512.empty()) continue;
+    if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
     const auto found = newest.find(AsciiLower(package.SHA512));
     if (found != newest.end() && found->second.ID == package.VersionID) continue;
     std::optional<modrinth::Version> chosen;

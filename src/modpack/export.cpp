@@ -43,9 +43,10 @@ Result<std::map<std::string, std::string>> dependenciesOf(const project::Project
   return dependencies;
 }
 
-// The index entry of a "modrinth" package: digests of the file on disk,
-// which must be the file the lock records, and the download and sides of
-// its version.
+// The index entry of a package the pack downloads: digests of the file on
+// disk, which must be the file the lock records, and the download (and for
+// a "modrinth" package the sides) of its version, or a "url" package's
+// address.
 Result<PackFile> indexFileOf(const project::Package& package,
                              const std::map<std::string, modrinth::Version>& versions) {
   LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
@@ -53,6 +54,13 @@ Result<PackFile> indexFileOf(const project::Package& package,
   if (!digests) return Fail(Error::Wrap(fmt::format("export {}", quote(package.Path)), std::move(digests).error()));
   if (!downloader::SameDigest(digests->sha512, package.SHA512)) {
     return Fail(fmt::format("{} has changed since it was installed; run lumvex install first", quote(package.Path)));
+  }
+  if (package.Source == project::Source::Url) {
+    return PackFile{.path = std::move(path),
+                    .sha1 = std::move(digests->sha1),
+                    .sha512 = std::move(digests->sha512),
+                    .downloads = {package.URL},
+                    .fileSize = package.Size};
   }
   const auto version = versions.find(package.VersionID);
   if (version == versions.end()) {
@@ -160,11 +168,17 @@ Result<ExportSummary> ExportPack(std::stop_token stop, modrinth::Client& client,
   std::set<std::string> overrides;
   for (const project::Package& package : lock.Packages) {
     LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
-    if (package.Source == "modrinth") {
-      versionIDs.push_back(package.VersionID);
-      indexed.insert(path);
-    } else {
-      overrides.insert(path);
+    switch (package.Source) {
+      case project::Source::Modrinth:
+        versionIDs.push_back(package.VersionID);
+        indexed.insert(path);
+        break;
+      case project::Source::Url:
+        indexed.insert(path);
+        break;
+      case project::Source::Local:
+        overrides.insert(path);
+        break;
     }
   }
   const std::string output = options.output.empty() ? PackFileName(index.name, index.versionId) : options.output;
@@ -186,7 +200,7 @@ Result<ExportSummary> ExportPack(std::stop_token stop, modrinth::Client& client,
     for (modrinth::Version& version : found) versions[version.ID] = std::move(version);
   }
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source == project::Source::Local) continue;
     LUMVEX_TRY_ASSIGN(PackFile file, indexFileOf(package, versions));
     index.files.push_back(std::move(file));
   }

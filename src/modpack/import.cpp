@@ -9,13 +9,13 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_file.h"
+#include "downloader/download_hosts.h"
 #include "downloader/sha512.h"
 #include "install/apply.h"
 #include "install/cached_files.h"
 #include "install/installed_file.h"
 #include "install/plan_table.h"
 #include "install/transaction.h"
-#include "modpack/download_hosts.h"
 #include "modpack/loaders.h"
 #include "modpack/pack_path.h"
 #include "project/lock.h"
@@ -62,7 +62,7 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 // as a "local" package.
 project::Package localPackage(const std::string& path, std::int64_t size, std::string sha512) {
   return project::Package{.Name = fileNameOf(path),
-                          .Source = "local",
+                          .Source = project::Source::Local,
                           .Type = installKindOf(path).value_or(""),
                           .Path = path,
                           .Size = size,
@@ -198,8 +198,12 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
         result.manifest.SetDependency(slug, project::Dependency{.Version = plan.Project.Version.ID});
       }
     } else {
-      env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",
+      // Fetched again from the pack's address whenever it is missing, and
+      // never updated.
+      env.console.Out() << fmt::format("Not found on Modrinth, installed from its download address: {}\n",
                                        PrintablePath(file->path));
+      plan.Source = project::Source::Url;
+      plan.Project.Project.ProjectType = installKindOf(file->path).value_or("");
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
     }
     LUMVEX_TRY_ASSIGN(const install::FileState state, install::InspectInstalledFile(plan.Path, file->sha512));
@@ -299,11 +303,8 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {
     project::Lock lock{.Version = 1};
-    for (const install::packagePlan& planned : plan.plans) {
-      lock.Packages.push_back(planned.Project.Project.ID.empty()
-                                  ? localPackage(planned.Path, planned.File.Size, planned.File.Hashes.Sha512)
-                                  : install::lockPackage(planned, plan.byID));
-    }
+    for (const install::packagePlan& planned : plan.plans)
+      lock.Packages.push_back(install::lockPackage(planned, plan.byID));
     LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
     lock.Normalize();
     LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(plan.manifest));
@@ -313,7 +314,7 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   };
   // The pack's downloads stay on the hosts a pack may name, redirects too.
   install::Environment packEnv = env;
-  packEnv.checkDownloadRedirect = CheckDownloadURL;
+  packEnv.checkDownloadRedirect = downloader::CheckDownloadURL;
   LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, foreign, writeProject));
   return true;
 }

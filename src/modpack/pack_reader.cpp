@@ -8,7 +8,7 @@
 #include <set>
 
 #include "base/quote.h"
-#include "modpack/download_hosts.h"
+#include "downloader/download_hosts.h"
 #include "modpack/pack_path.h"
 
 namespace lumvex::modpack {
@@ -31,7 +31,7 @@ Result<void> checkIndexFiles(PackIndex& index) {
   for (PackFile& file : index.files) {
     LUMVEX_TRY_ASSIGN(file.path, CheckPackPath(file.path));
     if (!seen.insert(file.path).second) return Fail(fmt::format("the pack lists {} twice", quote(file.path)));
-    for (const std::string& url : file.downloads) LUMVEX_TRY(CheckDownloadURL(url));
+    for (const std::string& url : file.downloads) LUMVEX_TRY(downloader::CheckDownloadURL(url));
   }
   return {};
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <regex>
 
 #include "base/quote.h"
 #include "cli_fixture.h"
@@ -211,7 +212,7 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const auto imported = Run({"import", "pack.mrpack", "--dir", "made"}, "\n");
   ASSERT_EQ(imported.exitCode, 0) << imported.out;
   EXPECT_EQ(StableProgress(imported.out),
-            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") +
+            "Not found on Modrinth, installed from its download address: " + ShownPath("mods/custom.jar") +
                 "\n"
                 "The pack's overrides add 2 files.\n"
                 "Packages (2)\n"
@@ -235,14 +236,15 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const project::Lock lock = lockIn("made");
   ASSERT_EQ(lock.Packages.size(), 3U);
   EXPECT_EQ(lock.Packages[0], (project::Package{.Name = "custom.jar",
-                                                .Source = "local",
+                                                .Source = project::Source::Url,
+                                                .URL = custom.url,
                                                 .Type = "mod",
                                                 .Path = "mods/custom.jar",
                                                 .Size = custom.size,
                                                 .SHA512 = custom.sha512,
                                                 .Direct = true}));
   EXPECT_EQ(lock.Packages[1], (project::Package{.Name = "faithful.zip",
-                                                .Source = "local",
+                                                .Source = project::Source::Local,
                                                 .Type = "resourcepack",
                                                 .Path = "resourcepacks/faithful.zip",
                                                 .Size = 6,
@@ -252,6 +254,80 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   EXPECT_EQ(lock.Packages[2].VersionID, kSodium.versionID);
   EXPECT_EQ(lock.Packages[2].Path, "mods/sodium.jar");
   EXPECT_EQ(lock.Packages[2].SHA512, sodium.sha512);
+}
+
+// A pack's file from outside Modrinth (here served where raw.githubusercontent.com
+// would serve it) is a "url" package: the project checks clean, export lists
+// its download again, and install fetches it from its address, verified.
+TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
+  const FakeFile& sodium = files_.at(kSodium.versionID);
+  const std::string extraBytes = "a jar from a repository";
+  const std::string extraPath = "/raw.githubusercontent.com/owner/repo/main/extra.jar";
+  modrinth_.Override(extraPath, 200, extraBytes);
+  const std::string extraURL = modrinth_.BaseURL().substr(0, modrinth_.BaseURL().find("/v2")) + extraPath;
+  const auto fileEntry = [](const std::string& path, const std::string& bytes, const std::string& url) {
+    return R"({"path": ")" + path + R"(", "hashes": {"sha1": ")" + sha1(bytes) + R"(", "sha512": ")" + sha512(bytes) +
+           R"("}, "downloads": [")" + url + R"("], "fileSize": )" + std::to_string(bytes.size()) + "}";
+  };
+  WriteZip("pack.mrpack", {{"modrinth.index.json",
+                            R"({"formatVersion": 1, "game": "minecraft", "versionId": "1", "name": "P", "files": [)" +
+                                fileEntry("mods/" + FileName(kSodium), FileBytes(kSodium), sodium.url) + ", " +
+                                fileEntry("mods/extra.jar", extraBytes, extraURL) +
+                                R"(], "dependencies": {"minecraft": "1.21.1", "fabric-loader": "0.16.9"}})"}});
+  ASSERT_EQ(importInto("made").exitCode, 0);
+  const project::Package extra{.Name = "extra.jar",
+                               .Source = project::Source::Url,
+                               .URL = extraURL,
+                               .Type = "mod",
+                               .Path = "mods/extra.jar",
+                               .Size = static_cast<std::int64_t>(extraBytes.size()),
+                               .SHA512 = sha512(extraBytes),
+                               .Direct = true};
+  EXPECT_EQ(lockIn("made").Packages.front(), extra);
+
+  CurrentDirGuard inProject("made");
+  const auto check = Run({"sync", "--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const auto doctor = Run({"doctor"});
+  EXPECT_EQ(doctor.exitCode, 0) << doctor.out;
+  EXPECT_EQ(Run({"update", "-y"}).exitCode, 0);
+  EXPECT_EQ(lockIn(".").Packages.front(), extra);
+
+  ASSERT_EQ(Run({"export", "-o", "out.mrpack"}).exitCode, 0);
+  const auto entries = ReadZip("out.mrpack");
+  EXPECT_EQ(entries.size(), 1U) << "nothing in overrides";
+  const json::value index = json::parse(entries.at("modrinth.index.json"));
+  const json::array& files = index.at("files").as_array();
+  ASSERT_EQ(files.size(), 2U);
+  EXPECT_EQ(files[0], json::parse(fileEntry("mods/extra.jar", extraBytes, extraURL)));
+
+  // Deleted, it comes back from its address, not from the service.
+  std::filesystem::remove("mods/extra.jar");
+  const std::size_t fetched = modrinth_.RequestsTo(extraPath).size();
+  const auto restored = Run({"install", "-y", "--no-cache"});
+  ASSERT_EQ(restored.exitCode, 0) << restored.out;
+  EXPECT_EQ(ReadFile("mods/extra.jar"), extraBytes);
+  EXPECT_EQ(modrinth_.RequestsTo(extraPath).size(), fetched + 1);
+
+  // Other bytes at the address, or an address off the hosts packs may use,
+  // are refused with nothing changed.
+  std::filesystem::remove("mods/extra.jar");
+  modrinth_.Override(extraPath, 200, "other bytes!!");
+  const auto before = Snapshot(".");
+  const auto changed = Run({"install", "-y", "--no-cache"});
+  EXPECT_THAT(changed.out, ::testing::EndsWith("Unexpected error: SHA-512 mismatch for extra.jar: expected " +
+                                               sha512(extraBytes) + ", got " + sha512("other bytes!!") + "\n"));
+  EXPECT_EQ(changed.exitCode, kExitFailure);
+  const std::string lockText = ReadFile("lumvex.lock");
+  WriteFile("lumvex.lock",
+            std::regex_replace(lockText, std::regex("url = '[^']*'"), "url = 'https://example.com/extra.jar'"));
+  const auto foreign = Run({"install", "-y"});
+  EXPECT_THAT(foreign.out, ::testing::EndsWith("Unexpected error: download \"https://example.com/extra.jar\" in the "
+                                               "pack is not https on cdn.modrinth.com, github.com, "
+                                               "raw.githubusercontent.com or gitlab.com\n"));
+  EXPECT_EQ(foreign.exitCode, kExitFailure);
+  WriteFile("lumvex.lock", lockText);
+  EXPECT_EQ(Snapshot("."), before);
 }
 
 TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
