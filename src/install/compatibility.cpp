@@ -25,7 +25,7 @@ const std::map<std::string, Side, std::less<>> environmentSides{
     {"singleplayer_only", Side::Client},
 };
 
-const std::vector<std::string> modPlatforms{"fabric", "forge", "neoforge"};
+const std::vector<std::string> modPlatforms{"fabric", "quilt", "forge", "neoforge"};
 const std::vector<std::string> pluginPlatforms{"bukkit", "folia", "paper", "spigot", "sponge"};
 // Every loader the service files under plugins, the proxies included.
 const std::vector<std::string> pluginLoaders{"bukkit", "bungeecord", "folia",    "paper",    "purpur",
@@ -48,6 +48,25 @@ Result<void> checkCodeProject(std::string_view kind, const std::vector<std::stri
   return {};
 }
 
+// Where a platform loads the mods of more than one loader (Quilt loads
+// Fabric's), a mod's versions for the platform's own loader are tried
+// first, then those for the next, each in the service's order.
+bool triesLoadersInTurn(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
+  return project.ProjectType == "mod" && PlatformLoaders(manifest.Project.Platform).size() > 1;
+}
+
+// The place of the first of `loaders` that the version lists; past the end
+// for none.
+std::size_t loaderRank(const modrinth::Version& version, const std::vector<std::string>& loaders) {
+  for (std::size_t rank = 0; rank < loaders.size(); ++rank) {
+    if (std::ranges::any_of(version.Loaders,
+                            [&](const std::string& loader) { return normalizedPlatform(loader) == loaders[rank]; })) {
+      return rank;
+    }
+  }
+  return loaders.size();
+}
+
 // checkProject without copying the project record for every version tried.
 Result<void> checkVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
                           const modrinth::Version& version) {
@@ -68,6 +87,21 @@ Result<void> checkVersion(const project::Manifest& manifest, const modrinth::Det
     return Fail(fmt::format("project {} does not support the {} side", quote(project.Title), manifest.Project.Side));
   }
   return {};
+}
+
+// The first version of `versions` the manifest accepts, into fp.Version;
+// without one, the last refusal.
+Result<void> firstApplicable(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+                             FullProject& fp) {
+  Result<void> last;
+  for (const modrinth::Version& version : versions) {
+    last = checkVersion(manifest, fp.Project, version);
+    if (last) {
+      fp.Version = version;
+      return {};
+    }
+  }
+  return last;
 }
 
 }  // namespace
@@ -93,13 +127,27 @@ std::string normalizedPlatform(std::string_view platform) {
   return platform == "neo_forge" ? std::string("neoforge") : std::string(platform);
 }
 
+std::vector<std::string> PlatformLoaders(std::string_view platform) {
+  if (platform == "quilt") return {"quilt", "fabric"};
+  return {normalizedPlatform(platform)};
+}
+
+void PutOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+                       const modrinth::DetailedProject& project) {
+  if (!triesLoadersInTurn(manifest, project)) return;
+  const std::vector<std::string> loaders = PlatformLoaders(manifest.Project.Platform);
+  std::ranges::stable_sort(versions, {},
+                           [&](const modrinth::Version& version) { return loaderRank(version, loaders); });
+}
+
 bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform) {
+  const std::vector<std::string> accepted = PlatformLoaders(platform);
   return std::any_of(loaders.begin(), loaders.end(),
-                     [&](const std::string& loader) { return normalizedPlatform(loader) == platform; });
+                     [&](const std::string& loader) { return isOneOf(normalizedPlatform(loader), accepted); });
 }
 
 std::string projectKind(const modrinth::DetailedProject& project, std::string_view platform) {
@@ -125,15 +173,12 @@ Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, c
   if (versions.empty()) {
     return Fail(fmt::format("no valid versions found for project {}", quote(fp.Project.Title)));
   }
-  Result<void> last;
-  for (const modrinth::Version& version : versions) {
-    last = checkVersion(manifest, fp.Project, version);
-    if (last) {
-      fp.Version = version;
-      return {};
-    }
+  if (triesLoadersInTurn(manifest, fp.Project)) {
+    std::vector<modrinth::Version> ordered = versions;
+    PutOwnLoaderFirst(ordered, manifest, fp.Project);
+    return firstApplicable(ordered, manifest, fp);
   }
-  return last;
+  return firstApplicable(versions, manifest, fp);
 }
 
 }  // namespace lumvex::install

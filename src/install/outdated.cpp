@@ -17,7 +17,7 @@ constexpr long long kNotFound = 404;
 // platform among a version's loaders; the other kinds are not asked by
 // loader.
 std::vector<std::string> loadersFor(const std::string& kind, const project::Manifest& manifest) {
-  if (kind == "mod" || kind == "plugin") return {normalizedPlatform(manifest.Project.Platform)};
+  if (kind == "mod" || kind == "plugin") return PlatformLoaders(manifest.Project.Platform);
   return {};
 }
 

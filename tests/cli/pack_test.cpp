@@ -330,6 +330,32 @@ TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
   EXPECT_EQ(Snapshot("."), before);
 }
 
+// Quilt loads Fabric's mods: a Quilt project takes a Fabric-only mod, and
+// of a mod with both its Quilt version, though a Fabric one is newer; its
+// pack names "quilt-loader" and imports as a Quilt project again.
+TEST_F(PackTest, AQuiltProjectTakesFabricModsAndItsPackNamesQuilt) {
+  const FakeProject kinetic{.id = "Kn3tcPrj", .slug = "kinetic", .title = "Kinetic"};
+  modrinth_.AddProject(kinetic);
+  const FakeFile fabricFile = modrinth_.AddFile("kinetic-2.0-fabric.jar", "kinetic for fabric");
+  const FakeFile quiltFile = modrinth_.AddFile("kinetic-1.9-quilt.jar", "kinetic for quilt");
+  modrinth_.AddVersion(kinetic.id, {"Kn20Fabr", "2.0", {"1.21.1"}, {"fabric"}, "client_and_server", {fabricFile}});
+  modrinth_.AddVersion(kinetic.id, {"Kn19Qult", "1.9", {"1.21.1"}, {"quilt"}, "client_and_server", {quiltFile}});
+  WriteFile("lumvex.toml", std::regex_replace(kManifest, std::regex("platform = 'fabric'\nplatform_version = '0.16.9'"),
+                                              "platform = 'quilt'\nplatform_version = '0.26.0'"));
+  const auto added = Run({"add", "sodium", "kinetic", "-y"});
+  ASSERT_EQ(added.exitCode, 0) << added.out;
+  std::vector<std::string> versions;
+  for (const project::Package& package : lockIn(".").Packages) versions.push_back(package.VersionID);
+  EXPECT_EQ(versions, (std::vector<std::string>{kSodium.versionID, "Kn19Qult"}));
+
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack"}).exitCode, 0);
+  const json::value index = json::parse(ReadZip("pack.mrpack").at("modrinth.index.json"));
+  EXPECT_EQ(index.at("dependencies"), (json::object{{"minecraft", "1.21.1"}, {"quilt-loader", "0.26.0"}}));
+  ASSERT_EQ(importInto("copy").exitCode, 0);
+  EXPECT_THAT(ReadFile("copy/lumvex.toml"), ::testing::HasSubstr("platform = 'quilt'\nplatform_version = '0.26.0'\n"));
+  EXPECT_EQ(lockIn("copy"), lockIn("."));
+}
+
 TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
   const FakeFile& sodium = files_.at(kSodium.versionID);
   const auto packWith = [&](const std::string& path, const std::string& url, const std::string& dependencies) {
@@ -351,8 +377,8 @@ TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
        "download \"https://example.com/sodium.jar\" in the pack is not https on cdn.modrinth.com, github.com, "
        "raw.githubusercontent.com or gitlab.com"},
       {{{"modrinth.index.json",
-         packWith("mods/sodium.jar", sodium.url, R"({"minecraft":"1.21.1","quilt-loader":"0.26.0"})")}},
-       "the pack needs the loader \"quilt-loader\", which lumvex does not support"},
+         packWith("mods/sodium.jar", sodium.url, R"({"minecraft":"1.21.1","liteloader":"1.12.2"})")}},
+       "the pack needs the loader \"liteloader\", which lumvex does not support"},
       {{{"modrinth.index.json", packWith("mods/sodium.jar", sodium.url, R"({"fabric-loader":"0.16.9"})")}},
        "the pack names no Minecraft version"},
       {{{"overrides/config/a.txt", "a"}}, "pack.mrpack is not a Modrinth pack: it has no modrinth.index.json"},
@@ -464,7 +490,7 @@ TEST_F(PackTest, ProjectsAPackCannotHoldAreNotExported) {
   };
   EXPECT_EQ(exportWith("paper", "1.21.1-100").out,
             "Unexpected error: a project for \"paper\" cannot be exported: Modrinth packs hold mods for Fabric, "
-            "Forge, NeoForge or vanilla Minecraft, not plugins\n");
+            "Quilt, Forge, NeoForge or vanilla Minecraft, not plugins\n");
   EXPECT_EQ(exportWith("neo_forge", "").out,
             "Unexpected error: the project's platform version is empty; the pack's \"neoforge\" needs one\n");
   EXPECT_EQ(exportWith("vanilla", "").exitCode, 0);
