@@ -12,6 +12,7 @@
 #include "install/resolver.h"
 #include "install/run_summary.h"
 #include "install/transaction.h"
+#include "project/paths.h"
 #include "project/toml_reader.h"
 
 namespace lumvex::install {
@@ -229,8 +230,23 @@ std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans
   return packages;
 }
 
-project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages) {
-  std::erase_if(lock.Packages, [](const project::Package& p) { return p.Source == project::Source::Modrinth; });
+bool carriedOver(const project::Manifest& manifest, const project::Package& package) {
+  switch (package.Source) {
+    case project::Source::Local:
+      return true;
+    case project::Source::Url:
+      return manifest.Dependencies && std::ranges::any_of(*manifest.Dependencies, [&](const auto& named) {
+               return named.second.IsLocal() &&
+                      project::CleanPath(named.second.Path) == project::CleanPath(package.Path);
+             });
+    case project::Source::Modrinth:
+      break;
+  }
+  return false;
+}
+
+project::Lock lockAfter(const project::Manifest& manifest, project::Lock lock, std::vector<project::Package> packages) {
+  std::erase_if(lock.Packages, [&](const project::Package& p) { return !carriedOver(manifest, p); });
   lock.MergePackages(std::move(packages));
   lock.Normalize();
   return lock;
@@ -244,7 +260,7 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
         project::Manifest& manifest = loaded.manifest;
         project::Lock& lock = loaded.lock.lock;
         recordRequested(manifest, plans, requested, channel);
-        lock = lockAfter(std::move(lock), std::move(packages));
+        lock = lockAfter(manifest, std::move(lock), std::move(packages));
         std::string rewriteNotice;
         LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
         if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';

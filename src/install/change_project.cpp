@@ -53,7 +53,7 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
   change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans, digests);
   LUMVEX_TRY_ASSIGN(change.removals.foreign,
                     FindForeignFiles(change.plans, loaded.lock.lock, loaded.record.record, digests));
-  change.lock = lockAfter(loaded.lock.lock, planPackages(change.plans));
+  change.lock = lockAfter(manifest, loaded.lock.lock, planPackages(change.plans));
   return change;
 }
 

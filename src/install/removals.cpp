@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "install/apply.h"
 #include "project/paths.h"
 
 namespace lumvex::install {
@@ -14,7 +15,7 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
   std::set<std::string> kept;
   for (const packagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
   for (const project::Package& package : previous.Packages) {
-    if (package.Source != project::Source::Modrinth) kept.insert(project::CleanPath(package.Path));
+    if (carriedOver(manifest, package)) kept.insert(project::CleanPath(package.Path));
   }
 
   removalPlan removals;
@@ -45,7 +46,7 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
     }
   };
   for (const project::Package& package : previous.Packages) {
-    if (package.Source != project::Source::Modrinth) continue;
+    if (package.Source == project::Source::Local) continue;
     consider(package.Name, package.Version, package.Path, package.SHA512, updated.contains(package.ProjectID));
   }
   for (const project::InstalledFile& file : record.Files) {

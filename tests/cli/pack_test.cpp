@@ -290,7 +290,10 @@ TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
   EXPECT_EQ(check.exitCode, 0) << check.out;
   const auto doctor = Run({"doctor"});
   EXPECT_EQ(doctor.exitCode, 0) << doctor.out;
-  EXPECT_EQ(Run({"update", "-y"}).exitCode, 0);
+  EXPECT_EQ(Run({"outdated"}).out, "Every package is up to date.\n");
+  EXPECT_EQ(Run({"update", "extra", "-y"}).out,
+            "extra comes from its download address; lumvex does not update it.\n"
+            "Everything is up to date; nothing to update.\n");
   EXPECT_EQ(lockIn(".").Packages.front(), extra);
 
   ASSERT_EQ(Run({"export", "-o", "out.mrpack"}).exitCode, 0);
@@ -301,9 +304,17 @@ TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
   ASSERT_EQ(files.size(), 2U);
   EXPECT_EQ(files[0], json::parse(fileEntry("mods/extra.jar", extraBytes, extraURL)));
 
-  // Deleted, it comes back from its address, not from the service.
+  // Deleted, it is a problem doctor can fix, and it comes back from the
+  // download cache, or without it from its address, not from the service.
   std::filesystem::remove("mods/extra.jar");
+  const auto missing = Run({"doctor"});
+  EXPECT_EQ(missing.out, "missing: " + ShownPath("mods/extra.jar") + " (from " + extraURL +
+                             ") is not there\n1 problem found; 2 packages checked; lumvex doctor --fix repairs 1.\n");
   const std::size_t fetched = modrinth_.RequestsTo(extraPath).size();
+  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  EXPECT_EQ(ReadFile("mods/extra.jar"), extraBytes);
+  EXPECT_EQ(modrinth_.RequestsTo(extraPath).size(), fetched);
+  std::filesystem::remove("mods/extra.jar");
   const auto restored = Run({"install", "-y", "--no-cache"});
   ASSERT_EQ(restored.exitCode, 0) << restored.out;
   EXPECT_EQ(ReadFile("mods/extra.jar"), extraBytes);
@@ -328,6 +339,14 @@ TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
   EXPECT_EQ(foreign.exitCode, kExitFailure);
   WriteFile("lumvex.lock", lockText);
   EXPECT_EQ(Snapshot("."), before);
+
+  // Its entry removed, the file lumvex fetched goes with it.
+  modrinth_.Override(extraPath, 200, extraBytes);
+  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  const auto removed = Run({"remove", "extra", "-y"});
+  ASSERT_EQ(removed.exitCode, 0) << removed.out;
+  EXPECT_FALSE(std::filesystem::exists("mods/extra.jar")) << removed.out;
+  EXPECT_EQ(lockIn(".").Packages.size(), 1U);
 }
 
 // Quilt loads Fabric's mods: a Quilt project takes a Fabric-only mod, and
