@@ -82,6 +82,12 @@ void checkEntries(const loadedProject& loaded, const slugMap& slugs, std::vector
              fmt::format("lumvex.toml names {}, which lumvex.lock does not hold (run lumvex sync)", Printable(name))});
   }
   for (const project::Package& package : lock.Packages) {
+    if (package.Source == project::Source::Url && !carriedOver(loaded.manifest, package)) {
+      findings.push_back({.kind = "not-in-manifest",
+                          .path = package.Path,
+                          .message = fmt::format("{} (from {}) is installed, but lumvex.toml does not name it",
+                                                 PrintablePath(package.Path), Printable(package.URL))});
+    }
     if (package.Source != project::Source::Modrinth || !package.Direct) continue;
     const std::string slug = slugOf(slugs, package.ProjectID);
     const bool named =

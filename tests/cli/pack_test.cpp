@@ -291,6 +291,13 @@ TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
   const auto doctor = Run({"doctor"});
   EXPECT_EQ(doctor.exitCode, 0) << doctor.out;
   EXPECT_EQ(Run({"outdated"}).out, "Every package is up to date.\n");
+  const std::string manifest = ReadFile("lumvex.toml");
+  WriteFile("lumvex.toml", std::regex_replace(manifest, std::regex("extra = .*\n"), ""));
+  EXPECT_EQ(Run({"doctor"}).out, "not-in-manifest: " + ShownPath("mods/extra.jar") + " (from " + extraURL +
+                                     ") is installed, but lumvex.toml does not name it\n"
+                                     "1 problem found; 2 packages checked.\n");
+  EXPECT_EQ(Run({"sync", "--check"}).exitCode, 1);
+  WriteFile("lumvex.toml", manifest);
   EXPECT_EQ(Run({"update", "extra", "-y"}).out,
             "extra comes from its download address; lumvex does not update it.\n"
             "Everything is up to date; nothing to update.\n");
