@@ -303,8 +303,9 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {
     project::Lock lock{.Version = 1};
-    for (const install::packagePlan& planned : plan.plans)
+    for (const install::packagePlan& planned : plan.plans) {
       lock.Packages.push_back(install::lockPackage(planned, plan.byID));
+    }
     LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
     lock.Normalize();
     LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(plan.manifest));

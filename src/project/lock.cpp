@@ -116,6 +116,11 @@ Result<PackageDependency> readDependency(const TomlTableReader& reader) {
   return dependency;
 }
 
+// A package refused, named, at its place in the file.
+Error packageError(const TomlTableReader& reader, const std::string& name, std::string_view problem) {
+  return reader.Source().ErrorAt(reader.Node(), fmt::format("package {}: {}", quote(name), problem));
+}
+
 Result<Package> readPackage(const TomlTableReader& reader) {
   Package package;
   LUMVEX_TRY(reader.Text("name", package.Name));
@@ -144,9 +149,8 @@ Result<Package> readPackage(const TomlTableReader& reader) {
   // Checked once every field has its type, so a mistyped one is named first.
   const std::optional<Source> known = SourceNamed(source);
   if (!known) {
-    return Fail(reader.Source().ErrorAt(reader.Node(),
-                                        fmt::format("package {}: source {} is not \"modrinth\", \"local\" or \"url\"",
-                                                    quote(package.Name), quote(source))));
+    return Fail(packageError(reader, package.Name,
+                             fmt::format("source {} is not \"modrinth\", \"local\" or \"url\"", quote(source))));
   }
   package.Source = *known;
   return package;
@@ -160,9 +164,7 @@ Result<Package> readPackage(const TomlTableReader& reader) {
 // at one path would overwrite each other.
 Result<void> checkPackage(const TomlTableReader& reader, const Package& package,
                           std::map<std::string, std::string>& namesByPath) {
-  const auto refuse = [&](std::string_view problem) {
-    return Fail(reader.Source().ErrorAt(reader.Node(), fmt::format("package {}: {}", quote(package.Name), problem)));
-  };
+  const auto refuse = [&](std::string_view problem) { return Fail(packageError(reader, package.Name, problem)); };
   if ((package.Source == Source::Url) == package.URL.empty()) {
     return refuse(package.URL.empty() ? "a \"url\" package needs its url" : "only a \"url\" package has a url");
   }
