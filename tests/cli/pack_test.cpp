@@ -310,6 +310,13 @@ TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
   const json::array& files = index.at("files").as_array();
   ASSERT_EQ(files.size(), 2U);
   EXPECT_EQ(files[0], json::parse(fileEntry("mods/extra.jar", extraBytes, extraURL)));
+  // Imported again, the project exports the same index.
+  ASSERT_EQ(Run({"import", "out.mrpack", "--dir", "../again", "-y"}).exitCode, 0);
+  {
+    CurrentDirGuard inCopy("../again");
+    ASSERT_EQ(Run({"export", "-o", "again.mrpack"}).exitCode, 0);
+  }
+  EXPECT_EQ(ReadZip("../again/again.mrpack").at("modrinth.index.json"), entries.at("modrinth.index.json"));
 
   // Deleted, it is a problem doctor can fix, and it comes back from the
   // download cache, or without it from its address, not from the service.
