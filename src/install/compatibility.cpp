@@ -132,7 +132,7 @@ std::vector<std::string> PlatformLoaders(std::string_view platform) {
   return {normalizedPlatform(platform)};
 }
 
-void PutOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
                        const modrinth::DetailedProject& project) {
   if (!triesLoadersInTurn(manifest, project)) return;
   const std::vector<std::string> loaders = PlatformLoaders(manifest.Project.Platform);
@@ -175,7 +175,7 @@ Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, c
   }
   if (triesLoadersInTurn(manifest, fp.Project)) {
     std::vector<modrinth::Version> ordered = versions;
-    PutOwnLoaderFirst(ordered, manifest, fp.Project);
+    putOwnLoaderFirst(ordered, manifest, fp.Project);
     return firstApplicable(ordered, manifest, fp);
   }
   return firstApplicable(versions, manifest, fp);

@@ -32,7 +32,7 @@ bool supportsLoader(const std::vector<std::string>& loaders, std::string_view pl
 // Orders a mod's versions as they are tried where the platform runs more
 // than one loader's mods: those for its own loader first, then the next
 // loader's, each in the service's order. Any other list stays as it is.
-void PutOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
                        const modrinth::DetailedProject& project);
 
 // The kind of content a project is, as the rules below and the install
@@ -48,7 +48,7 @@ std::string projectKind(const modrinth::DetailedProject& project, std::string_vi
 Result<void> checkProject(const project::Manifest& manifest, const FullProject& fp);
 
 // Puts the first version the manifest accepts, in the service's order (for
-// the platform's own loader first, see PutOwnLoaderFirst), into
+// the platform's own loader first, see putOwnLoaderFirst), into
 // fp.Version. Without one, fp.Version is cleared and the last refusal (or
 // "no valid versions found") is returned.
 Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,

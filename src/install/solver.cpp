@@ -152,7 +152,7 @@ class search {
       numbers_[version.ID] = version.VersionNumber;
       if (checkProject(manifest_, FullProject{records.project, version, false})) accepted.push_back(version);
     }
-    PutOwnLoaderFirst(accepted, manifest_, records.project);
+    putOwnLoaderFirst(accepted, manifest_, records.project);
     for (modrinth::Version& version : versionsWithin(accepted, leastStable(projectID, versions, accepted))) {
       candidate c{std::move(version), {}};
       if (locked != kept_.end() && !locked->second.moves && c.version.ID == locked->second.versionID) {
