@@ -22,7 +22,7 @@ Lock largeLock() {
     const std::string id = "proj" + std::to_string(i);
     Package package;
     package.Name = "Project number " + std::to_string(i);
-    package.Source = "modrinth";
+    package.Source = project::Source::Modrinth;
     package.ProjectID = id;
     package.VersionID = "ver" + std::to_string(i);
     package.Version = "1.2." + std::to_string(i) + "+fabric";

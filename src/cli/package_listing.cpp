@@ -173,7 +173,7 @@ std::string PackageJson(const project::Lock& lock) {
     boost::json::array requiring;
     for (const std::string& title : requiredBy(lock, *package)) requiring.push_back(boost::json::string(title));
     packages.push_back(boost::json::object{{"name", package->Name},
-                                           {"source", package->Source},
+                                           {"source", project::SourceName(package->Source)},
                                            {"project_id", package->ProjectID},
                                            {"version_id", package->VersionID},
                                            {"version", package->Version},

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
@@ -12,7 +14,9 @@ namespace lumvex::cli {
 namespace {
 
 // Takes the named entries out of the manifest in memory; a local entry's
-// package leaves the lock too, and its file stays, with a notice.
+// package leaves the lock too, and its file stays, with a notice. A file
+// lumvex fetched from an address (a "url" package) goes with the run as a
+// Modrinth one does.
 Result<void> dropEntries(CommandContext& context, install::Environment& env, install::loadedProject& loaded) {
   LUMVEX_TRY_ASSIGN(const std::vector<install::namedEntry> named,
                     install::FindNamedEntries(env.stop, env.client, loaded, context.args));
@@ -25,10 +29,15 @@ Result<void> dropEntries(CommandContext& context, install::Environment& env, ins
     if (entry == loaded.manifest.Dependencies->end()) continue;
     if (entry->second.IsLocal()) {
       const std::string path = project::CleanPath(entry->second.Path);
-      std::erase_if(loaded.lock.lock.Packages, [&](const project::Package& package) {
-        return package.Source == "local" && project::CleanPath(package.Path) == path;
+      const bool fetched = std::ranges::any_of(loaded.lock.lock.Packages, [&](const project::Package& package) {
+        return package.Source == project::Source::Url && project::CleanPath(package.Path) == path;
       });
-      context.console.Out() << fmt::format("Keeping {}: lumvex does not delete local files.\n", PrintablePath(path));
+      if (!fetched) {
+        std::erase_if(loaded.lock.lock.Packages, [&](const project::Package& package) {
+          return package.Source == project::Source::Local && project::CleanPath(package.Path) == path;
+        });
+        context.console.Out() << fmt::format("Keeping {}: lumvex does not delete local files.\n", PrintablePath(path));
+      }
     }
     loaded.manifest.Dependencies->erase(entry);
   }
@@ -53,7 +62,8 @@ void RegisterRemoveCommand(CommandTree& tree) {
                             .longText = "Remove lumvex.toml entries, named by manifest name, slug or project ID, "
                                         "with their files and the dependencies nothing else needs; every other "
                                         "project keeps its locked version. A local entry leaves lumvex.toml and "
-                                        "lumvex.lock; its file stays.",
+                                        "lumvex.lock; its file stays, unless lumvex fetched it from a pack's "
+                                        "download address.",
                             .example = "  lumvex remove sodium\n  lumvex rm sodium iris --yes",
                             .minArgs = 1,
                             .changesProject = true,

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/quote.h"
+#include "install/compatibility.h"
 #include "prompt/prompt.h"
 
 namespace lumvex::cli {
@@ -30,9 +31,11 @@ std::vector<std::vector<std::string>> minecraftVersionFacets(const std::string& 
 std::vector<std::vector<std::string>> projectFacets(const project::Project& project) {
   std::vector<std::vector<std::string>> facets = minecraftVersionFacets(project.Minecraft);
   std::vector<std::string> kinds;
-  // The loader names of the service: NeoForge is "neoforge" there.
+  // The loader names of the service (NeoForge is "neoforge" there), and
+  // the other loaders whose mods the platform runs.
   if (!project.Platform.empty() && project.Platform != "vanilla") {
-    kinds.push_back("categories:" + std::string(project.Platform == "neo_forge" ? "neoforge" : project.Platform));
+    for (const std::string& loader : install::PlatformLoaders(project.Platform))
+      kinds.push_back("categories:" + loader);
   }
   kinds.emplace_back("project_type:datapack");
   if (project.Side != "server") {

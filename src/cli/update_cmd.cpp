@@ -26,8 +26,9 @@ Result<install::changeRequest> movingProjects(CommandContext& context, install::
     if (name.entry) {
       const project::Dependency& entry = loaded.manifest.Dependencies->at(*name.entry);
       if (entry.IsLocal()) {
-        context.console.Out() << fmt::format("{} is a local file; lumvex does not update it.\n",
-                                             Printable(*name.entry));
+        const bool fetched = name.package != nullptr && name.package->Source == project::Source::Url;
+        const std::string_view what = fetched ? "comes from its download address" : "is a local file";
+        context.console.Out() << fmt::format("{} {}; lumvex does not update it.\n", Printable(*name.entry), what);
         continue;
       }
       if (install::isPinnedConstraint(entry.Version)) {

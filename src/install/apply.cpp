@@ -7,10 +7,12 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/interrupt_scope.h"
+#include "downloader/download_hosts.h"
 #include "install/jar_checks.h"
 #include "install/resolver.h"
 #include "install/run_summary.h"
 #include "install/transaction.h"
+#include "project/paths.h"
 #include "project/toml_reader.h"
 
 namespace lumvex::install {
@@ -49,15 +51,24 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   std::vector<downloader::Download> downloads;
   for (const packagePlan& plan : plans) {
     if (plan.Download) {
+      // An address of a "url" package came with a pack or a lock, so it
+      // and its redirects keep to the hosts packs may use.
+      const bool fromAddress = plan.Source == project::Source::Url;
+      if (fromAddress) LUMVEX_TRY(downloader::CheckDownloadURL(plan.File.URL));
       LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
       // The published size bounds what a server may send; a size of 0
-      // is a limit like any other, unless the run knows no size for it.
-      const bool sizeUnknown = plan.File.Size == 0 && env.unknownSizeLimit > 0;
+      // is a limit like any other, unless nobody knew the size: a pack's
+      // file the run is told of, or a "url" package that came from one.
+      const std::int64_t unknownSizeLimit =
+          env.unknownSizeLimit > 0 ? env.unknownSizeLimit : (fromAddress ? kUnknownFileSizeLimit : 0);
+      const bool sizeUnknown = plan.File.Size == 0 && unknownSizeLimit > 0;
       downloads.push_back({.url = plan.File.URL,
                            .destination = plan.Path,
                            .expectedSHA512 = plan.File.Hashes.Sha512,
-                           .sizeLimit = sizeUnknown ? env.unknownSizeLimit : plan.File.Size,
-                           .checkRedirect = env.checkDownloadRedirect});
+                           .sizeLimit = sizeUnknown ? unknownSizeLimit : plan.File.Size,
+                           .checkRedirect = fromAddress
+                                                ? decltype(env.checkDownloadRedirect)(downloader::CheckDownloadURL)
+                                                : env.checkDownloadRedirect});
     }
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
@@ -80,13 +91,12 @@ std::string addressOf(const packagePlan& plan, const project::InstallRecord& pre
 }
 
 // The record of this machine after the run: the files of the plan's
-// Modrinth projects (a file from elsewhere is the user's, as a "local"
-// package is).
+// Modrinth projects (a "url" package is known by its lock entry alone).
 project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const project::InstallRecord& previous) {
   project::InstallRecord record;
   for (const packagePlan& plan : plans) {
     const FullProject& fp = plan.Project;
-    if (fp.Project.ID.empty()) continue;
+    if (plan.Source != project::Source::Modrinth) continue;
     record.Files.push_back({.Path = plan.Path,
                             .SHA512 = plan.File.Hashes.Sha512,
                             .ProjectID = fp.Project.ID,
@@ -191,9 +201,19 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
 
 project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID) {
   const FullProject& fp = plan.Project;
+  if (plan.Source != project::Source::Modrinth) {
+    return project::Package{.Name = fp.Project.Title,
+                            .Source = plan.Source,
+                            .URL = plan.Source == project::Source::Url ? plan.File.URL : "",
+                            .Type = fp.Project.ProjectType,
+                            .Path = plan.Path,
+                            .Size = plan.File.Size,
+                            .SHA512 = plan.File.Hashes.Sha512,
+                            .Direct = !fp.IsDependency};
+  }
   return project::Package{
       .Name = fp.Project.Title,
-      .Source = "modrinth",
+      .Source = project::Source::Modrinth,
       .ProjectID = fp.Project.ID,
       .VersionID = fp.Version.ID,
       .Version = fp.Version.VersionNumber,
@@ -214,16 +234,31 @@ std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans
   return packages;
 }
 
-project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages) {
+bool carriedOver(const project::Manifest& manifest, const project::Package& package) {
+  switch (package.Source) {
+    case project::Source::Local:
+      return true;
+    case project::Source::Url:
+      return manifest.Dependencies && std::ranges::any_of(*manifest.Dependencies, [&](const auto& named) {
+               return named.second.IsLocal() &&
+                      project::CleanPath(named.second.Path) == project::CleanPath(package.Path);
+             });
+    case project::Source::Modrinth:
+      break;
+  }
+  return false;
+}
+
+project::Lock lockAfter(const project::Manifest& manifest, project::Lock lock, std::vector<project::Package> packages) {
   std::map<std::string, project::PackageEnv> packed;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source == "modrinth" && package.Env) packed.emplace(package.ProjectID, *package.Env);
+    if (package.Source == project::Source::Modrinth && package.Env) packed.emplace(package.ProjectID, *package.Env);
   }
   for (project::Package& package : packages) {
     const auto env = packed.find(package.ProjectID);
     if (!package.Env && env != packed.end()) package.Env = env->second;
   }
-  std::erase_if(lock.Packages, [](const project::Package& p) { return p.Source != "local"; });
+  std::erase_if(lock.Packages, [&](const project::Package& p) { return !carriedOver(manifest, p); });
   lock.MergePackages(std::move(packages));
   lock.Normalize();
   return lock;
@@ -237,7 +272,7 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
         project::Manifest& manifest = loaded.manifest;
         project::Lock& lock = loaded.lock.lock;
         recordRequested(manifest, plans, requested, channel);
-        lock = lockAfter(std::move(lock), std::move(packages));
+        lock = lockAfter(manifest, std::move(lock), std::move(packages));
         std::string rewriteNotice;
         LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
         if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';

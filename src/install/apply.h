@@ -65,15 +65,20 @@ bool entryNamesProject(const std::string& name, const project::Dependency& entry
 // Whether a remote entry of the manifest names the project.
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project);
 
+// Whether a package that no resolver chooses stays with a run: a "local"
+// one always, a "url" one while an entry of the manifest names its path.
+bool carriedOver(const project::Manifest& manifest, const project::Package& package);
+
 // The lock packages of the plans, in plan order.
 std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans);
 
-// The lock a run leaves: the "local" packages of `lock`, in order, and
-// `packages` in place of every other one, in the form it is saved in. A
-// project keeps the sides a pack put it on through every later version.
-project::Lock lockAfter(project::Lock lock, std::vector<project::Package> packages);
+// The lock a run leaves: the packages of `lock` carried over (carriedOver),
+// in order, and `packages` in place of every other one, in the form it is
+// saved in. A project keeps the sides a pack put it on through every later
+// version.
+project::Lock lockAfter(const project::Manifest& manifest, project::Lock lock, std::vector<project::Package> packages);
 
-// The lock record of a planned file.
+// The lock record of a planned file, of the plan's source.
 project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID);
 
 }  // namespace lumvex::install

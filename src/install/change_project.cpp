@@ -14,7 +14,7 @@ namespace {
 keptVersions lockedVersions(const project::Lock& lock, const changeRequest& request) {
   keptVersions kept = LockedPlacements(lock);
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source != project::Source::Modrinth) continue;
     lockedChoice& choice = kept[package.ProjectID];
     choice.versionID = package.VersionID;
     choice.sha512 = package.SHA512;
@@ -29,7 +29,7 @@ std::vector<packagePlan> newsOf(const std::vector<packagePlan>& plans, const pro
   std::vector<packagePlan> shown;
   for (const packagePlan& plan : plans) {
     const bool locked = std::ranges::any_of(previous.Packages, [&](const project::Package& package) {
-      return package.Source == "modrinth" && package.ProjectID == plan.Project.Project.ID;
+      return package.Source == project::Source::Modrinth && package.ProjectID == plan.Project.Project.ID;
     });
     if (plan.Download || !locked) shown.push_back(plan);
   }
@@ -55,7 +55,7 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
   change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans, digests);
   LUMVEX_TRY_ASSIGN(change.removals.foreign,
                     FindForeignFiles(change.plans, loaded.lock.lock, loaded.record.record, digests));
-  change.lock = lockAfter(loaded.lock.lock, planPackages(change.plans));
+  change.lock = lockAfter(manifest, loaded.lock.lock, planPackages(change.plans));
   return change;
 }
 

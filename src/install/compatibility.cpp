@@ -25,7 +25,7 @@ const std::map<std::string, Side, std::less<>> environmentSides{
     {"singleplayer_only", Side::Client},
 };
 
-const std::vector<std::string> modPlatforms{"fabric", "forge", "neoforge"};
+const std::vector<std::string> modPlatforms{"fabric", "quilt", "forge", "neoforge"};
 const std::vector<std::string> pluginPlatforms{"bukkit", "folia", "paper", "spigot", "sponge"};
 // Every loader the service files under plugins, the proxies included.
 const std::vector<std::string> pluginLoaders{"bukkit", "bungeecord", "folia",    "paper",    "purpur",
@@ -46,6 +46,25 @@ Result<void> checkCodeProject(std::string_view kind, const std::vector<std::stri
     return Fail(fmt::format("{} {} has no {} version", kind, quote(project.Title), platform));
   }
   return {};
+}
+
+// Where a platform loads the mods of more than one loader (Quilt loads
+// Fabric's), a mod's versions for the platform's own loader are tried
+// first, then those for the next, each in the service's order.
+bool triesLoadersInTurn(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
+  return project.ProjectType == "mod" && PlatformLoaders(manifest.Project.Platform).size() > 1;
+}
+
+// The place of the first of `loaders` that the version lists; past the end
+// for none.
+std::size_t loaderRank(const modrinth::Version& version, const std::vector<std::string>& loaders) {
+  for (std::size_t rank = 0; rank < loaders.size(); ++rank) {
+    if (std::ranges::any_of(version.Loaders,
+                            [&](const std::string& loader) { return normalizedPlatform(loader) == loaders[rank]; })) {
+      return rank;
+    }
+  }
+  return loaders.size();
 }
 
 Result<void> sideRules(const project::Manifest& manifest, const modrinth::DetailedProject& project,
@@ -84,6 +103,21 @@ Result<void> checkVersion(const project::Manifest& manifest, const modrinth::Det
   return sideRules(manifest, project, version);
 }
 
+// The first version of `versions` the manifest accepts, into fp.Version;
+// without one, the last refusal.
+Result<void> firstApplicable(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+                             FullProject& fp, Side packed) {
+  Result<void> last;
+  for (const modrinth::Version& version : versions) {
+    last = checkVersion(manifest, fp.Project, version, packed);
+    if (last) {
+      fp.Version = version;
+      return {};
+    }
+  }
+  return last;
+}
+
 }  // namespace
 
 Side SideFromManifest(std::string_view side) {
@@ -107,6 +141,19 @@ std::string normalizedPlatform(std::string_view platform) {
   return platform == "neo_forge" ? std::string("neoforge") : std::string(platform);
 }
 
+std::vector<std::string> PlatformLoaders(std::string_view platform) {
+  if (platform == "quilt") return {"quilt", "fabric"};
+  return {normalizedPlatform(platform)};
+}
+
+void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+                       const modrinth::DetailedProject& project) {
+  if (!triesLoadersInTurn(manifest, project)) return;
+  const std::vector<std::string> loaders = PlatformLoaders(manifest.Project.Platform);
+  std::ranges::stable_sort(versions, {},
+                           [&](const modrinth::Version& version) { return loaderRank(version, loaders); });
+}
+
 bool admitsKind(const modrinth::DetailedProject& project, std::string_view kind) {
   if (kind == project.ProjectType) return true;
   return kind == "datapack" && project.ProjectType == "mod" && isOneOf("datapack", project.Loaders);
@@ -127,8 +174,9 @@ bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
 }
 
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform) {
+  const std::vector<std::string> accepted = PlatformLoaders(platform);
   return std::any_of(loaders.begin(), loaders.end(),
-                     [&](const std::string& loader) { return normalizedPlatform(loader) == platform; });
+                     [&](const std::string& loader) { return isOneOf(normalizedPlatform(loader), accepted); });
 }
 
 std::string projectKind(const modrinth::DetailedProject& project, std::string_view platform) {
@@ -158,15 +206,12 @@ Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, c
   if (versions.empty()) {
     return Fail(fmt::format("no valid versions found for project {}", quote(fp.Project.Title)));
   }
-  Result<void> last;
-  for (const modrinth::Version& version : versions) {
-    last = checkVersion(manifest, fp.Project, version, packed);
-    if (last) {
-      fp.Version = version;
-      return {};
-    }
+  if (triesLoadersInTurn(manifest, fp.Project)) {
+    std::vector<modrinth::Version> ordered = versions;
+    putOwnLoaderFirst(ordered, manifest, fp.Project);
+    return firstApplicable(ordered, manifest, fp, packed);
   }
-  return last;
+  return firstApplicable(versions, manifest, fp, packed);
 }
 
 }  // namespace lumvex::install

@@ -26,7 +26,16 @@ bool IsVersionApplicable(const modrinth::Version& version, const project::Manife
 // The manifest identifier "neo_forge" is the loader name "neoforge".
 std::string normalizedPlatform(std::string_view platform);
 bool isOneOf(std::string_view value, const std::vector<std::string>& list);
+// The loaders whose mods run on a platform (a normalised one, or a
+// manifest identifier), its own first: Quilt runs Fabric's mods too.
+std::vector<std::string> PlatformLoaders(std::string_view platform);
+// Whether one of a version's loaders runs on the (normalised) platform.
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform);
+// Orders a mod's versions as they are tried where the platform runs more
+// than one loader's mods: those for its own loader first, then the next
+// loader's, each in the service's order. Any other list stays as it is.
+void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
+                       const modrinth::DetailedProject& project);
 
 // The kind of content a project is, as the rules below and the install
 // directories use it. The service's v2 records call plugins and data packs
@@ -57,7 +66,8 @@ Result<void> checkProject(const project::Manifest& manifest, const FullProject& 
 // manifest's.
 Result<void> CheckSide(const project::Manifest& manifest, const FullProject& fp);
 
-// Puts the first version the manifest accepts, in the service's order, into
+// Puts the first version the manifest accepts, in the service's order (for
+// the platform's own loader first, see putOwnLoaderFirst), into
 // fp.Version. Without one, fp.Version is cleared and the last refusal (or
 // "no valid versions found") is returned.
 Result<void> applicableVersion(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,

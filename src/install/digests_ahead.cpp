@@ -80,7 +80,7 @@ std::vector<std::string> installedFiles(const project::Manifest& manifest, const
     if (inInstallDirectory(manifest, clean)) paths.push_back(std::move(clean));
   };
   for (const project::Package& package : lock.Packages) {
-    if (package.Source == "modrinth") add(package.Path);
+    if (package.Source == project::Source::Modrinth) add(package.Path);
   }
   for (const project::InstalledFile& file : record.Files) add(file.Path);
   return paths;

@@ -26,12 +26,26 @@ std::string describe(const project::Package& package) {
   return fmt::format("{} {}", Printable(package.Name), Printable(package.Version));
 }
 
+// Who a locked file belongs to, as a finding names it.
+std::string ownerOf(const project::Package& package) {
+  switch (package.Source) {
+    case project::Source::Modrinth:
+      return describe(package);
+    case project::Source::Url:
+      return fmt::format("from {}", Printable(package.URL));
+    case project::Source::Local:
+      break;
+  }
+  return "local package";
+}
+
 Result<void> checkFiles(const project::Lock& lock, std::vector<Finding>& findings) {
   for (const project::Package& package : lock.Packages) {
-    const bool managed = package.Source == "modrinth";
+    // lumvex can fetch every file but the user's own again.
+    const bool managed = package.Source != project::Source::Local;
     LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
     const std::string path = PrintablePath(package.Path);
-    const std::string owner = managed ? describe(package) : "local package";
+    const std::string owner = ownerOf(package);
     switch (state) {
       case FileState::Intact:
         break;
@@ -67,7 +81,13 @@ void checkEntries(const loadedProject& loaded, const slugMap& slugs, std::vector
              fmt::format("lumvex.toml names {}, which lumvex.lock does not hold (run lumvex sync)", Printable(name))});
   }
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth" || !package.Direct) continue;
+    if (package.Source == project::Source::Url && !carriedOver(loaded.manifest, package)) {
+      findings.push_back({.kind = "not-in-manifest",
+                          .path = package.Path,
+                          .message = fmt::format("{} (from {}) is installed, but lumvex.toml does not name it",
+                                                 PrintablePath(package.Path), Printable(package.URL))});
+    }
+    if (package.Source != project::Source::Modrinth || !package.Direct) continue;
     const std::string slug = slugOf(slugs, package.ProjectID);
     const bool named =
         loaded.manifest.Dependencies && std::ranges::any_of(*loaded.manifest.Dependencies, [&](const auto& entry) {

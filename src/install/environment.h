@@ -12,6 +12,10 @@
 
 namespace lumvex::install {
 
+// How far a file may grow whose size nobody published (a pack's
+// "fileSize": 0): what a whole pack may unpack to.
+inline constexpr std::int64_t kUnknownFileSizeLimit = std::int64_t{2} << 30;
+
 // What an install run works with: the command's cancellation token, the
 // console, the shared API client, the transport the downloads go through,
 // the user's download cache (none when it is bypassed) and whether the run

@@ -20,7 +20,7 @@ namespace {
 // missing or changed one stops the run before anything changes.
 Result<void> checkLocalPackages(const project::Lock& lock) {
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "local") continue;
+    if (package.Source != project::Source::Local) continue;
     LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
     if (state == FileState::Missing) return Fail(fmt::format("local package {} is missing", quote(package.Path)));
     if (state != FileState::Intact) {
@@ -30,13 +30,16 @@ Result<void> checkLocalPackages(const project::Lock& lock) {
   return {};
 }
 
-// One plan per "modrinth" package, in title order: reused when its file is
-// intact, else to download (the file to fetch is filled in later).
+// One plan per package lumvex can fetch, in title order: reused when its
+// file is intact, else to download (a Modrinth file to fetch is filled in
+// later; a "url" package's comes from its address).
 Result<std::vector<packagePlan>> plansOf(const project::Lock& lock) {
   std::vector<packagePlan> plans;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source == project::Source::Local) continue;
     packagePlan plan;
+    plan.Source = package.Source;
+    plan.File.URL = package.URL;
     plan.Project.Project.ID = package.ProjectID;
     plan.Project.Project.Title = package.Name;
     plan.Project.Project.ProjectType = package.Type;
@@ -69,14 +72,14 @@ std::string recordedAddress(const project::InstallRecord& record, const packageP
 Result<void> findDownloads(Environment& env, const project::InstallRecord& record, std::vector<packagePlan>& plans) {
   std::vector<std::string> versionIDs;
   for (packagePlan& plan : plans) {
-    if (!plan.Download) continue;
+    if (!plan.Download || plan.Source != project::Source::Modrinth) continue;
     plan.File.URL = recordedAddress(record, plan);
     if (plan.File.URL.empty() && !plan.Cached) versionIDs.push_back(plan.Project.Version.ID);
   }
   if (versionIDs.empty()) return {};
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, env.client.GetVersionsByID(env.stop, versionIDs));
   for (packagePlan& plan : plans) {
-    if (!plan.Download || plan.Cached || !plan.File.URL.empty()) continue;
+    if (!plan.Download || plan.Cached || !plan.File.URL.empty() || plan.Source != project::Source::Modrinth) continue;
     const auto version = std::ranges::find(versions, plan.Project.Version.ID, &modrinth::Version::ID);
     if (version == versions.end()) {
       return Fail(fmt::format("version {} of {} ({}) is no longer on Modrinth",
@@ -130,7 +133,9 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
   // The record written with the files knows every slug the service can
   // tell.
   if (client != nullptr) LUMVEX_TRY(lookUpMissingSlugs(env.stop, *client, lockedProjectIDs(lock), slugs));
-  for (packagePlan& plan : plans) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
+  for (packagePlan& plan : plans) {
+    if (plan.Source == project::Source::Modrinth) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
+  }
 
   LUMVEX_TRY(checkJarsInPlace(env, loaded.manifest, plans, removals));
   LUMVEX_TRY_ASSIGN(const bool proceed,

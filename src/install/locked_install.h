@@ -10,8 +10,9 @@ namespace lumvex::install {
 // without writing the manifest or the lock: every "modrinth" package's file
 // that is missing or has other bytes is downloaded from the version the lock
 // names (the file of that version with the recorded digest, the versions
-// asked for in bulk), and files lumvex installed that the lock no longer
-// holds are removed. "local" packages are only checked. Manifest entries the
+// asked for in bulk), a "url" package's from its address, and files lumvex
+// installed that the lock no longer holds are removed. "local" packages are
+// only checked. Manifest entries the
 // lock does not hold are named in one notice. With nothing to do it says so
 // and asks nothing; otherwise it shows the plan and asks as add does.
 Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool dryRun);

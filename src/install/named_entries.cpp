@@ -17,9 +17,10 @@ const project::Package* packageOf(const std::string& name, const project::Depend
                                   const slugMap& slugs) {
   const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
     if (entry.IsLocal()) {
-      return package.Source == "local" && project::CleanPath(package.Path) == project::CleanPath(entry.Path);
+      return package.Source != project::Source::Modrinth &&
+             project::CleanPath(package.Path) == project::CleanPath(entry.Path);
     }
-    return package.Source == "modrinth" &&
+    return package.Source == project::Source::Modrinth &&
            entryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package.ProjectID));
   });
   return found == lock.Packages.end() ? nullptr : &*found;
@@ -35,7 +36,8 @@ std::optional<namedEntry> find(const std::string& name, const loadedProject& loa
   }
   const auto package = std::ranges::find_if(lock.Packages, [&](const project::Package& p) {
     const std::string slug = slugOf(slugs, p.ProjectID);
-    return p.Source == "modrinth" && (p.ProjectID == name || (!slug.empty() && AsciiEqualFold(slug, name)));
+    return p.Source == project::Source::Modrinth &&
+           (p.ProjectID == name || (!slug.empty() && AsciiEqualFold(slug, name)));
   });
   if (!entries) {
     if (package == lock.Packages.end()) return std::nullopt;

@@ -13,7 +13,7 @@ namespace lumvex::install {
 
 // What a name given on the command line means in a project: the manifest
 // entry it names, and the lock's package of that entry's project (for a
-// local entry, the "local" package at its path). Either may be missing: a
+// local entry, the "local" or "url" package at its path). Either may be missing: a
 // dependency has a package and no entry, an entry not resolved yet no
 // package.
 struct namedEntry {

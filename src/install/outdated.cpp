@@ -13,11 +13,11 @@ namespace {
 
 constexpr long long kNotFound = 404;
 
-// The loaders the service is asked for: code projects need the manifest's
-// platform among a version's loaders; the other kinds are not asked by
-// loader.
+// The loaders the service is asked for: code projects need one of the
+// platform's loaders among a version's loaders; the other kinds are not
+// asked by loader.
 std::vector<std::string> loadersFor(const std::string& kind, const project::Manifest& manifest) {
-  if (kind == "mod" || kind == "plugin") return {normalizedPlatform(manifest.Project.Platform)};
+  if (kind == "mod" || kind == "plugin") return PlatformLoaders(manifest.Project.Platform);
   return {};
 }
 
@@ -72,20 +72,30 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
   using filter = std::pair<std::vector<std::string>, std::vector<std::string>>;
   std::map<filter, std::vector<std::string>> digests;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth" || package.SHA512.empty()) continue;
+    if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
     const filter asked{loadersFor(package.Type, manifest), typesOf(packageChannel(manifest, package))};
     digests[asked].push_back(AsciiLower(package.SHA512));
   }
   std::map<std::string, modrinth::Version> newest;
   for (const auto& [asked, sha512s] : digests) {
-    LUMVEX_TRY_ASSIGN(auto answered, client.GetLatestVersionsByHash(stop, sha512s, asked.first,
-                                                                    {manifest.Project.Minecraft}, asked.second));
-    newest.merge(answered);
+    // A platform that runs other loaders' mods too (Quilt) takes a
+    // project's versions for its own loader first: the next loader is
+    // asked only for the files the one before had no version for.
+    std::vector<std::string> unanswered = sha512s;
+    const std::size_t rounds = std::max<std::size_t>(asked.first.size(), 1);
+    for (std::size_t round = 0; round < rounds && !unanswered.empty(); ++round) {
+      std::vector<std::string> loaders;
+      if (!asked.first.empty()) loaders.push_back(asked.first[round]);
+      LUMVEX_TRY_ASSIGN(auto answered, client.GetLatestVersionsByHash(stop, unanswered, loaders,
+                                                                      {manifest.Project.Minecraft}, asked.second));
+      std::erase_if(unanswered, [&](const std::string& digest) { return answered.contains(digest); });
+      newest.merge(answered);
+    }
   }
 
   std::vector<outdatedPackage> outdated;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth" || package.SHA512.empty()) continue;
+    if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
     const auto found = newest.find(AsciiLower(package.SHA512));
     if (found != newest.end() && found->second.ID == package.VersionID) continue;
     std::optional<modrinth::Version> chosen;

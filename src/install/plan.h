@@ -3,6 +3,7 @@
 #include <string>
 
 #include "modrinth/records.h"
+#include "project/source.h"
 
 namespace lumvex::install {
 
@@ -16,8 +17,11 @@ struct FullProject {
 
 // One planned install: the file chosen for a project, where it goes, and
 // whether it must be fetched or the file already there is reused; a file to
-// fetch that the download cache holds is copied from there.
+// fetch that the download cache holds is copied from there. A plan of
+// another source than Modrinth names its file in `File` and its title and
+// kind in `Project.Project`, and has no version.
 struct packagePlan {
+  project::Source Source = project::Source::Modrinth;
   FullProject Project;
   modrinth::VersionFiles File;
   std::string Path;

@@ -34,7 +34,7 @@ Result<void> lookUpMissingSlugs(std::stop_token stop, modrinth::Client& client,
 std::vector<std::string> lockedProjectIDs(const project::Lock& lock) {
   std::vector<std::string> ids;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source == "modrinth" && !package.ProjectID.empty()) ids.push_back(package.ProjectID);
+    if (package.Source == project::Source::Modrinth && !package.ProjectID.empty()) ids.push_back(package.ProjectID);
   }
   return ids;
 }
@@ -46,7 +46,7 @@ std::vector<std::string> entriesWithoutPackage(const project::Manifest& manifest
   for (const auto& [name, entry] : *manifest.Dependencies) {
     if (entry.IsLocal()) continue;
     const bool held = std::ranges::any_of(lock.Packages, [&](const project::Package& package) {
-      return package.Source == "modrinth" &&
+      return package.Source == project::Source::Modrinth &&
              entryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package.ProjectID));
     });
     if (!held) names.push_back(name);

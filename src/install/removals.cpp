@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "install/apply.h"
 #include "project/paths.h"
 
 namespace lumvex::install {
@@ -14,13 +15,13 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
   std::set<std::string> kept;
   for (const packagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
   for (const project::Package& package : previous.Packages) {
-    if (package.Source == "local") kept.insert(project::CleanPath(package.Path));
+    if (carriedOver(manifest, package)) kept.insert(project::CleanPath(package.Path));
   }
 
   removalPlan removals;
   std::map<std::string, const project::Package*> previousByID;
   for (const project::Package& package : previous.Packages) {
-    if (package.Source == "modrinth") previousByID.try_emplace(package.ProjectID, &package);
+    if (package.Source == project::Source::Modrinth) previousByID.try_emplace(package.ProjectID, &package);
   }
   std::set<std::string> updated;
   for (const packagePlan& plan : plans) {
@@ -45,7 +46,7 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
     }
   };
   for (const project::Package& package : previous.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source == project::Source::Local) continue;
     consider(package.Name, package.Version, package.Path, package.SHA512, updated.contains(package.ProjectID));
   }
   for (const project::InstalledFile& file : record.Files) {

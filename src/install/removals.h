@@ -41,8 +41,9 @@ struct removalPlan {
 
 // What the new plans change of what lumvex installed: the packages of
 // `previous` they hold at another version, and the files that go: those of
-// "modrinth" packages of `previous`, then those of the machine's record, each one whose
-// path no plan installs or reuses, that no "local" package names, that lies
+// "modrinth" and "url" packages of `previous`, then those of the machine's
+// record, each one whose path no plan installs or reuses, that no package
+// carried over (carriedOver) names, that lies
 // in one of the manifest's install directories, and whose bytes still have
 // the digest recorded for it. Missing files are left out; files with other
 // bytes are listed as changed. The digests come from `digests`.

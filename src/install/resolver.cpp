@@ -39,7 +39,7 @@ Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::C
 keptVersions LockedPlacements(const project::Lock& lock) {
   keptVersions kept;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source != project::Source::Modrinth) continue;
     kept[package.ProjectID] = {.kind = package.Type, .packed = SidesOfEnv(package.Env)};
   }
   return kept;

@@ -154,6 +154,7 @@ class search {
       numbers_[version.ID] = version.VersionNumber;
       if (checkProject(manifest_, FullProject{records.project, version, false}, packed)) accepted.push_back(version);
     }
+    putOwnLoaderFirst(accepted, manifest_, records.project);
     for (modrinth::Version& version : versionsWithin(accepted, leastStable(projectID, versions, accepted))) {
       candidate c{std::move(version), {}};
       if (locked != kept_.end() && !locked->second.moves && c.version.ID == locked->second.versionID) {

@@ -44,23 +44,26 @@ Result<std::map<std::string, std::string>> dependenciesOf(const project::Project
   return dependencies;
 }
 
-// The env of a package as the pack it came from gave it (none where that
-// pack gave none); for a package that came from no pack, the sides of its
-// version, and never a server's for a shader or resource pack, which no
-// server takes.
+// The env of a package as the pack it came from gave it; none where that
+// pack gave none, or for a package that came from no pack.
+std::optional<FileEnv> packedEnv(const project::Package& package) {
+  if (!package.Env || (package.Env->client.empty() && package.Env->server.empty())) return std::nullopt;
+  return package.Env;
+}
+
+// The env a package is exported with: the one its pack gave it; for a
+// package that came from no pack, the sides of its version, and never a
+// server's for a shader or resource pack, which no server takes.
 std::optional<FileEnv> envOf(const project::Package& package, const modrinth::Version& version) {
-  if (package.Env) {
-    if (package.Env->client.empty() && package.Env->server.empty()) return std::nullopt;
-    return package.Env;
-  }
+  if (package.Env) return packedEnv(package);
   FileEnv derived = EnvOfEnvironment(version.Environment);
   if (package.Type == "shader" || package.Type == "resourcepack") derived.server = "unsupported";
   return derived;
 }
 
-// The index entry of a "modrinth" package: digests of the file on disk,
-// which must be the file the lock records, and the download and sides of
-// its version.
+// The index entry of a package the pack downloads: digests of the file on
+// disk, which must be the file the lock records, and the download and sides
+// of its version, or a "url" package's address and the sides its pack gave.
 Result<PackFile> indexFileOf(const project::Package& package,
                              const std::map<std::string, modrinth::Version>& versions) {
   LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
@@ -68,6 +71,14 @@ Result<PackFile> indexFileOf(const project::Package& package,
   if (!digests) return Fail(Error::Wrap(fmt::format("export {}", quote(package.Path)), std::move(digests).error()));
   if (!SameDigest(digests->sha512, package.SHA512)) {
     return Fail(fmt::format("{} has changed since it was installed; run lumvex install first", quote(package.Path)));
+  }
+  if (package.Source == project::Source::Url) {
+    return PackFile{.path = std::move(path),
+                    .sha1 = std::move(digests->sha1),
+                    .sha512 = std::move(digests->sha512),
+                    .env = packedEnv(package),
+                    .downloads = {package.URL},
+                    .fileSize = package.Size};
   }
   const auto version = versions.find(package.VersionID);
   if (version == versions.end()) {
@@ -175,11 +186,17 @@ Result<ExportSummary> ExportPack(std::stop_token stop, modrinth::Client& client,
   std::set<std::string> overrides;
   for (const project::Package& package : lock.Packages) {
     LUMVEX_TRY_ASSIGN(std::string path, packPathOf(package.Path));
-    if (package.Source == "modrinth") {
-      versionIDs.push_back(package.VersionID);
-      indexed.insert(path);
-    } else {
-      overrides.insert(path);
+    switch (package.Source) {
+      case project::Source::Modrinth:
+        versionIDs.push_back(package.VersionID);
+        indexed.insert(path);
+        break;
+      case project::Source::Url:
+        indexed.insert(path);
+        break;
+      case project::Source::Local:
+        overrides.insert(path);
+        break;
     }
   }
   const std::string output = options.output.empty() ? PackFileName(index.name, index.versionId) : options.output;
@@ -201,7 +218,7 @@ Result<ExportSummary> ExportPack(std::stop_token stop, modrinth::Client& client,
     for (modrinth::Version& version : found) versions[version.ID] = std::move(version);
   }
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source == project::Source::Local) continue;
     LUMVEX_TRY_ASSIGN(PackFile file, indexFileOf(package, versions));
     index.files.push_back(std::move(file));
   }

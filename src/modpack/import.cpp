@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "base/temp_file.h"
+#include "downloader/download_hosts.h"
 #include "downloader/sha512.h"
 #include "install/apply.h"
 #include "install/cached_files.h"
@@ -17,7 +18,6 @@
 #include "install/installed_file.h"
 #include "install/plan_table.h"
 #include "install/transaction.h"
-#include "modpack/download_hosts.h"
 #include "modpack/loaders.h"
 #include "modpack/pack_path.h"
 #include "project/lock.h"
@@ -90,7 +90,7 @@ std::string fileNameOf(const std::string& path) { return std::filesystem::path(p
 // as a "local" package.
 project::Package localPackage(const std::string& path, std::int64_t size, std::string sha512) {
   return project::Package{.Name = fileNameOf(path),
-                          .Source = "local",
+                          .Source = project::Source::Local,
                           .Type = installKindOf(path).value_or(""),
                           .Path = path,
                           .Size = size,
@@ -303,9 +303,12 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
         return Fail(fmt::format("{} in the pack has no SHA-512 and is not on Modrinth, so it cannot be verified",
                                 quote(file->path)));
       }
-
-      env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",
+      // Fetched again from the pack's address whenever it is missing, and
+      // never updated.
+      env.console.Out() << fmt::format("Not found on Modrinth, installed from its download address: {}\n",
                                        PrintablePath(file->path));
+      plan.Source = project::Source::Url;
+      plan.Project.Project.ProjectType = installKindOf(file->path).value_or("");
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
     }
     result.env.emplace(file->path, file->env.value_or(FileEnv{}));
@@ -412,9 +415,7 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {
     project::Lock lock{.Version = 1};
     for (const install::packagePlan& planned : plan.plans) {
-      lock.Packages.push_back(planned.Project.Project.ID.empty()
-                                  ? localPackage(planned.Path, planned.File.Size, planned.File.Hashes.Sha512)
-                                  : install::lockPackage(planned, plan.byID));
+      lock.Packages.push_back(install::lockPackage(planned, plan.byID));
       lock.Packages.back().Env = plan.env.at(planned.Path);
     }
     LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
@@ -426,9 +427,9 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   };
   // The pack's downloads stay on the hosts a pack may name, redirects too.
   install::Environment packEnv = env;
-  packEnv.checkDownloadRedirect = CheckDownloadURL;
+  packEnv.checkDownloadRedirect = downloader::CheckDownloadURL;
   // A file the pack gives no size may be as large as a whole pack.
-  packEnv.unknownSizeLimit = PackLimits{}.unpackedBytes;
+  packEnv.unknownSizeLimit = install::kUnknownFileSizeLimit;
   LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, foreign, writeProject));
   return true;
 }

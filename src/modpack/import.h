@@ -35,8 +35,9 @@ Result<PackImport> ReadPackForImport(const std::filesystem::path& path, std::str
 // rules refuse it there; a notice names each. The plan is shown and
 // confirmed; then one transaction downloads and verifies them, puts the
 // override files over them, and writes lumvex.toml, lumvex.lock and the
-// install record. A file the service does not know, and an override file
-// in an install directory, become "local" packages; other override files
+// install record. A file the service does not know becomes a "url"
+// package, fetched from the pack's address; an override file in an install
+// directory becomes a "local" package; other override files
 // (configuration) are copied and not tracked. False when the plan was
 // declined.
 Result<bool> ImportPack(install::Environment& env, const PackImport& pack);

@@ -15,8 +15,8 @@ struct LoaderKey {
   std::string_view key;
 };
 
-constexpr std::array<LoaderKey, 3> kLoaderKeys{
-    {{"fabric", "fabric-loader"}, {"forge", "forge"}, {"neo_forge", "neoforge"}}};
+constexpr std::array<LoaderKey, 4> kLoaderKeys{
+    {{"fabric", "fabric-loader"}, {"quilt", "quilt-loader"}, {"forge", "forge"}, {"neo_forge", "neoforge"}}};
 constexpr std::array<std::string_view, 5> kPluginPlatforms{"bukkit", "folia", "paper", "spigot", "sponge"};
 
 }  // namespace
@@ -27,7 +27,7 @@ Result<std::optional<std::string>> LoaderKeyOfPlatform(std::string_view platform
   if (found != kLoaderKeys.end()) return std::string(found->key);
   if (std::ranges::find(kPluginPlatforms, platform) != kPluginPlatforms.end()) {
     return Fail(
-        fmt::format("a project for {} cannot be exported: Modrinth packs hold mods for Fabric, Forge, "
+        fmt::format("a project for {} cannot be exported: Modrinth packs hold mods for Fabric, Quilt, Forge, "
                     "NeoForge or vanilla Minecraft, not plugins",
                     quote(platform)));
   }

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "base/quote.h"
-#include "modpack/download_hosts.h"
+#include "downloader/download_hosts.h"
 #include "modpack/pack_path.h"
 
 namespace lumvex::modpack {
@@ -33,7 +33,7 @@ Result<std::vector<std::string>> allowedDownloads(const std::vector<std::string>
   std::vector<std::string> allowed;
   std::optional<Error> refused;
   for (const std::string& url : downloads) {
-    Result<void> checked = CheckDownloadURL(url);
+    Result<void> checked = downloader::CheckDownloadURL(url);
     if (checked) {
       allowed.push_back(url);
     } else if (!refused) {

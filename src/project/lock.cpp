@@ -68,7 +68,8 @@ TomlTable dependencyTable(const PackageDependency& dependency) {
 
 TomlTable packageTable(const Package& package) {
   TomlTable table;
-  table.AddText("name", package.Name).AddText("source", package.Source);
+  table.AddText("name", package.Name).AddText("source", std::string(SourceName(package.Source)));
+  addIfNotEmpty(table, "url", package.URL);
   addIfNotEmpty(table, "project_id", package.ProjectID);
   addIfNotEmpty(table, "version_id", package.VersionID);
   table.AddText("version", package.Version)
@@ -121,10 +122,17 @@ Result<PackageDependency> readDependency(const TomlTableReader& reader) {
   return dependency;
 }
 
+// A package refused, named, at its place in the file.
+Error packageError(const TomlTableReader& reader, const std::string& name, std::string_view problem) {
+  return reader.Source().ErrorAt(reader.Node(), fmt::format("package {}: {}", quote(name), problem));
+}
+
 Result<Package> readPackage(const TomlTableReader& reader) {
   Package package;
   LUMVEX_TRY(reader.Text("name", package.Name));
-  LUMVEX_TRY(reader.Text("source", package.Source));
+  std::string source;
+  LUMVEX_TRY(reader.Text("source", source));
+  LUMVEX_TRY(reader.Text("url", package.URL));
   LUMVEX_TRY(reader.Text("project_id", package.ProjectID));
   LUMVEX_TRY(reader.Text("version_id", package.VersionID));
   LUMVEX_TRY(reader.Text("version", package.Version));
@@ -151,23 +159,29 @@ Result<Package> readPackage(const TomlTableReader& reader) {
     LUMVEX_TRY_ASSIGN(PackageDependency edge, readDependency(dependency));
     package.Dependencies.push_back(std::move(edge));
   }
+  // Checked once every field has its type, so a mistyped one is named first.
+  const std::optional<Source> known = SourceNamed(source);
+  if (!known) {
+    return Fail(packageError(reader, package.Name,
+                             fmt::format("source {} is not \"modrinth\", \"local\" or \"url\"", quote(source))));
+  }
+  package.Source = *known;
   return package;
 }
 
 // A lock may come from anyone: a package lumvex would act on wrongly is
 // refused. Its source decides what lumvex may replace and remove, its digest
 // is how a file is known to be intact (a "local" package of the user's own
-// may leave it empty), and two packages at one path would overwrite each
-// other.
+// may leave it empty), a "url" package is fetched from its address alone
+// (which downloads check against the hosts packs may use), and two packages
+// at one path would overwrite each other.
 Result<void> checkPackage(const TomlTableReader& reader, const Package& package,
                           std::map<std::string, std::string>& namesByPath) {
-  const auto refuse = [&](std::string_view problem) {
-    return Fail(reader.Source().ErrorAt(reader.Node(), fmt::format("package {}: {}", quote(package.Name), problem)));
-  };
-  if (package.Source != "modrinth" && package.Source != "local") {
-    return refuse(fmt::format("source {} is neither \"modrinth\" nor \"local\"", quote(package.Source)));
+  const auto refuse = [&](std::string_view problem) { return Fail(packageError(reader, package.Name, problem)); };
+  if ((package.Source == Source::Url) == package.URL.empty()) {
+    return refuse(package.URL.empty() ? "a \"url\" package needs its url" : "only a \"url\" package has a url");
   }
-  const bool digestKnown = !(package.Source == "local" && package.SHA512.empty());
+  const bool digestKnown = !(package.Source == Source::Local && package.SHA512.empty());
   if (digestKnown && !IsHexDigest(package.SHA512, kSHA512Digits)) {
     return refuse(fmt::format("sha512 is not {} hexadecimal digits", kSHA512Digits));
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "project/source.h"
 
 namespace lumvex::project {
 
@@ -45,8 +46,9 @@ struct PackageDependency {
 struct Package {
   // Title of the Modrinth project.
   std::string Name;
-  // "modrinth" for packages of an install plan, "local" for carried-over ones.
-  std::string Source;
+  project::Source Source = project::Source::Modrinth;
+  // The address a "url" package is fetched from; empty for the others.
+  std::string URL;
   std::string ProjectID;
   std::string VersionID;
   // Version number of the installed version.

@@ -13,8 +13,9 @@ struct PlatformRow {
   std::string_view displayName;
 };
 
-// The platforms a project can target, in the order init offers them.
-inline constexpr std::array<PlatformRow, 9> kPlatforms{{
+// The platforms a project can target, in the order init offers them (the
+// latest added last, so the numbers of the others stay).
+inline constexpr std::array<PlatformRow, 10> kPlatforms{{
     {"vanilla", "Vanilla"},
     {"forge", "Forge"},
     {"fabric", "Fabric"},
@@ -24,6 +25,7 @@ inline constexpr std::array<PlatformRow, 9> kPlatforms{{
     {"paper", "Paper"},
     {"spigot", "Spigot"},
     {"sponge", "Sponge"},
+    {"quilt", "Quilt"},
 }};
 
 // Whether the platform runs plugins (a server) rather than mods.

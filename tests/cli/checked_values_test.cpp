@@ -48,12 +48,12 @@ TEST_F(CheckedValuesTest, UnknownTargetsFailWithTheValuesAllowed) {
        "platform = 'Paper'",
        {"add", "sodium"},
        "lumvex.toml: platform \"Paper\" is not a platform lumvex knows; use vanilla, forge, fabric, neo_forge, bukkit, "
-       "folia, paper, spigot or sponge"},
+       "folia, paper, spigot, sponge or quilt"},
       {"platform = 'fabric'",
        "platform = 'purpur'",
        {"export"},
        "lumvex.toml: platform \"purpur\" is not a platform lumvex knows; use vanilla, forge, fabric, neo_forge, "
-       "bukkit, folia, paper, spigot or sponge"},
+       "bukkit, folia, paper, spigot, sponge or quilt"},
       {"side = 'client'",
        "side = 'servr'",
        {"doctor"},

@@ -23,10 +23,11 @@ const std::string kMenu =
     "  [6] Folia\n"
     "  [7] Paper\n"
     "  [8] Spigot\n"
-    "  [9] Sponge\n";
+    "  [9] Sponge\n"
+    "  [10] Quilt\n";
 const std::string kName = "Enter project name: ";
 const std::string kMinecraft = "Enter Minecraft version: ";
-const std::string kPlatform = "Select platform[1-9]: ";
+const std::string kPlatform = "Select platform[1-10]: ";
 const std::string kPlatformVersion = "Enter platform version: ";
 const std::string kSide = "Select project side([c]lient, [s]erver, [b]oth): ";
 const std::string kContinue = "Continue? [y]es/[N]o:";
@@ -83,10 +84,10 @@ TEST(Init, EmptyPlatformVersionIsLeftOut) {
 
 TEST(Init, UnrecognisedSidesAndPlatformNumbersAreAskedAgain) {
   ProjectDir dir;
-  const auto result = RunInProcess({"init"}, "P\n1.21.1\n0\n10\n255\n4\n21.1\nB\nClient\n\nc\ny\n");
+  const auto result = RunInProcess({"init"}, "P\n1.21.1\n0\n11\n255\n4\n21.1\nB\nClient\n\nc\ny\n");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out.substr(0, (kName + kMinecraft + kMenu).size() + 4 * kPlatform.size() +
-                                     kPlatformVersion.size() + 4 * kSide.size()),
+  EXPECT_EQ(result.out.substr(0, (kName + kMinecraft + kMenu).size() + 4 * kPlatform.size() + kPlatformVersion.size() +
+                                     4 * kSide.size()),
             kName + kMinecraft + kMenu + kPlatform + kPlatform + kPlatform + kPlatform + kPlatformVersion + kSide +
                 kSide + kSide + kSide);
   EXPECT_NE(ReadFile("lumvex.toml").find("platform = 'neo_forge'\n"), std::string::npos);

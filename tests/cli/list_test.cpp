@@ -9,7 +9,7 @@ namespace {
 
 project::Package package(std::string name, std::string id, bool direct, std::vector<std::string> needs = {}) {
   project::Package p{.Name = std::move(name),
-                     .Source = "modrinth",
+                     .Source = project::Source::Modrinth,
                      .ProjectID = id,
                      .VersionID = id + "v",
                      .Version = "1.0",

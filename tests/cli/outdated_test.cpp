@@ -71,6 +71,30 @@ TEST_F(OutdatedTest, NewestVersionTheManifestRefusesIsNoUpdate) {
   EXPECT_EQ(modrinth_.Requests().size(), 4u);
 }
 
+// A Quilt project runs the Fabric mods, but takes a project's Quilt version
+// before a newer Fabric one: Fabric is asked only for what Quilt had none.
+TEST_F(OutdatedTest, AQuiltProjectTakesQuiltVersionsFirst) {
+  WriteFile("lumvex.toml",
+            std::string(kManifest).replace(kManifest.find("platform = 'fabric'"), 19, "platform = 'quilt'"));
+  release(3, "client_and_server");
+  release(4, "client_and_server", "quilt");
+  const CatalogueMod mod = manyMods()[4];
+  modrinth_.ReleaseVersion(mod.project.id, {.id = mod.project.id + "c",
+                                            .versionNumber = "1.2.0",
+                                            .gameVersions = {"1.21.1"},
+                                            .loaders = {"fabric"},
+                                            .environment = "client_and_server",
+                                            .files = {modrinth_.AddFile("mod-004-1.2.0.jar", "newest mod-004")},
+                                            .datePublished = "2024-07-01T00:00:00Z"});
+  modrinth_.ClearRequests();
+  const auto result = Run({"outdated"});
+  EXPECT_EQ(result.out,
+            "Outdated (2)\n"
+            "  Mod 003     1.0.0     -> 1.1.0\n"
+            "  Mod 004     1.0.0     -> 1.1.0\n");
+  EXPECT_EQ(RequestPaths(), std::vector<std::string>(6, "/v2/version_files/update"));
+}
+
 // Chan Mod is installed at its release 1.0.0; its newest is a beta.
 class ChannelOutdatedTest : public CommandTest {
  protected:

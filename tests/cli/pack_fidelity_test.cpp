@@ -7,12 +7,13 @@
 
 #include <boost/json.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <set>
 
 #include "cli_fixture.h"
-#include "downloader/sha512.h"
 #include "project/lock.h"
+#include "support/digest.h"
 #include "support/mrpack.h"
 #include "support/shown_path.h"
 
@@ -52,7 +53,7 @@ struct Entry {
   bool sha512 = true;
   bool sizeKnown = true;          // false: "fileSize": 0
   bool foreignHostFirst = false;  // a second address, off the hosts packs may use, listed first
-  bool local = false;             // not on Modrinth: a "local" package, exported in overrides
+  bool url = false;               // not on Modrinth: a "url" package, exported as a download again
 };
 
 struct Pack {
@@ -94,12 +95,6 @@ std::string indexOf(const Pack& pack) {
                                       {"name", pack.name},
                                       {"files", files},
                                       {"dependencies", {{"minecraft", "1.21.1"}, {"fabric-loader", "0.16.9"}}}});
-}
-
-std::string sha512(const std::string& bytes) {
-  downloader::SHA512Hasher hasher;
-  hasher.Update(bytes);
-  return hasher.HexDigest();
 }
 
 const json::object* fileAt(const json::array& files, const std::string& path) {
@@ -168,7 +163,7 @@ class PackFidelityTest : public CommandTest {
           {"mods/" + FileName(kClothConfigLatest), file(kClothConfigLatest.versionID), "mod", kOnBoth,
            env("required", "required"), true, true, true, /*foreignHostFirst=*/true},
           {"mods/custom.jar", file("custom"), "mod", kOnBoth, std::nullopt, true, true, false, false,
-           /*local=*/true}},
+           /*url=*/true}},
          {"mods/" + FileName(kClothConfigLatest)}},
         {"Unpacked overrides",
          {{"mods/" + FileName(kSodium), file(kSodium.versionID), "mod", kOnBoth, std::nullopt}},
@@ -233,24 +228,28 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
       const json::object exported = json::parse(zip.at("modrinth.index.json")).as_object();
       EXPECT_EQ(exported.at("dependencies"), (json::object{{"minecraft", "1.21.1"}, {"fabric-loader", "0.16.9"}}));
       const json::array& files = exported.at("files").as_array();
-      std::size_t locals = 0;
       for (const Entry& entry : pack.entries) {
         if (!(entry.sides & sides)) continue;
         SCOPED_TRACE(entry.path);
-        if (entry.local) {
-          ++locals;
-          EXPECT_EQ(sha512(zip.at("overrides/" + entry.path)), entry.file->sha512);
-          continue;
-        }
         const json::object* file = fileAt(files, entry.path);
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->if_contains("env") ? std::optional(file->at("env").as_object()) : std::nullopt, entry.env);
         EXPECT_EQ(file->at("downloads"), json::array{json::value(entry.file->url)});
         EXPECT_EQ(file->at("hashes"), (json::object{{"sha1", entry.file->sha1}, {"sha512", entry.file->sha512}}));
-        EXPECT_EQ(file->at("fileSize"), entry.file->size);
+        // Only the service's record gives the size a pack left out.
+        EXPECT_EQ(file->at("fileSize"), entry.url && !entry.sizeKnown ? 0 : entry.file->size);
       }
-      EXPECT_EQ(files.size() + locals, expectedTypes.size());
+      EXPECT_EQ(files.size(), expectedTypes.size());
       for (const auto& [path, bytes] : pack.overrides) EXPECT_EQ(zip.at("overrides/" + path), bytes);
+
+      // A file from an address whose size nobody gave is fetched again.
+      for (const Entry& entry : pack.entries) {
+        if (!entry.url || !(entry.sides & sides)) continue;
+        std::filesystem::remove(entry.path);
+        const auto restored = Run({"install", "-y", "--no-cache"});
+        EXPECT_EQ(restored.exitCode, 0) << restored.out;
+        EXPECT_EQ(HexSHA512(ReadFile(entry.path)), entry.file->sha512);
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <regex>
 
 #include "base/quote.h"
 #include "cli_fixture.h"
@@ -149,9 +150,9 @@ TEST_F(PackTest, ExportThenImportGivesTheSameProject) {
   project::Lock copied = lockIn("copy");
   for (project::Package& package : copied.Packages) {
     const std::optional<project::PackageEnv> expected =
-        package.Source == "local"             ? std::nullopt
-        : package.Name == kZoom.project.title ? std::optional(project::PackageEnv{"required", "unsupported"})
-                                              : std::optional(project::PackageEnv{"required", "required"});
+        package.Source == project::Source::Local ? std::nullopt
+        : package.Name == kZoom.project.title    ? std::optional(project::PackageEnv{"required", "unsupported"})
+                                                 : std::optional(project::PackageEnv{"required", "required"});
     EXPECT_EQ(package.Env, expected) << package.Name;
     package.Env.reset();
   }
@@ -217,7 +218,7 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const auto imported = Run({"import", "pack.mrpack", "--dir", "made"}, "\n");
   ASSERT_EQ(imported.exitCode, 0) << imported.out;
   EXPECT_EQ(StableProgress(imported.out),
-            "Not found on Modrinth, installed as a local package: " + ShownPath("mods/custom.jar") +
+            "Not found on Modrinth, installed from its download address: " + ShownPath("mods/custom.jar") +
                 "\n"
                 "Not for the client side, left out: " +
                 ShownPath("mods/server-tool.jar") +
@@ -244,7 +245,8 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   const project::Lock lock = lockIn("made");
   ASSERT_EQ(lock.Packages.size(), 3U);
   EXPECT_EQ(lock.Packages[0], (project::Package{.Name = "custom.jar",
-                                                .Source = "local",
+                                                .Source = project::Source::Url,
+                                                .URL = custom.url,
                                                 .Type = "mod",
                                                 .Path = "mods/custom.jar",
                                                 .Size = custom.size,
@@ -252,7 +254,7 @@ TEST_F(PackTest, AHandMadePackIsImported) {
                                                 .Direct = true,
                                                 .Env = project::PackageEnv{}}));
   EXPECT_EQ(lock.Packages[1], (project::Package{.Name = "faithful.zip",
-                                                .Source = "local",
+                                                .Source = project::Source::Local,
                                                 .Type = "resourcepack",
                                                 .Path = "resourcepacks/faithful.zip",
                                                 .Size = 6,
@@ -262,6 +264,149 @@ TEST_F(PackTest, AHandMadePackIsImported) {
   EXPECT_EQ(lock.Packages[2].VersionID, kSodium.versionID);
   EXPECT_EQ(lock.Packages[2].Path, "mods/sodium.jar");
   EXPECT_EQ(lock.Packages[2].SHA512, sodium.sha512);
+}
+
+// A pack's file from outside Modrinth (here served where raw.githubusercontent.com
+// would serve it) is a "url" package: the project checks clean, export lists
+// its download again, and install fetches it from its address, verified.
+TEST_F(PackTest, AFileFromAnAddressIsFetchedFromItAgainAndExportedAsADownload) {
+  const FakeFile& sodium = files_.at(kSodium.versionID);
+  const std::string extraBytes = "a jar from a repository";
+  const std::string extraPath = "/raw.githubusercontent.com/owner/repo/main/extra.jar";
+  modrinth_.Override(extraPath, 200, extraBytes);
+  const std::string extraURL = modrinth_.BaseURL().substr(0, modrinth_.BaseURL().find("/v2")) + extraPath;
+  const auto fileEntry = [](const std::string& path, const std::string& bytes, const std::string& url) {
+    return R"({"path": ")" + path + R"(", "hashes": {"sha1": ")" + HexDigestOf(DigestKind::SHA1, bytes) +
+           R"(", "sha512": ")" + HexSHA512(bytes) + R"("}, "downloads": [")" + url + R"("], "fileSize": )" +
+           std::to_string(bytes.size()) + "}";
+  };
+  WriteZip("pack.mrpack", {{"modrinth.index.json",
+                            R"({"formatVersion": 1, "game": "minecraft", "versionId": "1", "name": "P", "files": [)" +
+                                fileEntry("mods/" + FileName(kSodium), FileBytes(kSodium), sodium.url) + ", " +
+                                fileEntry("mods/extra.jar", extraBytes, extraURL) +
+                                R"(], "dependencies": {"minecraft": "1.21.1", "fabric-loader": "0.16.9"}})"}});
+  ASSERT_EQ(importInto("made").exitCode, 0);
+  const project::Package extra{.Name = "extra.jar",
+                               .Source = project::Source::Url,
+                               .URL = extraURL,
+                               .Type = "mod",
+                               .Path = "mods/extra.jar",
+                               .Size = static_cast<std::int64_t>(extraBytes.size()),
+                               .SHA512 = HexSHA512(extraBytes),
+                               .Direct = true,
+                               // The pack gave it no env.
+                               .Env = project::PackageEnv{}};
+  EXPECT_EQ(lockIn("made").Packages.front(), extra);
+
+  CurrentDirGuard inProject("made");
+  const auto check = Run({"sync", "--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const auto doctor = Run({"doctor"});
+  EXPECT_EQ(doctor.exitCode, 0) << doctor.out;
+  EXPECT_EQ(Run({"outdated"}).out, "Every package is up to date.\n");
+  const std::string manifest = ReadFile("lumvex.toml");
+  WriteFile("lumvex.toml", std::regex_replace(manifest, std::regex("extra = .*\n"), ""));
+  EXPECT_EQ(Run({"doctor"}).out, "not-in-manifest: " + ShownPath("mods/extra.jar") + " (from " + extraURL +
+                                     ") is installed, but lumvex.toml does not name it\n"
+                                     "1 problem found; 2 packages checked.\n");
+  EXPECT_EQ(Run({"sync", "--check"}).exitCode, 1);
+  WriteFile("lumvex.toml", manifest);
+  EXPECT_EQ(Run({"update", "extra", "-y"}).out,
+            "extra comes from its download address; lumvex does not update it.\n"
+            "Everything is up to date; nothing to update.\n");
+  EXPECT_EQ(lockIn(".").Packages.front(), extra);
+
+  ASSERT_EQ(Run({"export", "-o", "out.mrpack"}).exitCode, 0);
+  const auto entries = ReadZip("out.mrpack");
+  EXPECT_EQ(entries.size(), 1U) << "nothing in overrides";
+  const json::value index = json::parse(entries.at("modrinth.index.json"));
+  const json::array& files = index.at("files").as_array();
+  ASSERT_EQ(files.size(), 2U);
+  EXPECT_EQ(files[0], json::parse(fileEntry("mods/extra.jar", extraBytes, extraURL)));
+  // Imported again, the project exports the same index.
+  ASSERT_EQ(Run({"import", "out.mrpack", "--dir", "../again", "-y"}).exitCode, 0);
+  {
+    CurrentDirGuard inCopy("../again");
+    ASSERT_EQ(Run({"export", "-o", "again.mrpack"}).exitCode, 0);
+  }
+  EXPECT_EQ(ReadZip("../again/again.mrpack").at("modrinth.index.json"), entries.at("modrinth.index.json"));
+
+  // Deleted, it is a problem doctor can fix, and it comes back from the
+  // download cache, or without it from its address, not from the service.
+  std::filesystem::remove("mods/extra.jar");
+  const auto missing = Run({"doctor"});
+  EXPECT_EQ(missing.out, "missing: " + ShownPath("mods/extra.jar") + " (from " + extraURL +
+                             ") is not there\n1 problem found; 2 packages checked; lumvex doctor --fix repairs 1.\n");
+  const std::size_t fetched = modrinth_.RequestsTo(extraPath).size();
+  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  EXPECT_EQ(ReadFile("mods/extra.jar"), extraBytes);
+  EXPECT_EQ(modrinth_.RequestsTo(extraPath).size(), fetched);
+  std::filesystem::remove("mods/extra.jar");
+  const auto restored = Run({"install", "-y", "--no-cache"});
+  ASSERT_EQ(restored.exitCode, 0) << restored.out;
+  EXPECT_EQ(ReadFile("mods/extra.jar"), extraBytes);
+  EXPECT_EQ(modrinth_.RequestsTo(extraPath).size(), fetched + 1);
+
+  // Other bytes at the address, or an address off the hosts packs may use,
+  // are refused with nothing changed.
+  std::filesystem::remove("mods/extra.jar");
+  modrinth_.Override(extraPath, 200, "other bytes!!");
+  const auto before = Snapshot(".");
+  const auto changed = Run({"install", "-y", "--no-cache"});
+  EXPECT_THAT(changed.out, ::testing::EndsWith("Unexpected error: SHA-512 mismatch for extra.jar: expected " +
+                                               HexSHA512(extraBytes) + ", got " + HexSHA512("other bytes!!") + "\n"));
+  EXPECT_EQ(changed.exitCode, kExitFailure);
+  const std::string lockText = ReadFile("lumvex.lock");
+  WriteFile("lumvex.lock",
+            std::regex_replace(lockText, std::regex("url = '[^']*'"), "url = 'https://example.com/extra.jar'"));
+  const auto foreign = Run({"install", "-y"});
+  EXPECT_THAT(foreign.out, ::testing::EndsWith("Unexpected error: download \"https://example.com/extra.jar\" in the "
+                                               "pack is not https on cdn.modrinth.com, github.com, "
+                                               "raw.githubusercontent.com or gitlab.com\n"));
+  EXPECT_EQ(foreign.exitCode, kExitFailure);
+  WriteFile("lumvex.lock", lockText);
+  EXPECT_EQ(Snapshot("."), before);
+
+  // Its entry removed, the file lumvex fetched goes with it.
+  modrinth_.Override(extraPath, 200, extraBytes);
+  ASSERT_EQ(Run({"install", "-y"}).exitCode, 0);
+  const auto removed = Run({"remove", "extra", "-y"});
+  ASSERT_EQ(removed.exitCode, 0) << removed.out;
+  EXPECT_FALSE(std::filesystem::exists("mods/extra.jar")) << removed.out;
+  EXPECT_EQ(lockIn(".").Packages.size(), 1U);
+}
+
+// Quilt loads Fabric's mods: a Quilt project takes a Fabric-only mod, and
+// of a mod with both its Quilt version, though a Fabric one is newer; its
+// pack names "quilt-loader" and imports as a Quilt project again.
+TEST_F(PackTest, AQuiltProjectTakesFabricModsAndItsPackNamesQuilt) {
+  const FakeProject kinetic{.id = "Kn3tcPrj", .slug = "kinetic", .title = "Kinetic"};
+  modrinth_.AddProject(kinetic);
+  const FakeFile fabricFile = modrinth_.AddFile("kinetic-2.0-fabric.jar", "kinetic for fabric");
+  const FakeFile quiltFile = modrinth_.AddFile("kinetic-1.9-quilt.jar", "kinetic for quilt");
+  modrinth_.AddVersion(kinetic.id, {"Kn20Fabr", "2.0", {"1.21.1"}, {"fabric"}, "client_and_server", {fabricFile}});
+  modrinth_.AddVersion(kinetic.id, {"Kn19Qult", "1.9", {"1.21.1"}, {"quilt"}, "client_and_server", {quiltFile}});
+  WriteFile("lumvex.toml", std::regex_replace(kManifest, std::regex("platform = 'fabric'\nplatform_version = '0.16.9'"),
+                                              "platform = 'quilt'\nplatform_version = '0.26.0'"));
+  const auto added = Run({"add", "sodium", "kinetic", "-y"});
+  ASSERT_EQ(added.exitCode, 0) << added.out;
+  std::vector<std::string> versions;
+  for (const project::Package& package : lockIn(".").Packages) versions.push_back(package.VersionID);
+  EXPECT_EQ(versions, (std::vector<std::string>{kSodium.versionID, "Kn19Qult"}));
+
+  ASSERT_EQ(Run({"export", "-o", "pack.mrpack"}).exitCode, 0);
+  const json::value index = json::parse(ReadZip("pack.mrpack").at("modrinth.index.json"));
+  EXPECT_EQ(index.at("dependencies"), (json::object{{"minecraft", "1.21.1"}, {"quilt-loader", "0.26.0"}}));
+  ASSERT_EQ(importInto("copy").exitCode, 0);
+  EXPECT_THAT(ReadFile("copy/lumvex.toml"), ::testing::HasSubstr("platform = 'quilt'\nplatform_version = '0.26.0'\n"));
+  // The copy's packages keep the sides the export gave them; all else is
+  // the original's.
+  project::Lock copied = lockIn("copy");
+  for (project::Package& package : copied.Packages) {
+    EXPECT_EQ(package.Env, (project::PackageEnv{"required", "required"})) << package.Name;
+    package.Env.reset();
+  }
+  EXPECT_EQ(copied, lockIn("."));
 }
 
 TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
@@ -285,8 +430,8 @@ TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {
        "download \"https://example.com/sodium.jar\" in the pack is not https on cdn.modrinth.com, github.com, "
        "raw.githubusercontent.com or gitlab.com"},
       {{{"modrinth.index.json",
-         packWith("mods/sodium.jar", sodium.url, R"({"minecraft":"1.21.1","quilt-loader":"0.26.0"})")}},
-       "the pack needs the loader \"quilt-loader\", which lumvex does not support"},
+         packWith("mods/sodium.jar", sodium.url, R"({"minecraft":"1.21.1","liteloader":"1.12.2"})")}},
+       "the pack needs the loader \"liteloader\", which lumvex does not support"},
       {{{"modrinth.index.json", packWith("mods/sodium.jar", sodium.url, R"({"fabric-loader":"0.16.9"})")}},
        "the pack names no Minecraft version"},
       {{{"overrides/config/a.txt", "a"}}, "pack.mrpack is not a Modrinth pack: it has no modrinth.index.json"},
@@ -398,7 +543,7 @@ TEST_F(PackTest, ProjectsAPackCannotHoldAreNotExported) {
   };
   EXPECT_EQ(exportWith("paper", "1.21.1-100").out,
             "Unexpected error: a project for \"paper\" cannot be exported: Modrinth packs hold mods for Fabric, "
-            "Forge, NeoForge or vanilla Minecraft, not plugins\n");
+            "Quilt, Forge, NeoForge or vanilla Minecraft, not plugins\n");
   EXPECT_EQ(exportWith("neo_forge", "").out,
             "Unexpected error: the project's platform version is empty; the pack's \"neoforge\" needs one\n");
   EXPECT_EQ(exportWith("vanilla", "").exitCode, 0);

@@ -93,6 +93,19 @@ TEST_F(SearchTest, ChoiceOutsideTheListFails) {
   EXPECT_FALSE(std::filesystem::exists("lumvex.lock"));
 }
 
+// A Quilt client is offered Quilt's mods and Fabric's, which Quilt runs too.
+TEST_F(SearchTest, AQuiltClientIsOfferedQuiltAndFabricMods) {
+  WriteFile("lumvex.toml",
+            "version = 1\n\n[project]\nname = 'Q'\nminecraft = '1.21.1'\nplatform = 'quilt'\n"
+            "platform_version = '0.26.0'\nside = 'client'\n");
+  Run({"search", "sodium"}, "n\n");
+  EXPECT_EQ(TargetsOf("/v2/search"),
+            std::vector<std::string>{
+                "/v2/search?facets=%5B%5B%22versions%3A1.21.1%22%5D%2C%5B%22categories%3Aquilt%22%2C%22categories%"
+                "3Afabric%22%2C%22project_type%3Adatapack%22%2C%22project_type%3Aresourcepack%22%2C%22project_type%"
+                "3Ashader%22%5D%5D&limit=10&query=sodium"});
+}
+
 // On a Paper server only what Paper runs is offered: its plugins, and data
 // packs; Fabric mods and resource packs are not. More hits than shown say
 // how to see the next ones.

@@ -176,7 +176,7 @@ TEST(TerminalBinary, LineEditingAtAQuestion) {
       {{"Enter project name: ", name},
        {"Enter Minecraft version: ", "1.1" + std::string(kLeft) + std::string(kLeft) + ".21" + std::string(kEnd) +
                                          ".1" + std::string(kBackspace) + std::string(kBackspace) + "\r"},
-       {"Select platform[1-9]: ", "3\r"},
+       {"Select platform[1-10]: ", "3\r"},
        {"Enter platform version: ", "0.16.9\r"},
        {"Select project side", "c\r"},
        {"Continue?", "y\r"}},
@@ -204,9 +204,9 @@ TEST(TerminalBinary, InitAsksAgainAfterEachWrongAnswer) {
                                       {"Enter Minecraft version: ", "\r"},
                                       {"Enter Minecraft version: ", "banana\r"},
                                       {"Enter Minecraft version: ", "1.21.1\r"},
-                                      {"Select platform[1-9]: ", "1.21\r"},
-                                      {"Select platform[1-9]: ", "12\r"},
-                                      {"Select platform[1-9]: ", "3\r"},
+                                      {"Select platform[1-10]: ", "1.21\r"},
+                                      {"Select platform[1-10]: ", "12\r"},
+                                      {"Select platform[1-10]: ", "3\r"},
                                       {"Enter platform version: ", "\r"},
                                       {"Enter platform version: ", "0.16.9\r"},
                                       {"Select project side", "x\r"},
@@ -221,7 +221,7 @@ TEST(TerminalBinary, InitAsksAgainAfterEachWrongAnswer) {
   for (const std::string notice :
        {"The project needs a name.", "The project needs a Minecraft version, such as 1.21.1.",
         "Minecraft version \"banana\" is not one Modrinth knows; the newest release is 1.21.11.",
-        "\"1.21\" is not a number from 1 to 9.", "\"12\" is not a number from 1 to 9.",
+        "\"1.21\" is not a number from 1 to 10.", "\"12\" is not a number from 1 to 10.",
         "Fabric needs a platform version.", "Please answer c (client), s (server) or b (both).",
         "Please answer y (yes) or n (no).", "Wrote lumvex.toml; next: lumvex add <project>."}) {
     EXPECT_THAT(rows, ::testing::Contains(notice)) << shown.out;

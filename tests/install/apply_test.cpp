@@ -105,7 +105,7 @@ TEST_F(ApplyTest, InstallsOverOldFilesRecordsAndLeavesNoBackup) {
   ASSERT_TRUE(lock.has_value()) << lock.error().Message();
   const project::Package alpha{
       .Name = "Alpha",
-      .Source = "modrinth",
+      .Source = project::Source::Modrinth,
       .ProjectID = "A",
       .VersionID = "A1",
       .Version = "1.0",
@@ -119,7 +119,7 @@ TEST_F(ApplyTest, InstallsOverOldFilesRecordsAndLeavesNoBackup) {
                        {.ProjectID = "O", .VersionID = "", .Required = false}},
   };
   const project::Package betaPackage{.Name = "Beta",
-                                     .Source = "modrinth",
+                                     .Source = project::Source::Modrinth,
                                      .ProjectID = "B",
                                      .VersionID = "B1",
                                      .Version = "1.0",

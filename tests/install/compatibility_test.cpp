@@ -37,6 +37,12 @@ TEST(Compatibility, CheckProjectDecisionTable) {
       {"vanilla", "client", "mod", {"fabric"}, "client_and_server", R"(mod "Thing" cannot be installed on vanilla)"},
       {"paper", "server", "mod", {"paper"}, "client_and_server", R"(mod "Thing" cannot be installed on paper)"},
       {"fabric", "client", "mod", {"forge"}, "client_and_server", R"(mod "Thing" has no fabric version)"},
+      // Quilt loads Fabric's mods; Fabric does not load Quilt's.
+      {"quilt", "client", "mod", {"quilt"}, "client_and_server", ""},
+      {"quilt", "client", "mod", {"fabric"}, "client_and_server", ""},
+      {"quilt", "client", "mod", {"forge"}, "client_and_server", R"(mod "Thing" has no quilt version)"},
+      {"fabric", "client", "mod", {"quilt"}, "client_and_server", R"(mod "Thing" has no fabric version)"},
+      {"quilt", "server", "plugin", {"paper"}, "server_only", R"(plugin "Thing" cannot be installed on quilt)"},
       {"fabric",
        "client",
        "plugin",
@@ -163,6 +169,42 @@ TEST(Compatibility, ApplicableVersionTakesTheFirstAcceptedInServiceOrder) {
   EXPECT_EQ(fp.Version.ID, "");
 
   EXPECT_EQ(applicableVersion({}, manifest, fp).error().Message(), R"(no valid versions found for project "Thing")");
+}
+
+// A Quilt project takes a mod's newest fitting Quilt version, and a Fabric
+// one only where no Quilt version fits; other kinds keep the service's order.
+TEST(Compatibility, QuiltTakesQuiltVersionsBeforeFabricOnes) {
+  const auto manifest = manifestFor("quilt", "client");
+  const auto version = [](const std::string& id, std::vector<std::string> loaders, const std::string& environment) {
+    modrinth::Version v;
+    v.ID = id, v.Loaders = std::move(loaders), v.Environment = environment;
+    return v;
+  };
+  struct Case {
+    std::string type;
+    std::vector<modrinth::Version> versions;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {"mod",
+       {version("F3", {"fabric"}, "client_and_server"), version("Q2", {"quilt"}, "client_and_server"),
+        version("Q1", {"quilt"}, "client_and_server")},
+       "Q2"},
+      {"mod",
+       {version("FQ", {"fabric", "quilt"}, "client_and_server"), version("Q1", {"quilt"}, "client_and_server")},
+       "FQ"},
+      // The Quilt version does not fit the side: the Fabric one does.
+      {"mod",
+       {version("F2", {"fabric"}, "client_and_server"), version("Q1", {"quilt"}, "dedicated_server_only"),
+        version("F1", {"fabric"}, "client_and_server")},
+       "F2"},
+      {"datapack", {version("D2", {"datapack"}, ""), version("D1", {"quilt"}, "")}, "D2"},
+  };
+  for (const Case& c : cases) {
+    FullProject fp = projectVersion(c.type, {}, "");
+    ASSERT_TRUE(applicableVersion(c.versions, manifest, fp).has_value()) << c.chosen;
+    EXPECT_EQ(fp.Version.ID, c.chosen);
+  }
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ TEST(CheckJars, FindsWhatTheLoaderWouldRefuse) {
                                 "versionRange = \"[1.21,)\"\n")},
         {"mods/b.jar", forgeJar("b", "")}},
        {"breaks", "missing-mod", "game-version"}},
+      {"Quilt loads Fabric's mods beside its own",
+       "quilt",
+       {{"mods/q.jar", ZipBytes({{"quilt.mod.json", R"({"schema_version": 1, "quilt_loader": {"id": "q",
+            "version": "1", "depends": ["quilt_loader", "f", "fabricloader"]}})"}})},
+        {"mods/f.jar", FabricJar("f", "1", R"("depends": {"fabricloader": ">=0.15"})")},
+        {"mods/g.jar", FabricJar("q", "2")}},
+       {"duplicate-mod-id"}},
       // A project of no known loader reads every kind of metadata.
       {"plugins name plugins, not mods",
        "",

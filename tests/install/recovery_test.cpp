@@ -50,7 +50,7 @@ class RecoveryTest : public ::testing::Test {
     WriteFile("mods/old.jar", "old");
     const project::Lock lock{.Version = 1,
                              .Packages = {{.Name = "Old",
-                                           .Source = "modrinth",
+                                           .Source = project::Source::Modrinth,
                                            .ProjectID = "O",
                                            .Path = "mods/old.jar",
                                            .SHA512 = HexSHA512("old")}}};

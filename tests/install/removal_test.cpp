@@ -19,11 +19,11 @@ using ::testing::Not;
 using testing::ReadFile;
 using testing::WriteFile;
 
-project::Package lockedPackage(const std::string& name, const std::string& source, const std::string& path,
+project::Package lockedPackage(const std::string& name, project::Source source, const std::string& path,
                                const std::string& installedBytes) {
   return {.Name = name,
           .Source = source,
-          .ProjectID = source == "local" ? "" : name,
+          .ProjectID = source == project::Source::Local ? "" : name,
           .Version = "0.99.0",
           .Type = "mod",
           .Path = path,
@@ -44,10 +44,11 @@ class RemovalTest : public InstallTest {
         {{.id = "B100", .versionNumber = "0.100.1", .files = {fake.AddFile("beta-library-0.100.1.jar", "beta")}}});
     const project::Lock previous{
         .Version = 1,
-        .Packages = {lockedPackage("Beta Library", "modrinth", "mods/beta-library-0.99.0.jar", "old beta"),
-                     lockedPackage("Edited", "modrinth", "mods/edited.jar", "as installed"),
-                     lockedPackage("Hand", "local", "mods/hand.jar", "hand made"),
-                     lockedPackage("Gone", "modrinth", "mods/gone.jar", "gone")}};
+        .Packages = {
+            lockedPackage("Beta Library", project::Source::Modrinth, "mods/beta-library-0.99.0.jar", "old beta"),
+            lockedPackage("Edited", project::Source::Modrinth, "mods/edited.jar", "as installed"),
+            lockedPackage("Hand", project::Source::Local, "mods/hand.jar", "hand made"),
+            lockedPackage("Gone", project::Source::Modrinth, "mods/gone.jar", "gone")}};
     WriteFile("lumvex.lock", project::EncodeLock(previous).value());
     WriteFile("mods/beta-library-0.99.0.jar", "old beta");
     WriteFile("mods/edited.jar", "changed by hand");

@@ -17,7 +17,7 @@ using testing::WriteFile;
 Package package(std::string projectID, std::string path, std::string name = "", bool direct = false) {
   Package p;
   p.Name = std::move(name);
-  p.Source = "modrinth";
+  p.Source = Source::Modrinth;
   p.ProjectID = std::move(projectID);
   p.Path = std::move(path);
   p.Direct = direct;
@@ -80,6 +80,20 @@ TEST(Lock, DecodeAndEncodeKeepTheTextAndTheOrder) {
 
   EXPECT_EQ(DecodeLock("version = 'one'\n", "old.lock").error().Message(),
             "old.lock:1:11: version: expected an integer, found string");
+}
+
+TEST(Lock, AUrlPackageKeepsItsAddressAfterItsSource) {
+  const std::string text =
+      "version = 1\n\n[[package]]\nname = 'extra.jar'\nsource = 'url'\n"
+      "url = 'https://raw.githubusercontent.com/o/r/main/extra.jar'\nversion = ''\ntype = 'mod'\n"
+      "path = 'mods/extra.jar'\nsize = 5\nsha512 = '" +
+      std::string(128, 'a') + "'\ndirect = true\n";
+  auto lock = DecodeLock(text, "lumvex.lock");
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  ASSERT_EQ(lock->Packages.size(), 1u);
+  EXPECT_EQ(lock->Packages[0].Source, Source::Url);
+  EXPECT_EQ(lock->Packages[0].URL, "https://raw.githubusercontent.com/o/r/main/extra.jar");
+  EXPECT_EQ(EncodeLock(*lock), text);
 }
 
 // A lock written on Windows by another program may name files with "\";
@@ -328,10 +342,11 @@ TEST(Lock, BadInputNamesFileLineAndColumn) {
 TEST(Lock, PackagesThatCannotBeTrustedAreRefusedByName) {
   const std::string digest(128, 'a');
   const auto package = [&](const std::string& name, const std::string& source, const std::string& path,
-                           const std::string& sha512) {
+                           const std::string& sha512, const std::string& url = "") {
     return "[[package]]\nname = '" + name + "'\nsource = '" + source + "'\npath = '" + path + "'\nsha512 = '" + sha512 +
-           "'\n";
+           "'\n" + (url.empty() ? "" : "url = '" + url + "'\n");
   };
+  const std::string address = "https://raw.githubusercontent.com/o/r/main/a.jar";
   struct Case {
     std::string text;
     std::string error;  // empty: accepted
@@ -347,9 +362,16 @@ TEST(Lock, PackagesThatCannotBeTrustedAreRefusedByName) {
       // The user's own file, whose digest is not known.
       {package("A", "local", "mods/a.jar", ""), ""},
       {package("A", "Modrinth", "mods/a.jar", digest),
-       "lumvex.lock:1:1: package \"A\": source \"Modrinth\" is neither \"modrinth\" nor \"local\""},
+       "lumvex.lock:1:1: package \"A\": source \"Modrinth\" is not \"modrinth\", \"local\" or \"url\""},
       {package("A", "", "mods/a.jar", digest),
-       "lumvex.lock:1:1: package \"A\": source \"\" is neither \"modrinth\" nor \"local\""},
+       "lumvex.lock:1:1: package \"A\": source \"\" is not \"modrinth\", \"local\" or \"url\""},
+      {package("A", "url", "mods/a.jar", digest, address), ""},
+      // A file fetched from an address is known by its digest alone.
+      {package("A", "url", "mods/a.jar", "", address),
+       "lumvex.lock:1:1: package \"A\": sha512 is not 128 hexadecimal digits"},
+      {package("A", "url", "mods/a.jar", digest), "lumvex.lock:1:1: package \"A\": a \"url\" package needs its url"},
+      {package("A", "modrinth", "mods/a.jar", digest, address),
+       "lumvex.lock:1:1: package \"A\": only a \"url\" package has a url"},
       {package("A", "modrinth", "mods/a.jar", digest) + package("B", "local", "mods/./a.jar", digest),
        "lumvex.lock:6:1: package \"B\": path \"mods/./a.jar\" is also that of package \"A\""},
       {package("A", "modrinth", "mods/a.jar", digest) + package("B", "modrinth", "mods\\a.jar", digest),

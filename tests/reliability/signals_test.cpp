@@ -77,7 +77,7 @@ class KilledRunTest : public ::testing::Test {
     addMod("C", "Gamma", "gamma.jar", std::string(kFileBytes, 'c'));
     const project::Lock previous{.Version = 1,
                                  .Packages = {{.Name = "Old",
-                                               .Source = "modrinth",
+                                               .Source = project::Source::Modrinth,
                                                .ProjectID = "O",
                                                .Version = "1",
                                                .Type = "mod",
@@ -87,7 +87,7 @@ class KilledRunTest : public ::testing::Test {
                                                .Direct = true},
                                               // The Alpha this run replaces came from lumvex too.
                                               {.Name = "Old Alpha",
-                                               .Source = "modrinth",
+                                               .Source = project::Source::Modrinth,
                                                .ProjectID = "OA",
                                                .Version = "0.9",
                                                .Type = "mod",

@@ -1,4 +1,4 @@
-#include "modpack/download_hosts.h"
+#include "downloader/download_hosts.h"
 
 #include <fmt/format.h>
 
@@ -13,7 +13,7 @@
 #include "base/quote.h"
 #include "http/url.h"
 
-namespace lumvex::modpack {
+namespace lumvex::downloader {
 namespace {
 
 constexpr std::array<std::string_view, 4> kAllowedHosts{"cdn.modrinth.com", "github.com", "raw.githubusercontent.com",
@@ -45,4 +45,4 @@ Result<void> CheckDownloadURL(std::string_view url) {
   return {};
 }
 
-}  // namespace lumvex::modpack
+}  // namespace lumvex::downloader

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/build_info.h"
-#include "modpack/download_hosts.h"
+#include "downloader/download_hosts.h"
 
-namespace lumvex::modpack {
+namespace lumvex::downloader {
 namespace {
 
 TEST(DownloadHosts, HttpsOnTheHostsPacksMayUseIsAllowed) {
@@ -32,4 +32,4 @@ TEST(DownloadHosts, OtherSchemesHostsAndAddressesWithCredentialsAreRefused) {
 }
 
 }  // namespace
-}  // namespace lumvex::modpack
+}  // namespace lumvex::downloader

@@ -4,7 +4,7 @@
 
 #include "base/error.h"
 
-namespace lumvex::modpack {
+namespace lumvex::downloader {
 
 // Checks a download address of a pack: it must be https on one of the hosts
 // Modrinth allows in published packs (cdn.modrinth.com, github.com,
@@ -14,4 +14,4 @@ namespace lumvex::modpack {
 // may ride in it.
 Result<void> CheckDownloadURL(std::string_view url);
 
-}  // namespace lumvex::modpack
+}  // namespace lumvex::downloader
