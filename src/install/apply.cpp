@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/interrupt_scope.h"
+#include "downloader/file_copy.h"
 #include "install/jar_checks.h"
 #include "install/resolver.h"
 #include "install/run_summary.h"
@@ -47,8 +48,13 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
                                                 const removalPlan& removals, const project::Manifest* checked,
                                                 Transaction& transaction, std::stop_token cancel) {
   std::vector<downloader::Download> downloads;
+  std::vector<downloader::StagedFile> moved;
   for (const packagePlan& plan : plans) {
-    if (plan.Download) {
+    if (plan.Download && !plan.MovedFrom.empty()) {
+      LUMVEX_TRY_ASSIGN(downloader::StagedFile copy,
+                        downloader::StageCopy(plan.MovedFrom, plan.Path, plan.File.Hashes.Sha512));
+      moved.push_back(std::move(copy));
+    } else if (plan.Download) {
       LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
       // The published size bounds what a server may send; a size of 0
       // is a limit like any other.
@@ -61,6 +67,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
                     downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out(), env.cache));
+  std::ranges::move(moved, std::back_inserter(files));
   if (checked) LUMVEX_TRY(checkStaged(env, *checked, plans, removals, files));
   for (downloader::StagedFile& file : files) {
     const bool keep = std::ranges::find(removals.foreign, project::CleanPath(file.Path)) != removals.foreign.end();

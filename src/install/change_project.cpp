@@ -49,7 +49,7 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept));
   changePlan change;
-  LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, projects, kept, digests));
+  LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, loaded.lock.lock, projects, kept, digests));
   change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans, digests);
   LUMVEX_TRY_ASSIGN(change.removals.foreign,
                     FindForeignFiles(change.plans, loaded.lock.lock, loaded.record.record, digests));

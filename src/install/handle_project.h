@@ -40,10 +40,12 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
 
 // One plan per project, in the projects' order: the file (the one the lock
 // holds for a project kept at its locked version, else the one the rules
-// choose), its target path and whether the file already there, checked
-// through `digests`, is reused.
+// choose), its target path (packagePath: where `lock` holds the project,
+// switched on or off as its manifest entry says) and whether the file
+// already there, checked through `digests`, is reused, or the locked file
+// moves there.
 Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
-                                            const std::vector<FullProject>& projects, const keptVersions& kept,
-                                            digestsAhead& digests);
+                                            const project::Lock& lock, const std::vector<FullProject>& projects,
+                                            const keptVersions& kept, digestsAhead& digests);
 
 }  // namespace lumvex::install

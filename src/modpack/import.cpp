@@ -11,6 +11,7 @@
 #include "base/temp_file.h"
 #include "downloader/sha512.h"
 #include "install/apply.h"
+#include "install/artifact_path.h"
 #include "install/cached_files.h"
 #include "install/installed_file.h"
 #include "install/plan_table.h"
@@ -195,7 +196,10 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
       result.byID[project->first] = plan.Project;
       if (!plan.Project.IsDependency) {
         const std::string& slug = project->second.Slug.empty() ? project->first : project->second.Slug;
-        result.manifest.SetDependency(slug, project::Dependency{.Version = plan.Project.Version.ID});
+        // Any version: the lock holds the pack's, which install reproduces
+        // and update moves. A file the pack ships switched off stays so.
+        result.manifest.SetDependency(
+            slug, project::Dependency{.Version = "*", .Enabled = !install::IsDisabledPath(file->path)});
       }
     } else {
       env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",

@@ -65,5 +65,10 @@ TEST(JourneyBinary, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
   ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
 }
 
+TEST(JourneyBinary, APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate) {
+  BuiltBinary runner;
+  APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -88,5 +88,10 @@ TEST(Journey, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
   ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
 }
 
+TEST(Journey, APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate) {
+  InProcess runner;
+  APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

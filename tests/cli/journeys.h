@@ -73,4 +73,9 @@ void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner);
 // verify removes a damaged entry.
 void ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(CommandRunner& runner);
 
+// import of a pack with files in other folders, under other names and
+// switched off; sync --check, sync, install --dry-run and doctor find it as
+// imported; update keeps each new version's folder and state.
+void APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(CommandRunner& runner);
+
 }  // namespace lumvex::testing

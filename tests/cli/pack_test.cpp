@@ -154,9 +154,9 @@ TEST_F(PackTest, ExportThenImportGivesTheSameProject) {
   EXPECT_EQ(ReadFile("copy/lumvex.toml"), kManifest +
                                               "\n[dependencies]\n"
                                               "extra-hud = { path = \"mods/extra-hud.jar\" }\n"
-                                              "skyhud = \"Pz5Nd9Ce\"\n"
-                                              "sodium = \"Sd060Vid\"\n"
-                                              "zoom = \"Zm10Vid1\"\n");
+                                              "skyhud = \"*\"\n"
+                                              "sodium = \"*\"\n"
+                                              "zoom = \"*\"\n");
 
   // The new project is one the other commands take as it is.
   CurrentDirGuard inCopy("copy");
@@ -231,7 +231,7 @@ TEST_F(PackTest, AHandMadePackIsImported) {
             "[dependencies]\n"
             "custom = { path = \"mods/custom.jar\" }\n"
             "faithful = { path = \"resourcepacks/faithful.zip\" }\n"
-            "sodium = \"Sd060Vid\"\n");
+            "sodium = \"*\"\n");
   const project::Lock lock = lockIn("made");
   ASSERT_EQ(lock.Packages.size(), 3U);
   EXPECT_EQ(lock.Packages[0], (project::Package{.Name = "custom.jar",
