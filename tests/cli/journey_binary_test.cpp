@@ -70,5 +70,10 @@ TEST(JourneyBinary, APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate) {
   APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(runner);
 }
 
+TEST(JourneyBinary, DisableThenEnableRenamesTheFile) {
+  BuiltBinary runner;
+  DisableThenEnableRenamesTheFile(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -93,5 +93,10 @@ TEST(Journey, APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate) {
   APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(runner);
 }
 
+TEST(Journey, DisableThenEnableRenamesTheFile) {
+  InProcess runner;
+  DisableThenEnableRenamesTheFile(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

@@ -77,5 +77,8 @@ void ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(CommandRunner& runner)
 // switched off; sync --check, sync, install --dry-run and doctor find it as
 // imported; update keeps each new version's folder and state.
 void APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(CommandRunner& runner);
+// disable of a mod (its file renamed, the lock and lumvex.toml changed
+// together), a run that fails half way and changes nothing, then enable.
+void DisableThenEnableRenamesTheFile(CommandRunner& runner);
 
 }  // namespace lumvex::testing

@@ -101,3 +101,63 @@ void APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(CommandRunner& runner) 
 }
 
 }  // namespace lumvex::testing
+
+namespace lumvex::testing {
+
+void DisableThenEnableRenamesTheFile(CommandRunner& runner) {
+  ProjectDir dir;
+  AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kSkyHUD});
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(runner.Run({"add", "sodium", "skyhud", "--yes"}, ""));
+  const auto added = Snapshot(dir.Path());
+  const std::string jar = "mods/" + FileName(kSodium);
+  const std::string plan = "Moves (1)\n  Sodium     0.6.0     " + runner.Shown(jar) + " -> " +
+                           runner.Shown(jar + ".disabled") + "\nTotal download size: 0.00 MiB\n";
+
+  const auto dryRun = runner.Run({"disable", "sodium", "--dry-run"}, "");
+  EXPECT_EQ(dryRun.out, plan + "Dry run: nothing was changed.\n");
+  ExpectSuccess(dryRun);
+  EXPECT_EQ(Snapshot(dir.Path()), added);
+
+  // An edit of lumvex.toml while the run works undoes the rename.
+  const std::string edited = ReadFile("lumvex.toml") + "# edited\n";
+  runner.Modrinth().WhileAnswering("/v2/tag/game_version", [&] { WriteFile(dir.Path() / "lumvex.toml", edited); });
+  const auto undone = runner.Run({"disable", "sodium", "--yes"}, "");
+  EXPECT_EQ(undone.out, plan + "Proceed? [Y/n] y\nUnexpected error: " + runner.Shown("lumvex.toml") +
+                            " changed while lumvex ran; nothing was changed, run the command again\n");
+  EXPECT_EQ(undone.exitCode, 2);
+  auto expected = added;
+  expected["lumvex.toml"] = edited;
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
+
+  const auto disabled = runner.Run({"disable", "sodium", "--yes"}, "");
+  EXPECT_EQ(disabled.out, plan + "Proceed? [Y/n] y\n");
+  ExpectSuccess(disabled);
+  expected.erase(jar);
+  expected[jar + ".disabled"] = FileBytes(kSodium);
+  expected["lumvex.toml"] =
+      kManifest + "\n[dependencies]\nskyhud = \"*\"\nsodium = { version = \"*\", enabled = false }\n# edited\n";
+  std::string lock = added.at("lumvex.lock");
+  lock.replace(lock.find("path = '" + jar + "'"), 8 + jar.size() + 1, "path = '" + jar + ".disabled'");
+  expected["lumvex.lock"] = lock;
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
+  EXPECT_EQ(runner.Run({"disable", "sodium"}, "").out, "sodium is disabled already.\n");
+  EXPECT_EQ(runner.Run({"sync", "--check"}, "").exitCode, 0);
+
+  // Back on, the project is as it was added, the edit aside.
+  const auto enabled = runner.Run({"enable", "skyhud", "sodium", "--yes"}, "");
+  EXPECT_EQ(enabled.out, "skyhud is enabled already.\nMoves (1)\n  Sodium     0.6.0     " +
+                             runner.Shown(jar + ".disabled") + " -> " + runner.Shown(jar) +
+                             "\nTotal download size: 0.00 MiB\nProceed? [Y/n] y\n");
+  ExpectSuccess(enabled);
+  expected = added;
+  expected["lumvex.toml"] = edited;
+  EXPECT_EQ(Snapshot(dir.Path()), expected);
+
+  // A dependency has no entry to switch.
+  const auto dependency = runner.Run({"disable", "cloth-config"}, "");
+  EXPECT_EQ(dependency.out, "Unexpected error: \"cloth-config\" is not in lumvex.toml: \"Sky HUD\" needs it\n");
+  EXPECT_EQ(dependency.exitCode, 2);
+}
+
+}  // namespace lumvex::testing
