@@ -5,6 +5,7 @@
 #include "install/channel.h"
 #include "install/foreign_files.h"
 #include "install/handle_project.h"
+#include "install/locked_choices.h"
 #include "install/plan_table.h"
 #include "project/toml_reader.h"
 
@@ -45,9 +46,14 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
   // The run's channel changes what is chosen, not lumvex.toml.
   project::Manifest manifest = loaded.manifest;
   if (!request.channel.empty()) SetChannel(manifest, request.channel);
-  const keptVersions kept = lockedVersions(loaded.lock.lock, request);
-  digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
-  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept));
+  const project::Lock& lock = loaded.lock.lock;
+  const keptVersions kept = lockedVersions(lock, request);
+  digestsAhead digests(installedFiles(manifest, lock, loaded.record.record));
+  // Entries are matched to the lock's packages by slug too; the record
+  // knows most slugs, the service (in bulk) the others.
+  LUMVEX_TRY_ASSIGN(const slugMap slugs, slugsForManifest(env.stop, &env.client, manifest, lock, loaded.record.record));
+  LUMVEX_TRY_ASSIGN(const auto held, lockedChoices(env, lock, kept, slugs));
+  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept, held));
   changePlan change;
   LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, loaded.lock.lock, projects, kept, digests));
   change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans, digests);

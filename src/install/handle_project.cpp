@@ -32,6 +32,12 @@ Result<void> manifestPass(Environment& env, const project::Manifest& manifest, r
   for (const auto& [name, entry] : *manifest.Dependencies) {
     if (entry.IsLocal() || isPinnedConstraint(entry.Version) != pinned) continue;
     const auto context = fmt::format("resolve manifest dependency {}", quote(name));
+    if (const std::optional<std::string> held = r.heldProjectOf(name, entry)) {
+      if (auto result = r.resolveManifestDependency(*held, entry.Version); !result) {
+        return Fail(Error::Wrap(context, std::move(result).error()));
+      }
+      continue;
+    }
     auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID);
     if (!project && project.error().HttpStatus() == kNotFound) {
       // Said as add says it; the service's answer stays at the end.
@@ -218,9 +224,11 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 
 Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
                                                  const std::vector<std::string>& projectIDs, const keptVersions& kept,
+                                                 const std::map<std::string, FullProject>& held,
                                                  const std::string& channel) {
   resolver r(env.stop, manifest, env.client);
   r.kept = kept;
+  r.held = held;
   LUMVEX_TRY_ASSIGN(r.channels, entryChannels(env, manifest));
   if (!channel.empty()) {
     for (const std::string& id : projectIDs) r.channels[id] = channel;
@@ -274,7 +282,7 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& nam
     LUMVEX_TRY_ASSIGN(projectIDs, withOptionalDependencies(env, manifest, named, options.channel));
   }
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects,
-                    resolveProjects(env, manifest, projectIDs, {}, options.channel));
+                    resolveProjects(env, manifest, projectIDs, {}, {}, options.channel));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, loaded.lock.lock, projects, {}, digests));
   removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
   LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, loaded.lock.lock, loaded.record.record, digests));
