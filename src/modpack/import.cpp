@@ -152,6 +152,25 @@ std::string uniqueName(const project::Manifest& manifest, const std::string& pat
   return name;
 }
 
+// The file of each project the import installs when the pack lists several
+// versions of one project, by project ID: the one the game loads (a file
+// switched on before one switched off), then the newest. The loaders refuse
+// to start with two mods of one ID, and the lock holds one package a project.
+std::map<std::string, const PackFile*> chosenFiles(const std::vector<const PackFile*>& files,
+                                                   const std::map<std::string, modrinth::GetFileByHashResp>& known) {
+  const auto rank = [&](const PackFile* file) {
+    return std::pair(!install::IsDisabledPath(file->path), known.at(file->sha512).DatePublished);
+  };
+  std::map<std::string, const PackFile*> chosen;
+  for (const PackFile* file : files) {
+    const auto found = known.find(file->sha512);
+    if (found == known.end()) continue;
+    const auto [taken, first] = chosen.try_emplace(found->second.ProjectID, file);
+    if (!first && rank(file) > rank(taken->second)) taken->second = file;
+  }
+  return chosen;
+}
+
 struct importPlan {
   std::vector<install::packagePlan> plans;
   std::map<std::string, install::FullProject> byID;
@@ -180,6 +199,7 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
     for (modrinth::DetailedProject& project : found) projects[project.ID] = std::move(project);
   }
   const std::set<std::string> required = requiredProjects(versions);
+  const std::map<std::string, const PackFile*> chosen = chosenFiles(files, known);
 
   importPlan result;
   result.manifest = project::Manifest{.Version = 1, .Project = pack.project};
@@ -189,6 +209,13 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
       const auto project = projects.find(found->second.ProjectID);
       if (project == projects.end()) {
         return Fail(fmt::format("project {} of {} is not on Modrinth", found->second.ProjectID, quote(file->path)));
+      }
+      if (const PackFile* taken = chosen.at(project->first); taken != file) {
+        env.console.Out() << fmt::format("The pack lists {} twice: installing {} ({}), leaving out {} ({}).\n",
+                                         Printable(project->second.Title),
+                                         Printable(known.at(taken->sha512).VersionNumber), PrintablePath(taken->path),
+                                         Printable(found->second.VersionNumber), PrintablePath(file->path));
+        continue;
       }
       plan.Project = {.Project = project->second,
                       .Version = versionOf(found->second),
