@@ -49,9 +49,12 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
   const project::Lock& lock = loaded.lock.lock;
   const keptVersions kept = lockedVersions(lock, request);
   digestsAhead digests(installedFiles(manifest, lock, loaded.record.record));
-  // Entries are matched to the lock's packages by slug too; the record
-  // knows most slugs, the service (in bulk) the others.
-  LUMVEX_TRY_ASSIGN(const slugMap slugs, slugsForManifest(env.stop, &env.client, manifest, lock, loaded.record.record));
+  // Entries are matched to the lock's packages by slug, which the run also
+  // records: the install record knows most slugs, the service (in bulk) the
+  // others.
+  const std::vector<std::string> lockedIDs = lockedProjectIDs(lock);
+  slugMap slugs = recordedSlugs(loaded.record.record, lockedIDs);
+  LUMVEX_TRY(lookUpMissingSlugs(env.stop, env.client, lockedIDs, slugs));
   LUMVEX_TRY_ASSIGN(const auto held, lockedChoices(env, lock, kept, slugs));
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept, held));
   changePlan change;

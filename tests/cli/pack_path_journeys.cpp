@@ -154,6 +154,14 @@ void DisableThenEnableRenamesTheFile(CommandRunner& runner) {
   expected["lumvex.toml"] = edited;
   EXPECT_EQ(Snapshot(dir.Path()), expected);
 
+  // An entry switched off by hand is switched off by sync.
+  WriteFile("lumvex.toml",
+            kManifest + "\n[dependencies]\nskyhud = { version = \"*\", enabled = false }\nsodium = \"*\"\n");
+  ExpectSuccess(runner.Run({"sync", "--yes"}, ""));
+  EXPECT_EQ(ListTree("mods"), (std::vector<std::string>{FileName(kClothConfigLatest), FileName(kFabricAPI),
+                                                        FileName(kSkyHUD) + ".disabled", FileName(kSodium)}));
+  EXPECT_EQ(runner.Run({"sync", "--check"}, "").exitCode, 0);
+
   // A dependency has no entry to switch.
   const auto dependency = runner.Run({"disable", "cloth-config"}, "");
   EXPECT_EQ(dependency.out, "Unexpected error: \"cloth-config\" is not in lumvex.toml: \"Sky HUD\" needs it\n");
