@@ -76,18 +76,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   if (const FullProject* choice = heldChoice(ref, versionID)) {
     chosen = *choice;
   } else {
-    LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
-  }
-  if (!chosen.Version.ID.empty()) {
-    // Held: nothing to ask.
-  } else if (!versionID.empty()) {
-    LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
-  } else {
-    const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
-    LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
-    if (!keepVersion(versions, chosen)) {
-      LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices.push_back(line); }));
-    }
+    LUMVEX_TRY_ASSIGN(chosen, askedChoice(ref, versionID));
   }
   chosen.IsDependency = !direct;
   // Recorded before its dependencies are followed, so a cycle back to this
@@ -100,6 +89,21 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   }
   askAhead(stored.Version);
   return followDependencies(stored);
+}
+
+Result<FullProject> resolver::askedChoice(const std::string& ref, const std::string& versionID) {
+  FullProject chosen;
+  LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
+  if (!versionID.empty()) {
+    LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
+    return chosen;
+  }
+  const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
+  LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
+  if (!keepVersion(versions, chosen)) {
+    LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices.push_back(line); }));
+  }
+  return chosen;
 }
 
 Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,

@@ -99,6 +99,9 @@ class resolver {
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
   // The held choice for `ref`, when the run may take it (see held).
   const FullProject* heldChoice(const std::string& ref, const std::string& versionID) const;
+  // The choice for `ref` from the service's answers: the project, and its
+  // version `versionID`, else the kept version or the rules' choice.
+  Result<FullProject> askedChoice(const std::string& ref, const std::string& versionID);
   // dependencyIdentity, from the held choices when one has the version.
   Result<std::string> identityOf(const modrinth::VersionDependency& dependency);
   // Sends the requests the walk will make for the required dependencies of
