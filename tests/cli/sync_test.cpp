@@ -81,6 +81,13 @@ TEST_F(ManyPackagesTest, SyncOfAnImportedPackAsksInBulk) {
     ExpectSuccess(Run(command));
     EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/tag/game_version", "/v2/versions", "/v2/versions"}));
   }
+  // On a machine without the install record (a clone of the project) the
+  // slugs the entries are matched by come in bulk too.
+  std::filesystem::remove_all(".lumvex");
+  modrinth_.ClearRequests();
+  ExpectSuccess(Run({"sync", "--check"}));
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/v2/tag/game_version", "/v2/projects", "/v2/projects",
+                                                      "/v2/versions", "/v2/versions"}));
 }
 
 }  // namespace
