@@ -50,12 +50,13 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   std::vector<downloader::Download> downloads;
   std::vector<downloader::StagedFile> moved;
   for (const packagePlan& plan : plans) {
-    if (plan.Download && !plan.MovedFrom.empty()) {
+    if (!plan.Download) continue;
+    LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
+    if (!plan.MovedFrom.empty()) {
       LUMVEX_TRY_ASSIGN(downloader::StagedFile copy,
                         downloader::StageCopy(plan.MovedFrom, plan.Path, plan.File.Hashes.Sha512));
       moved.push_back(std::move(copy));
-    } else if (plan.Download) {
-      LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
+    } else {
       // The published size bounds what a server may send; a size of 0
       // is a limit like any other.
       downloads.push_back({.url = plan.File.URL,

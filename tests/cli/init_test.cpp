@@ -85,8 +85,8 @@ TEST(Init, UnrecognisedSidesAndPlatformNumbersAreAskedAgain) {
   ProjectDir dir;
   const auto result = RunInProcess({"init"}, "P\n1.21.1\n0\n10\n255\n4\n21.1\nB\nClient\n\nc\ny\n");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out.substr(0, (kName + kMinecraft + kMenu).size() + 4 * kPlatform.size() + kPlatformVersion.size() +
-                                     4 * kSide.size()),
+  EXPECT_EQ(result.out.substr(0, (kName + kMinecraft + kMenu).size() + 4 * kPlatform.size() +
+                                     kPlatformVersion.size() + 4 * kSide.size()),
             kName + kMinecraft + kMenu + kPlatform + kPlatform + kPlatform + kPlatform + kPlatformVersion + kSide +
                 kSide + kSide + kSide);
   EXPECT_NE(ReadFile("lumvex.toml").find("platform = 'neo_forge'\n"), std::string::npos);
