@@ -166,6 +166,11 @@ void DisableThenEnableRenamesTheFile(CommandRunner& runner) {
   const auto dependency = runner.Run({"disable", "cloth-config"}, "");
   EXPECT_EQ(dependency.out, "Unexpected error: \"cloth-config\" is not in lumvex.toml: \"Sky HUD\" needs it\n");
   EXPECT_EQ(dependency.exitCode, 2);
+  // A local file's entry names its file: the user renames it.
+  WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "extra = { path = \"mods/extra.jar\" }\n");
+  const auto local = runner.Run({"disable", "extra"}, "");
+  EXPECT_EQ(local.out, "Unexpected error: \"extra\" is a local file; rename it and its path in lumvex.toml yourself\n");
+  EXPECT_EQ(local.exitCode, 2);
 }
 
 }  // namespace lumvex::testing
