@@ -10,7 +10,8 @@ void RegisterDisableCommand(CommandTree& tree) {
        .shortText = "Switch projects off and keep them installed",
        .longText = "Switch lumvex.toml entries off, named by manifest name, slug or project ID: each one's file "
                    "gets the .disabled suffix by which the game's loaders skip it, and its entry says "
-                   "enabled = false. Every project keeps its locked version; lumvex enable switches them on again.",
+                   "enabled = false (a local entry's path gets the suffix). Every project keeps its locked version; "
+                   "lumvex enable switches them on again.",
        .example = "  lumvex disable sodium\n  lumvex disable sodium iris --yes",
        .minArgs = 1,
        .changesProject = true,

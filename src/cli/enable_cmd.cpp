@@ -9,8 +9,8 @@ void RegisterEnableCommand(CommandTree& tree) {
       {.use = "enable <name> [name...]",
        .shortText = "Switch disabled projects on again",
        .longText = "Switch lumvex.toml entries that are off on again, named by manifest name, slug or project ID: "
-                   "each one's file loses its .disabled suffix and its entry loses enabled = false. Every project "
-                   "keeps its locked version.",
+                   "each one's file loses its .disabled suffix and its entry loses enabled = false (a local entry's "
+                   "path loses the suffix). Every project keeps its locked version.",
        .example = "  lumvex enable sodium\n  lumvex enable sodium iris --yes",
        .minArgs = 1,
        .changesProject = true,

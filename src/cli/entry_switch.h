@@ -10,8 +10,9 @@ namespace lumvex::cli {
 // in lumvex.toml (`enabled = false`, or the key gone), and each one's file
 // renamed with or without the ".disabled" suffix the game's loaders skip,
 // in one run with the lock, shown and confirmed as remove is. Every other
-// project keeps its locked version. An entry already so is named and left
-// alone; a local entry or a dependency is refused.
+// project keeps its locked version. A local entry's file is renamed, its
+// path in lumvex.toml and lumvex.lock with it. An entry already so is named
+// and left alone; a dependency, which has no entry, is refused.
 Result<void> SwitchEntries(CommandContext& context, bool enabled, bool dryRun);
 
 }  // namespace lumvex::cli

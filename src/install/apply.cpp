@@ -217,7 +217,10 @@ std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans
   std::map<std::string, FullProject> byID;
   for (const packagePlan& plan : plans) byID[plan.Project.Project.ID] = plan.Project;
   std::vector<project::Package> packages;
-  for (const packagePlan& plan : plans) packages.push_back(lockPackage(plan, byID));
+  for (const packagePlan& plan : plans) {
+    // A local file's plan (one that moves) has the lock's "local" package.
+    if (!plan.Project.Project.ID.empty()) packages.push_back(lockPackage(plan, byID));
+  }
   return packages;
 }
 

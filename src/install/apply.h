@@ -65,7 +65,7 @@ bool entryNamesProject(const std::string& name, const project::Dependency& entry
 // Whether a remote entry of the manifest names the project.
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project);
 
-// The lock packages of the plans, in plan order.
+// The lock packages of the plans of Modrinth projects, in plan order.
 std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans);
 
 // The lock a run leaves: the "local" packages of `lock`, in order, and

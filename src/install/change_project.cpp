@@ -1,6 +1,11 @@
 #include "install/change_project.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+
+#include "base/files.h"
+#include "base/quote.h"
 
 #include "install/channel.h"
 #include "install/foreign_files.h"
@@ -64,6 +69,21 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
                     FindForeignFiles(change.plans, loaded.lock.lock, loaded.record.record, digests));
   change.lock = lockAfter(loaded.lock.lock, planPackages(change.plans));
   return change;
+}
+
+Result<void> AddLocalMove(changePlan& change, const project::Package& local, const std::string& from) {
+  const std::string to = project::CleanPath(local.Path);
+  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(to));
+  if (kind != EntryKind::Missing)
+    return Fail(fmt::format("cannot move {}: {} is there already", quote(from), quote(to)));
+  packagePlan move{.Path = to, .Download = true, .MovedFrom = from};
+  move.Project.Project.Title = local.Name;
+  move.Project.Version.VersionNumber = local.Version;
+  move.File.Hashes.Sha512 = local.SHA512;
+  move.File.Size = local.Size;
+  change.plans.push_back(std::move(move));
+  change.removals.removes.push_back({local.Name, local.Version, from, true});
+  return {};
 }
 
 bool LockMatches(const changePlan& plan, const loadedProject& loaded) {

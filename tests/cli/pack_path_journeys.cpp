@@ -5,6 +5,7 @@
 
 #include "cli_fixture.h"
 #include "journeys.h"
+#include "support/digest.h"
 #include "support/mrpack.h"
 
 namespace lumvex::testing {
@@ -166,11 +167,24 @@ void DisableThenEnableRenamesTheFile(CommandRunner& runner) {
   const auto dependency = runner.Run({"disable", "cloth-config"}, "");
   EXPECT_EQ(dependency.out, "Unexpected error: \"cloth-config\" is not in lumvex.toml: \"Sky HUD\" needs it\n");
   EXPECT_EQ(dependency.exitCode, 2);
-  // A local file's entry names its file: the user renames it.
+  // A local file is renamed with its path in lumvex.toml and lumvex.lock.
+  const std::string extra = "extra hud bytes";
+  WriteFile("mods/extra.jar", extra);
   WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "extra = { path = \"mods/extra.jar\" }\n");
-  const auto local = runner.Run({"disable", "extra"}, "");
-  EXPECT_EQ(local.out, "Unexpected error: \"extra\" is a local file; rename it and its path in lumvex.toml yourself\n");
-  EXPECT_EQ(local.exitCode, 2);
+  WriteFile("lumvex.lock", ReadFile("lumvex.lock") +
+                               "\n[[package]]\nname = 'extra.jar'\nsource = 'local'\nversion = ''\ntype = 'mod'\n"
+                               "path = 'mods/extra.jar'\nsize = 15\nsha512 = '" +
+                               HexDigestOf(DigestKind::SHA512, extra) + "'\ndirect = true\n");
+  const auto local = runner.Run({"disable", "extra", "--yes"}, "");
+  EXPECT_EQ(local.out, "Moves (1)\n  extra.jar          " + runner.Shown("mods/extra.jar") + " -> " +
+                           runner.Shown("mods/extra.jar.disabled") +
+                           "\nTotal download size: 0.00 MiB\nProceed? [Y/n] y\n");
+  ExpectSuccess(local);
+  EXPECT_EQ(ReadFile("mods/extra.jar.disabled"), extra);
+  EXPECT_FALSE(std::filesystem::exists("mods/extra.jar"));
+  EXPECT_TRUE(ReadFile("lumvex.toml").ends_with("extra = { path = \"mods/extra.jar.disabled\" }\n"));
+  EXPECT_NE(ReadFile("lumvex.lock").find("path = 'mods/extra.jar.disabled'\n"), std::string::npos);
+  EXPECT_EQ(runner.Run({"install", "--dry-run"}, "").out, "Every file matches lumvex.lock; nothing to install.\n");
 }
 
 }  // namespace lumvex::testing
