@@ -82,7 +82,7 @@ void BM_ResolvePack(benchmark::State& state) {
   Environment env{stop.get_token(), console, *client, **transport};
 
   const std::size_t before = fake.Requests().size();
-  auto first = resolveProjects(env, m, {}, {});
+  auto first = resolveProjects(env, m, {}, {}, {});
   if (!first || first->size() != kProjects) {
     state.SkipWithError(first ? "not every project was chosen" : first.error().Message().c_str());
     return;
@@ -99,7 +99,7 @@ void BM_ResolvePack(benchmark::State& state) {
   state.counters["requests"] = static_cast<double>(fake.Requests().size() - before);
   state.counters["projects"] = static_cast<double>(first->size());
   for (auto _ : state) {
-    auto projects = resolveProjects(env, m, {}, {});
+    auto projects = resolveProjects(env, m, {}, {}, {});
     benchmark::DoNotOptimize(projects);
   }
 }

@@ -19,6 +19,8 @@ void RegisterExportCommand(CommandTree& tree);
 void RegisterImportCommand(CommandTree& tree);
 void RegisterOutdatedCommand(CommandTree& tree);
 void RegisterRemoveCommand(CommandTree& tree);
+void RegisterDisableCommand(CommandTree& tree);
+void RegisterEnableCommand(CommandTree& tree);
 void RegisterSyncCommand(CommandTree& tree);
 void RegisterUpdateCommand(CommandTree& tree);
 void RegisterScanCommand(CommandTree& tree);

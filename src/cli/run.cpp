@@ -21,6 +21,8 @@ Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& c
   RegisterImportCommand(tree);
   RegisterOutdatedCommand(tree);
   RegisterRemoveCommand(tree);
+  RegisterDisableCommand(tree);
+  RegisterEnableCommand(tree);
   RegisterSyncCommand(tree);
   RegisterUpdateCommand(tree);
   RegisterScanCommand(tree);

@@ -12,6 +12,7 @@
 #include "base/quote.h"
 #include "base/temp_file.h"
 #include "base/temp_names.h"
+#include "downloader/file_copy.h"
 #include "downloader/sha512.h"
 
 namespace lumvex::downloader {
@@ -19,33 +20,8 @@ namespace {
 
 constexpr std::size_t kDigestLength = 128;
 constexpr std::size_t kShardLength = 2;
-constexpr std::size_t kCopyBufferSize = 256 * 1024;
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// Why a copy failed: reading the source, or writing the copy.
-struct copyFailure {
-  Error error;
-  bool reading = false;
-};
-
-// Reads `source` to its end into `hasher`, when there is one, and into
-// `copy` unless it already has the content (a reflink).
-std::expected<void, copyFailure> copyHashing(const FileDescriptor& source, const std::filesystem::path& sourcePath,
-                                             TempFile& copy, SHA512Hasher* hasher) {
-  const bool cloned = copy.CloneFrom(source);
-  if (cloned && hasher == nullptr) return {};
-  std::vector<char> buffer(kCopyBufferSize);
-  for (;;) {
-    auto read = ReadSome(source, buffer, sourcePath);
-    if (!read) return std::unexpected(copyFailure{std::move(read).error(), true});
-    if (*read == 0) return {};
-    const std::string_view bytes(buffer.data(), *read);
-    if (hasher != nullptr) hasher->Update(bytes);
-    if (cloned) continue;
-    if (auto written = copy.Write(bytes); !written) return std::unexpected(copyFailure{std::move(written).error()});
-  }
-}
 
 // Calls `visit` with the path of every file in the shard folders of the
 // cache at `root` and what its key would be (shard and name together).
@@ -96,7 +72,7 @@ Result<std::optional<StagedFile>> Cache::Take(const Download& download, std::ost
   LUMVEX_TRY(MakeDirectories(dir));
   LUMVEX_TRY_ASSIGN(TempFile staged, TempFile::Create(dir, TempKind::Download, TempFile::kUserFileMode));
   SHA512Hasher hasher;
-  if (auto copied = copyHashing(*source, entry, staged, &hasher); !copied) {
+  if (auto copied = CopyHashing(*source, entry, staged, &hasher); !copied) {
     if (copied.error().reading) return std::nullopt;
     return Fail(std::move(copied.error().error));
   }
@@ -130,7 +106,7 @@ Result<void> Cache::Store(std::string_view sha512, const std::filesystem::path& 
   // Another file system: a copy.
   LUMVEX_TRY_ASSIGN(const FileDescriptor source, OpenRegularFile(file));
   LUMVEX_TRY_ASSIGN(TempFile copy, TempFile::Create(entry.parent_path(), TempKind::CacheEntry));
-  if (auto copied = copyHashing(source, file, copy, nullptr); !copied) return Fail(std::move(copied.error().error));
+  if (auto copied = CopyHashing(source, file, copy, nullptr); !copied) return Fail(std::move(copied.error().error));
   return copy.CommitOver(entry);
 }
 

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/interrupt_scope.h"
 #include "downloader/download_hosts.h"
+#include "downloader/file_copy.h"
 #include "install/jar_checks.h"
 #include "install/resolver.h"
 #include "install/run_summary.h"
@@ -49,13 +50,19 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
                                                 const removalPlan& removals, const project::Manifest* checked,
                                                 Transaction& transaction, std::stop_token cancel) {
   std::vector<downloader::Download> downloads;
+  std::vector<downloader::StagedFile> moved;
   for (const packagePlan& plan : plans) {
-    if (plan.Download) {
+    if (!plan.Download) continue;
+    LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
+    if (!plan.MovedFrom.empty()) {
+      LUMVEX_TRY_ASSIGN(downloader::StagedFile copy,
+                        downloader::StageCopy(plan.MovedFrom, plan.Path, plan.File.Hashes.Sha512));
+      moved.push_back(std::move(copy));
+    } else {
       // An address of a "url" package came with a pack or a lock, so it
       // and its redirects keep to the hosts packs may use.
       const bool fromAddress = plan.Source == project::Source::Url;
       if (fromAddress) LUMVEX_TRY(downloader::CheckDownloadURL(plan.File.URL));
-      LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
       // The published size bounds what a server may send; a size of 0
       // is a limit like any other, unless nobody knew the size: a pack's
       // file the run is told of, or a "url" package that came from one.
@@ -73,6 +80,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   }
   LUMVEX_TRY_ASSIGN(std::vector<downloader::StagedFile> files,
                     downloader::StageAll(std::move(cancel), env.transport, downloads, env.console.Out(), env.cache));
+  std::ranges::move(moved, std::back_inserter(files));
   if (checked) LUMVEX_TRY(checkStaged(env, *checked, plans, removals, files));
   for (downloader::StagedFile& file : files) {
     const bool keep = std::ranges::find(removals.foreign, project::CleanPath(file.Path)) != removals.foreign.end();
@@ -230,7 +238,10 @@ std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans
   std::map<std::string, FullProject> byID;
   for (const packagePlan& plan : plans) byID[plan.Project.Project.ID] = plan.Project;
   std::vector<project::Package> packages;
-  for (const packagePlan& plan : plans) packages.push_back(lockPackage(plan, byID));
+  for (const packagePlan& plan : plans) {
+    // A local file's plan (one that moves) has the lock's "local" package.
+    if (!plan.Project.Project.ID.empty()) packages.push_back(lockPackage(plan, byID));
+  }
   return packages;
 }
 

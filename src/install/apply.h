@@ -69,7 +69,7 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
 // one always, a "url" one while an entry of the manifest names its path.
 bool carriedOver(const project::Manifest& manifest, const project::Package& package);
 
-// The lock packages of the plans, in plan order.
+// The lock packages of the plans of Modrinth projects, in plan order.
 std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans);
 
 // The lock a run leaves: the packages of `lock` carried over (carriedOver),

@@ -9,7 +9,7 @@ namespace lumvex::install {
 Result<void> markCached(const Environment& env, std::vector<packagePlan>& plans) {
   std::vector<std::string> missing;
   for (packagePlan& plan : plans) {
-    if (!plan.Download) continue;
+    if (!plan.Download || !plan.MovedFrom.empty()) continue;
     plan.Cached = env.cache != nullptr && env.cache->Holds(plan.File.Hashes.Sha512);
     if (!plan.Cached) missing.push_back(PrintablePath(plan.Path));
   }

@@ -1,10 +1,16 @@
 #include "install/change_project.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+
+#include "base/files.h"
+#include "base/quote.h"
 
 #include "install/channel.h"
 #include "install/foreign_files.h"
 #include "install/handle_project.h"
+#include "install/locked_choices.h"
 #include "install/plan_table.h"
 #include "project/toml_reader.h"
 
@@ -47,16 +53,39 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
   // The run's channel changes what is chosen, not lumvex.toml.
   project::Manifest manifest = loaded.manifest;
   if (!request.channel.empty()) SetChannel(manifest, request.channel);
-  const keptVersions kept = lockedVersions(loaded.lock.lock, request);
-  digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
-  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept));
+  const project::Lock& lock = loaded.lock.lock;
+  const keptVersions kept = lockedVersions(lock, request);
+  digestsAhead digests(installedFiles(manifest, lock, loaded.record.record));
+  // Entries are matched to the lock's packages by slug, which the run also
+  // records: the install record knows most slugs, the service (in bulk) the
+  // others.
+  const std::vector<std::string> lockedIDs = lockedProjectIDs(lock);
+  slugMap slugs = recordedSlugs(loaded.record.record, lockedIDs);
+  LUMVEX_TRY(lookUpMissingSlugs(env.stop, env.client, lockedIDs, slugs));
+  LUMVEX_TRY_ASSIGN(const auto held, lockedChoices(env, lock, kept, slugs));
+  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects, resolveProjects(env, manifest, request.first, kept, held));
   changePlan change;
-  LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, projects, kept, digests));
+  LUMVEX_TRY_ASSIGN(change.plans, buildPlans(env, manifest, loaded.lock.lock, projects, kept, digests));
   change.removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, change.plans, digests);
   LUMVEX_TRY_ASSIGN(change.removals.foreign,
                     FindForeignFiles(change.plans, loaded.lock.lock, loaded.record.record, digests));
   change.lock = lockAfter(manifest, loaded.lock.lock, planPackages(change.plans));
   return change;
+}
+
+Result<void> AddLocalMove(changePlan& change, const project::Package& local, const std::string& from) {
+  const std::string to = project::CleanPath(local.Path);
+  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(to));
+  if (kind != EntryKind::Missing)
+    return Fail(fmt::format("cannot move {}: {} is there already", quote(from), quote(to)));
+  packagePlan move{.Path = to, .Download = true, .MovedFrom = from};
+  move.Project.Project.Title = local.Name;
+  move.Project.Version.VersionNumber = local.Version;
+  move.File.Hashes.Sha512 = local.SHA512;
+  move.File.Size = local.Size;
+  change.plans.push_back(std::move(move));
+  change.removals.removes.push_back({local.Name, local.Version, from, true});
+  return {};
 }
 
 bool LockMatches(const changePlan& plan, const loadedProject& loaded) {

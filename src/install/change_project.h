@@ -39,6 +39,11 @@ struct changePlan {
 // memory) as `request` says, and plans the files.
 Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, const changeRequest& request);
 
+// Adds to `change` the move of the local file at `from` to the path its
+// "local" package `local` now has (a local file switched on or off): its
+// bytes are checked on the way, and nothing may be at the new path yet.
+Result<void> AddLocalMove(changePlan& change, const project::Package& local, const std::string& from);
+
 // Whether the lock the plan leaves is the one `loaded` holds.
 bool LockMatches(const changePlan& plan, const loadedProject& loaded);
 

@@ -66,9 +66,10 @@ Result<bool> digestsAhead::Matches(const std::string& path, std::string_view exp
 }
 
 bool inInstallDirectory(const project::Manifest& manifest, const std::string& path) {
-  const std::string directory = project::CleanPath(std::filesystem::path(path).parent_path().generic_string());
+  const std::string clean = project::CleanPath(path);
   return std::ranges::any_of(manifest.GetPath().Directories(), [&](const std::string& installDirectory) {
-    return project::CleanPath(installDirectory) == directory;
+    const std::string directory = project::CleanPath(installDirectory);
+    return directory == "." || clean.starts_with(directory + "/");
   });
 }
 

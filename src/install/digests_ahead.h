@@ -68,8 +68,9 @@ class digestsAhead {
 std::vector<std::string> installedFiles(const project::Manifest& manifest, const project::Lock& lock,
                                         const project::InstallRecord& record);
 
-// Whether `path` (clean) lies directly in one of the manifest's install
-// directories: the only files a run removes.
+// Whether `path` lies in one of the manifest's install directories, or a
+// folder below one (where the path rule lets the lock put a file): the only
+// files a run removes.
 bool inInstallDirectory(const project::Manifest& manifest, const std::string& path);
 
 }  // namespace lumvex::install

@@ -17,6 +17,7 @@
 #include "install/plan_table.h"
 #include "install/resolver.h"
 #include "install/solver.h"
+#include "project/paths.h"
 #include "project/recorded_paths.h"
 
 namespace lumvex::install {
@@ -31,6 +32,12 @@ Result<void> manifestPass(Environment& env, const project::Manifest& manifest, r
   for (const auto& [name, entry] : *manifest.Dependencies) {
     if (entry.IsLocal() || isPinnedConstraint(entry.Version) != pinned) continue;
     const auto context = fmt::format("resolve manifest dependency {}", quote(name));
+    if (const std::optional<std::string> held = r.heldProjectOf(name, entry)) {
+      if (auto result = r.resolveManifestDependency(*held, entry.Version); !result) {
+        return Fail(Error::Wrap(context, std::move(result).error()));
+      }
+      continue;
+    }
     auto project = env.client.Get(env.stop, entry.ProjectID.empty() ? name : entry.ProjectID);
     if (!project && project.error().HttpStatus() == kNotFound) {
       // Said as add says it; the service's answer stays at the end.
@@ -165,23 +172,49 @@ bool keepLockedFile(const keptVersions& kept, packagePlan& plan) {
   return true;
 }
 
+// Whether a file must be put at `path`: no file with the digest is there.
+Result<bool> mustPlace(digestsAhead& digests, const std::string& path, const std::string& sha512) {
+  auto matches = digests.Matches(path, sha512);
+  if (matches) return !*matches;
+  if (matches.error().IsNotExist()) return true;
+  return Fail(Error::Wrap(fmt::format("inspect existing artifact {}", path), std::move(matches).error()));
+}
+
+const project::Package* lockedPackage(const project::Lock& lock, const std::string& projectID) {
+  const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
+    return package.Source == project::Source::Modrinth && package.ProjectID == projectID;
+  });
+  return found == lock.Packages.end() ? nullptr : &*found;
+}
+
+// Whether the manifest's entry for the project switches it on; none when no
+// entry names it (a dependency).
+std::optional<bool> entryEnabled(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
+  if (!manifest.Dependencies) return std::nullopt;
+  for (const auto& [name, entry] : *manifest.Dependencies) {
+    if (entryNamesProject(name, entry, project.ID, project.Slug)) return entry.Enabled;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
-                                            const std::vector<FullProject>& projects, const keptVersions& kept,
-                                            digestsAhead& digests) {
+                                            const project::Lock& lock, const std::vector<FullProject>& projects,
+                                            const keptVersions& kept, digestsAhead& digests) {
   std::vector<packagePlan> plans;
   for (const FullProject& project : projects) {
     packagePlan plan{.Project = project};
     if (!keepLockedFile(kept, plan)) LUMVEX_TRY(selectApplicableFile(env.console, plan));
-    LUMVEX_TRY_ASSIGN(plan.Path, artifactPath(manifest, project.Project.ProjectType, plan.File.Filename));
-    auto matches = digests.Matches(plan.Path, plan.File.Hashes.Sha512);
-    if (matches) {
-      plan.Download = !*matches;
-    } else if (matches.error().IsNotExist()) {
-      plan.Download = true;
-    } else {
-      return Fail(Error::Wrap(fmt::format("inspect existing artifact {}", plan.Path), std::move(matches).error()));
+    const project::Package* locked = lockedPackage(lock, project.Project.ID);
+    LUMVEX_TRY_ASSIGN(plan.Path, packagePath(manifest, project.Project.ProjectType, plan.File, locked,
+                                             entryEnabled(manifest, project.Project)));
+    LUMVEX_TRY_ASSIGN(plan.Download, mustPlace(digests, plan.Path, plan.File.Hashes.Sha512));
+    if (plan.Download && locked != nullptr && project::CleanPath(locked->Path) != plan.Path &&
+        AsciiEqualFold(locked->SHA512, plan.File.Hashes.Sha512)) {
+      // The file switched on or off: the locked one moves when it is intact.
+      LUMVEX_TRY_ASSIGN(const bool placed, mustPlace(digests, locked->Path, locked->SHA512));
+      if (!placed) plan.MovedFrom = project::CleanPath(locked->Path);
     }
     plans.push_back(std::move(plan));
   }
@@ -191,9 +224,11 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
 
 Result<std::vector<FullProject>> resolveProjects(Environment& env, const project::Manifest& manifest,
                                                  const std::vector<std::string>& projectIDs, const keptVersions& kept,
+                                                 const std::map<std::string, FullProject>& held,
                                                  const std::string& channel) {
   resolver r(env.stop, manifest, env.client);
   r.kept = kept;
+  r.held = held;
   LUMVEX_TRY_ASSIGN(r.channels, entryChannels(env, manifest));
   if (!channel.empty()) {
     for (const std::string& id : projectIDs) r.channels[id] = channel;
@@ -249,8 +284,9 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& nam
   // Versions move as the rules say; kinds and sides stay those of the lock.
   const keptVersions placements = LockedPlacements(loaded.lock.lock);
   LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects,
-                    resolveProjects(env, manifest, projectIDs, placements, options.channel));
-  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, buildPlans(env, manifest, projects, placements, digests));
+                    resolveProjects(env, manifest, projectIDs, placements, {}, options.channel));
+  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans,
+                    buildPlans(env, manifest, loaded.lock.lock, projects, placements, digests));
   removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
   LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, loaded.lock.lock, loaded.record.record, digests));
   LUMVEX_TRY(checkJarsInPlace(env, manifest, plans, removals));

@@ -27,6 +27,9 @@ struct packagePlan {
   std::string Path;
   bool Download = false;
   bool Cached = false;
+  // A file to fetch that the project holds with these bytes at another path
+  // (the lock's, a package switched on or off) is moved from there.
+  std::string MovedFrom;
 };
 
 }  // namespace lumvex::install

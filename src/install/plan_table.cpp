@@ -38,7 +38,13 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
   // service says, and no sum of them may overflow.
   double downloadBytes = 0;
   std::size_t unchanged = 0;
+  std::vector<std::vector<std::string>> moved;
   for (const packagePlan& plan : plans) {
+    if (plan.Download && !plan.MovedFrom.empty()) {
+      moved.push_back({Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber),
+                       PrintablePath(plan.MovedFrom) + " -> " + PrintablePath(plan.Path)});
+      continue;
+    }
     if (foldUnchanged && !plan.Download) {
       ++unchanged;
       continue;
@@ -58,14 +64,15 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
   // An updated package's old file goes with its update.
   std::vector<std::vector<std::string>> removed;
   for (const plannedRemoval& removal : removals.removes) {
-    if (removal.ofUpdate) continue;
+    if (removal.replaced) continue;
     removed.push_back({Printable(removal.title), Printable(removal.version), PrintablePath(removal.path)});
   }
-  // A plan that only updates or removes shows no empty package block.
-  if (!packages.empty() || unchanged > 0 || (updated.empty() && removed.empty())) {
+  // A plan that only updates, moves or removes shows no empty package block.
+  if (!packages.empty() || unchanged > 0 || (updated.empty() && moved.empty() && removed.empty())) {
     printBlock(out, "Packages", packages, unchanged);
   }
   if (!updated.empty()) printBlock(out, "Updates", updated);
+  if (!moved.empty()) printBlock(out, "Moves", moved);
   if (!removed.empty()) printBlock(out, "Removes", removed);
   std::vector<std::vector<std::string>> foreign;
   for (const std::string& path : removals.foreign) {

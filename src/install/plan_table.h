@@ -11,7 +11,8 @@
 namespace lumvex::install {
 
 // Prints the plan as a table with sizes (no empty table when the plan only
-// updates or removes), then the packages it moves to another version, the
+// updates, moves or removes), then the packages it moves to another
+// version, those whose file it moves to another path, the
 // files it removes other than those of updated packages, the files it
 // replaces that lumvex did not install, those it keeps because they
 // changed, then the total to download. `foldUnchanged` shows the packages

@@ -31,16 +31,20 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
     removals.updates.push_back({chosen.Project.Title, old->second->Version, chosen.Version.VersionNumber});
     updated.insert(chosen.Project.ID);
   }
+  std::set<std::string> moved;
+  for (const packagePlan& plan : plans) {
+    if (!plan.MovedFrom.empty()) moved.insert(project::CleanPath(plan.MovedFrom));
+  }
 
   const auto consider = [&](const std::string& title, const std::string& version, const std::string& recordedPath,
-                            const std::string& sha512, bool ofUpdate) {
+                            const std::string& sha512, bool replaced) {
     const std::string path = project::CleanPath(recordedPath);
     if (!kept.insert(path).second) return;
     if (!inInstallDirectory(manifest, path)) return;
     auto matches = digests.Matches(path, sha512);
     if (!matches && matches.error().IsNotExist()) return;
     if (matches && *matches) {
-      removals.removes.push_back({title, version, path, ofUpdate});
+      removals.removes.push_back({title, version, path, replaced || moved.contains(path)});
     } else {
       removals.changed.push_back(path);
     }

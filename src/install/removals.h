@@ -16,8 +16,9 @@ struct plannedRemoval {
   std::string title;
   std::string version;
   std::string path;
-  // The old file of an updated package: the update names it.
-  bool ofUpdate = false;
+  // The old file of a package the plan updates or moves: the update or the
+  // move names it.
+  bool replaced = false;
 };
 
 // A package of the previous lock that the plans hold at another version.
@@ -40,10 +41,10 @@ struct removalPlan {
 };
 
 // What the new plans change of what lumvex installed: the packages of
-// `previous` they hold at another version, and the files that go: those of
-// "modrinth" and "url" packages of `previous`, then those of the machine's
-// record, each one whose path no plan installs or reuses, that no package
-// carried over (carriedOver) names, that lies
+// `previous` they hold at another version or move, and the files that go:
+// those of "modrinth" and "url" packages of `previous`, then those of the
+// machine's record, each one whose path no plan installs or reuses, that no
+// package carried over (carriedOver) names, that lies
 // in one of the manifest's install directories, and whose bytes still have
 // the digest recorded for it. Missing files are left out; files with other
 // bytes are listed as changed. The digests come from `digests`.

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "base/quote.h"
+#include "install/apply.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
 
@@ -93,16 +94,10 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   VisitGuard guard(visiting, ref);
 
   FullProject chosen;
-  LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
-  keepLockedKind(kept, chosen.Project);
-  if (!versionID.empty()) {
-    LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
+  if (const FullProject* choice = heldChoice(ref, versionID)) {
+    chosen = *choice;
   } else {
-    const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
-    LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
-    if (!keepVersion(versions, chosen)) {
-      LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices.push_back(line); }));
-    }
+    LUMVEX_TRY_ASSIGN(chosen, askedChoice(ref, versionID));
   }
   chosen.IsDependency = !direct;
   // Recorded before its dependencies are followed, so a cycle back to this
@@ -115,6 +110,22 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   }
   askAhead(stored.Version);
   return followDependencies(stored);
+}
+
+Result<FullProject> resolver::askedChoice(const std::string& ref, const std::string& versionID) {
+  FullProject chosen;
+  LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
+  keepLockedKind(kept, chosen.Project);
+  if (!versionID.empty()) {
+    LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
+    return chosen;
+  }
+  const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
+  LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
+  if (!keepVersion(versions, chosen)) {
+    LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices.push_back(line); }));
+  }
+  return chosen;
 }
 
 Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,
@@ -133,6 +144,36 @@ Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versi
     }
   }
   return applicableInChannel(versions, manifest_, channel, chosen, notice, packed);
+}
+
+const FullProject* resolver::heldChoice(const std::string& ref, const std::string& versionID) const {
+  const auto choice = held.find(ref);
+  if (choice == held.end()) return nullptr;
+  const FullProject& fp = choice->second;
+  const auto locked = kept.find(ref);
+  const bool taken = versionID.empty() ? locked != kept.end() && !locked->second.moves : versionID == fp.Version.ID;
+  // As the version list of the Minecraft version would hold it.
+  if (!taken ||
+      std::ranges::find(fp.Version.GameVersions, manifest_.Project.Minecraft) == fp.Version.GameVersions.end()) {
+    return nullptr;
+  }
+  return checkProject(manifest_, fp, packedSides(kept, ref)) ? &fp : nullptr;
+}
+
+std::optional<std::string> resolver::heldProjectOf(const std::string& name, const project::Dependency& entry) const {
+  for (const auto& [id, fp] : held) {
+    if (entryNamesProject(name, entry, id, fp.Project.Slug)) return id;
+  }
+  return std::nullopt;
+}
+
+Result<std::string> resolver::identityOf(const modrinth::VersionDependency& dependency) {
+  if (dependency.ProjectID.empty() && !dependency.VersionID.empty()) {
+    for (const auto& [id, fp] : held) {
+      if (fp.Version.ID == dependency.VersionID) return id;
+    }
+  }
+  return dependencyIdentity(stop_, client_, dependency);
 }
 
 bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const {
@@ -168,9 +209,13 @@ void resolver::askAhead(const modrinth::Version& version) {
     if (!isRequiredDependency(dependency) || ending_.stop_requested()) continue;
     if (dependency.ProjectID.empty()) {
       // Its project is known once this version is.
-      if (!dependency.VersionID.empty()) client_.GetVersionAhead(stop_, dependency.VersionID);
+      const bool heldVersion = std::ranges::any_of(
+          held, [&](const auto& choice) { return choice.second.Version.ID == dependency.VersionID; });
+      if (!dependency.VersionID.empty() && !heldVersion) client_.GetVersionAhead(stop_, dependency.VersionID);
       continue;
     }
+    // A held choice is asked for only if the run cannot take it, seldom.
+    if (held.contains(dependency.ProjectID)) continue;
     std::lock_guard lock(aheadMutex_);
     if (!askedAhead_.insert(dependency.ProjectID).second) continue;
     client_.GetAhead(stop_, dependency.ProjectID);
@@ -224,7 +269,7 @@ Result<void> resolver::followDependencies(const FullProject& chosen) {
   const std::string& title = chosen.Project.Title;
   for (const modrinth::VersionDependency& dependency : chosen.Version.Dependencies) {
     if (!isRequiredDependency(dependency)) continue;
-    LUMVEX_TRY_ASSIGN(std::string identity, dependencyIdentity(stop_, client_, dependency));
+    LUMVEX_TRY_ASSIGN(std::string identity, identityOf(dependency));
     if (identity.empty()) {
       return Fail(fmt::format("project {} contains a required dependency without a project identity", quote(title)));
     }
@@ -240,6 +285,10 @@ Result<void> resolver::resolveManifestDependency(const std::string& projectID, c
   if (constraint.starts_with('<') || constraint.starts_with('>') || constraint.starts_with('=')) {
     return Fail(
         fmt::format("version ranges are not supported: use {} or an exact provider version number or ID", quote("*")));
+  }
+  // A pin of the very version the lock holds needs no list.
+  if (const auto choice = held.find(projectID); choice != held.end() && choice->second.Version.ID == constraint) {
+    return resolve(projectID, constraint, true);
   }
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
   LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, projectID, filter));

@@ -86,6 +86,15 @@ class resolver {
   // Projects reached without a pin take the version held here while the
   // manifest still accepts it; every other one is chosen by the rules.
   keptVersions kept;
+  // Choices the run may take without asking, by project ID: the lock's
+  // packages kept at their versions (lockedChoices). One is taken for a
+  // project reached without a pin, or with a pin of that very version,
+  // while the manifest accepts it; otherwise the project is asked for.
+  std::map<std::string, FullProject> held;
+  // The project a manifest entry names among the held choices: by its
+  // project_id, else by its name as a project ID or slug; none when no
+  // held choice is the one.
+  std::optional<std::string> heldProjectOf(const std::string& name, const project::Dependency& entry) const;
   // The channels of manifest entries, by project ID.
   std::map<std::string, std::string> channels;
   // One line each time a project had no version of its channel and took
@@ -105,6 +114,13 @@ class resolver {
   Result<void> chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,
                              const std::function<void(const std::string&)>& notice) const;
   Result<modrinth::Version> pinnedVersion(const modrinth::DetailedProject& project, const std::string& versionID);
+  // The held choice for `ref`, when the run may take it (see held).
+  const FullProject* heldChoice(const std::string& ref, const std::string& versionID) const;
+  // The choice for `ref` from the service's answers: the project, and its
+  // version `versionID`, else the kept version or the rules' choice.
+  Result<FullProject> askedChoice(const std::string& ref, const std::string& versionID);
+  // dependencyIdentity, from the held choices when one has the version.
+  Result<std::string> identityOf(const modrinth::VersionDependency& dependency);
   // Sends the requests the walk will make for the required dependencies of
   // a version that are not asked for yet, so that their answers are on the
   // way while the walk goes on, and for each starts guessAhead. The walk

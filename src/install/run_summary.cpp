@@ -25,14 +25,19 @@ std::vector<std::string> runSummary(const std::vector<packagePlan>& plans, const
                                     std::chrono::steady_clock::duration took) {
   std::size_t installed = 0;
   double bytes = 0;
+  std::vector<std::string> moved;
   for (const packagePlan& plan : plans) {
     if (!plan.Download) continue;
+    if (!plan.MovedFrom.empty()) {
+      moved.push_back(Printable(plan.Project.Project.Title));
+      continue;
+    }
     ++installed;
     bytes += static_cast<double>(plan.File.Size);
   }
   std::vector<std::string> removed;
   for (const plannedRemoval& removal : removals.removes) {
-    if (!removal.ofUpdate)
+    if (!removal.replaced)
       removed.push_back(removal.title.empty() ? PrintablePath(removal.path) : Printable(removal.title));
   }
   std::vector<std::string> lines;
@@ -41,6 +46,7 @@ std::vector<std::string> runSummary(const std::vector<packagePlan>& plans, const
     lines.push_back(fmt::sprintf("Installed %d %s (%.2f MiB) in %.1f s.", installed,
                                  installed == 1 ? "package" : "packages", bytes / kBytesPerMiB, seconds));
   }
+  if (!moved.empty()) lines.push_back(fmt::format("Moved {}.", joined(moved)));
   if (!removed.empty()) lines.push_back(fmt::format("Removed {}.", joined(removed)));
   if (lines.empty()) lines.emplace_back("Saved the project; every file was in place already.");
   return lines;

@@ -13,6 +13,7 @@
 #include "downloader/download_hosts.h"
 #include "downloader/sha512.h"
 #include "install/apply.h"
+#include "install/artifact_path.h"
 #include "install/cached_files.h"
 #include "install/compatibility.h"
 #include "install/installed_file.h"
@@ -221,6 +222,25 @@ std::string uniqueName(const project::Manifest& manifest, const std::string& pat
   return name;
 }
 
+// The file of each project the import installs when the pack lists several
+// versions of one project, by project ID: the one the game loads (a file
+// switched on before one switched off), then the newest. The loaders refuse
+// to start with two mods of one ID, and the lock holds one package a project.
+std::map<std::string, const PackFile*> chosenFiles(const std::vector<const PackFile*>& files,
+                                                   const std::map<std::string, modrinth::GetFileByHashResp>& known) {
+  const auto rank = [&](const PackFile* file) {
+    return std::pair(!install::IsDisabledPath(file->path), known.at(file->path).DatePublished);
+  };
+  std::map<std::string, const PackFile*> chosen;
+  for (const PackFile* file : files) {
+    const auto found = known.find(file->path);
+    if (found == known.end()) continue;
+    const auto [taken, first] = chosen.try_emplace(found->second.ProjectID, file);
+    if (!first && rank(file) > rank(taken->second)) taken->second = file;
+  }
+  return chosen;
+}
+
 struct importPlan {
   std::vector<install::packagePlan> plans;
   std::map<std::string, install::FullProject> byID;
@@ -268,6 +288,7 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
     return false;
   });
   const std::set<std::string> required = requiredProjects(versions);
+  const std::map<std::string, const PackFile*> chosen = chosenFiles(files, known);
   std::map<std::string, std::size_t> position;
   for (const PackFile& file : pack.contents.index.files) position.emplace(file.path, position.size());
   std::ranges::sort(result.leftOut, {}, [&](const std::string& path) { return position.at(path); });
@@ -279,8 +300,16 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
       if (fp == byPath.end()) {
         return Fail(fmt::format("project {} of {} is not on Modrinth", found->second.ProjectID, quote(file->path)));
       }
+      const std::string& projectID = fp->second.Project.ID;
+      if (const PackFile* taken = chosen.at(projectID); taken != file) {
+        env.console.Out() << fmt::format("The pack lists {} twice: installing {} ({}), leaving out {} ({}).\n",
+                                         Printable(fp->second.Project.Title),
+                                         Printable(known.at(taken->path).VersionNumber), PrintablePath(taken->path),
+                                         Printable(found->second.VersionNumber), PrintablePath(file->path));
+        continue;
+      }
       plan.Project = fp->second;
-      plan.Project.IsDependency = required.contains(plan.Project.Project.ID);
+      plan.Project.IsDependency = required.contains(projectID);
       // The service's record fills in what the pack leaves out: the SHA-512
       // every download is verified by, and a size of 0 (not known).
       const modrinth::VersionFiles* published = publishedFile(found->second, *file);
@@ -290,11 +319,14 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
       }
       if (plan.File.Hashes.Sha512.empty()) plan.File.Hashes.Sha512 = AsciiLower(published->Hashes.Sha512);
       if (plan.File.Size == 0) plan.File.Size = published->Size;
-      result.byID[plan.Project.Project.ID] = plan.Project;
+      result.byID[projectID] = plan.Project;
       if (!plan.Project.IsDependency) {
         const modrinth::DetailedProject& project = plan.Project.Project;
         const std::string& slug = project.Slug.empty() ? project.ID : project.Slug;
-        result.manifest.SetDependency(slug, project::Dependency{.Version = plan.Project.Version.ID});
+        // Any version: the lock holds the pack's, which install reproduces
+        // and update moves. A file the pack ships switched off stays so.
+        result.manifest.SetDependency(
+            slug, project::Dependency{.Version = "*", .Enabled = !install::IsDisabledPath(file->path)});
       }
     } else {
       // Without the service's record nothing else says what the file must

@@ -71,6 +71,15 @@ Result<void> copyText(const toml::table& table, std::string_view key, std::strin
   return {};
 }
 
+Result<void> copyBool(const toml::table& table, std::string_view key, bool& out) {
+  const toml::node* node = table.get(key);
+  if (node == nullptr) return {};
+  const auto* value = node->as_boolean();
+  if (value == nullptr) return Fail(fmt::format("{}: expected true or false", key));
+  out = value->get();
+  return {};
+}
+
 }  // namespace
 
 Result<void> ValidateChannel(std::string_view channel) {
@@ -81,16 +90,18 @@ Result<void> ValidateChannel(std::string_view channel) {
 
 Result<void> Dependency::Validate() const {
   if (!Path.empty() && !ProjectID.empty()) return Fail("dependency cannot contain both path and project_id");
+  if (!Path.empty() && !Enabled) return Fail("a local dependency cannot set enabled: its path names its file");
   return ValidateChannel(Channel);
 }
 
 Result<std::string> Dependency::MarshalTOML() const {
-  if (ProjectID.empty() && Path.empty() && Channel.empty()) return jsonString(Version);
+  if (ProjectID.empty() && Path.empty() && Channel.empty() && Enabled) return jsonString(Version);
   std::vector<std::string> parts;
   if (!ProjectID.empty()) parts.push_back("project_id = " + jsonString(ProjectID));
   if (!Version.empty()) parts.push_back("version = " + jsonString(Version));
   if (!Channel.empty()) parts.push_back("channel = " + jsonString(Channel));
   if (!Path.empty()) parts.push_back("path = " + jsonString(Path));
+  if (!Enabled) parts.push_back("enabled = false");
   return fmt::format("{{ {} }}", fmt::join(parts, ", "));
 }
 
@@ -120,6 +131,7 @@ Result<void> Dependency::UnmarshalTOML(std::string_view text) {
   LUMVEX_TRY(copyText(*table, "version", entry.Version));
   LUMVEX_TRY(copyText(*table, "path", entry.Path));
   LUMVEX_TRY(copyText(*table, "channel", entry.Channel));
+  LUMVEX_TRY(copyBool(*table, "enabled", entry.Enabled));
   LUMVEX_TRY(entry.Validate());
   *this = std::move(entry);
   return {};

@@ -25,6 +25,10 @@ struct Dependency {
   // The least stable version type accepted for this entry ("release",
   // "beta" or "alpha"); empty: the project's channel.
   std::string Channel;
+  // False for a Modrinth project installed switched off: its file carries
+  // the loaders' ".disabled" suffix, so the game skips it. Local files say
+  // so in their own path.
+  bool Enabled = true;
 
   bool IsLocal() const { return !Path.empty(); }
   bool IsRemote() const { return Path.empty(); }

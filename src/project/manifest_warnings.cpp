@@ -21,7 +21,7 @@ const std::vector<KnownName> kTopLevel{{"version", false}, {"project", true}, {"
 const std::vector<KnownName> kProjectKeys{{"name"}, {"minecraft"}, {"platform"}, {"platform_version"},
                                           {"side"}, {"channel"}};
 const std::vector<KnownName> kPathsKeys{{"mods"}, {"resource_packs"}, {"datapacks"}, {"shaders"}, {"plugins"}};
-const std::vector<KnownName> kDependencyKeys{{"project_id"}, {"version"}, {"path"}, {"channel"}};
+const std::vector<KnownName> kDependencyKeys{{"project_id"}, {"version"}, {"path"}, {"channel"}, {"enabled"}};
 
 struct Warning {
   toml::source_position at;

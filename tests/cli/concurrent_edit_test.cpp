@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "",
                                {"remove", "fabric-api", "--yes"},
                                "lumvex.toml",
-                               "/v2/project/AANobbMI/version"},
+                               "/v2/versions"},
                       EditCase{"Sync",
                                {{"add", "sodium", "--yes"}},
                                "fabric-api = \"*\"\n",

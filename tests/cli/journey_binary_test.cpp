@@ -65,5 +65,15 @@ TEST(JourneyBinary, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
   ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
 }
 
+TEST(JourneyBinary, APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate) {
+  BuiltBinary runner;
+  APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(runner);
+}
+
+TEST(JourneyBinary, DisableThenEnableRenamesTheFile) {
+  BuiltBinary runner;
+  DisableThenEnableRenamesTheFile(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

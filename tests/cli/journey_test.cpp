@@ -88,5 +88,15 @@ TEST(Journey, ADamagedEntryIsDownloadedAgainFromTheRecordedAddress) {
   ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(runner);
 }
 
+TEST(Journey, APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate) {
+  InProcess runner;
+  APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(runner);
+}
+
+TEST(Journey, DisableThenEnableRenamesTheFile) {
+  InProcess runner;
+  DisableThenEnableRenamesTheFile(runner);
+}
+
 }  // namespace
 }  // namespace lumvex::testing

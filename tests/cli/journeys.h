@@ -73,4 +73,12 @@ void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner);
 // verify removes a damaged entry.
 void ADamagedEntryIsDownloadedAgainFromTheRecordedAddress(CommandRunner& runner);
 
+// import of a pack with files in other folders, under other names and
+// switched off; sync --check, sync, install --dry-run and doctor find it as
+// imported; update keeps each new version's folder and state.
+void APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(CommandRunner& runner);
+// disable of a mod (its file renamed, the lock and lumvex.toml changed
+// together), a run that fails half way and changes nothing, then enable.
+void DisableThenEnableRenamesTheFile(CommandRunner& runner);
+
 }  // namespace lumvex::testing

@@ -261,12 +261,7 @@ TEST_F(PackFidelityTest, AServerKeepsWhatThePackPutsOnIt) {
   writePack(packs()[1]);
   ASSERT_EQ(Run({"import", "pack.mrpack", "--dir", "server", "--side", "server", "-y"}).exitCode, 0);
   const CurrentDirGuard inside("server");
-  // A newer version of the resource pack, which the entry lets in.
-  const std::string manifest = ReadFile("lumvex.toml");
-  const std::string pin = "chat-helper = \"RpChat01\"";
-  ASSERT_NE(manifest.find(pin), std::string::npos) << manifest;
-  WriteFile("lumvex.toml", manifest.substr(0, manifest.find(pin)) + "chat-helper = \"*\"" +
-                               manifest.substr(manifest.find(pin) + pin.size()));
+  // A newer version of the resource pack, which the entry ("*") lets in.
   modrinth_.ReleaseVersion(kChatHelper.id, {"RpChat02",
                                             "1.1",
                                             {"1.21.1"},

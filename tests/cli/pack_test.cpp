@@ -161,9 +161,9 @@ TEST_F(PackTest, ExportThenImportGivesTheSameProject) {
   EXPECT_EQ(ReadFile("copy/lumvex.toml"), kManifest +
                                               "\n[dependencies]\n"
                                               "extra-hud = { path = \"mods/extra-hud.jar\" }\n"
-                                              "skyhud = \"Pz5Nd9Ce\"\n"
-                                              "sodium = \"Sd060Vid\"\n"
-                                              "zoom = \"Zm10Vid1\"\n");
+                                              "skyhud = \"*\"\n"
+                                              "sodium = \"*\"\n"
+                                              "zoom = \"*\"\n");
 
   // The new project is one the other commands take as it is.
   CurrentDirGuard inCopy("copy");
@@ -241,7 +241,7 @@ TEST_F(PackTest, AHandMadePackIsImported) {
             "[dependencies]\n"
             "custom = { path = \"mods/custom.jar\" }\n"
             "faithful = { path = \"resourcepacks/faithful.zip\" }\n"
-            "sodium = \"Sd060Vid\"\n");
+            "sodium = \"*\"\n");
   const project::Lock lock = lockIn("made");
   ASSERT_EQ(lock.Packages.size(), 3U);
   EXPECT_EQ(lock.Packages[0], (project::Package{.Name = "custom.jar",
@@ -407,6 +407,55 @@ TEST_F(PackTest, AQuiltProjectTakesFabricModsAndItsPackNamesQuilt) {
     package.Env.reset();
   }
   EXPECT_EQ(copied, lockIn("."));
+}
+
+// Two versions of one project in a pack: the loaders refuse two mods of one
+// ID, so the import keeps the one the game would load, the newest among
+// those switched on, and names the other.
+TEST_F(PackTest, OfTwoVersionsOfAProjectTheImportKeepsTheOneTheGameLoads) {
+  const CatalogueMod newer{kSodium.project, "Sd061Vid", "0.6.1", 1024};
+  files_[newer.versionID] = modrinth_.AddFile(FileName(newer), FileBytes(newer));
+  modrinth_.ReleaseVersion(kSodium.project.id, {.id = newer.versionID,
+                                                .versionNumber = newer.versionNumber,
+                                                .gameVersions = {"1.21.1"},
+                                                .loaders = {"fabric"},
+                                                .environment = "client_and_server",
+                                                .files = {files_[newer.versionID]},
+                                                .datePublished = "2024-06-01T00:00:00Z"});
+  const auto entry = [&](const std::string& path, const CatalogueMod& mod) {
+    const FakeFile& file = files_.at(mod.versionID);
+    return R"({"path":")" + path + R"(","hashes":{"sha1":")" + file.sha1 + R"(","sha512":")" + file.sha512 +
+           R"("},"downloads":[")" + file.url + R"("],"fileSize":)" + std::to_string(file.size) + "}";
+  };
+  const struct {
+    std::string newerPath;
+    std::string kept;
+    std::string notice;
+  } cases[] = {
+      {"mods/sodium-new.jar", "mods/sodium-new.jar",
+       "The pack lists Sodium twice: installing 0.6.1 (" + ShownPath("mods/sodium-new.jar") + "), leaving out 0.6.0 (" +
+           ShownPath("mods/sodium.jar") + ").\n"},
+      {"mods/sodium-new.jar.disabled", "mods/sodium.jar",
+       "The pack lists Sodium twice: installing 0.6.0 (" + ShownPath("mods/sodium.jar") + "), leaving out 0.6.1 (" +
+           ShownPath("mods/sodium-new.jar.disabled") + ").\n"},
+  };
+  for (const auto& c : cases) {
+    WriteZip("pack.mrpack",
+             {{"modrinth.index.json", R"({"formatVersion":1,"game":"minecraft","versionId":"1","name":"P","files":[)" +
+                                          entry("mods/sodium.jar", kSodium) + "," + entry(c.newerPath, newer) +
+                                          R"(],"dependencies":{"minecraft":"1.21.1","fabric-loader":"0.16.9"}})"}});
+    std::filesystem::remove_all("copy");
+    const auto imported = importInto("copy");
+    ASSERT_EQ(imported.exitCode, 0) << imported.out;
+    EXPECT_TRUE(imported.out.starts_with(c.notice)) << imported.out;
+    std::vector<std::string> paths;
+    for (const project::Package& package : lockIn("copy").Packages) paths.push_back(package.Path);
+    EXPECT_EQ(paths, std::vector<std::string>{c.kept});
+    EXPECT_EQ(ListTree("copy/mods"), std::vector<std::string>{c.kept.substr(5)});
+    const CurrentDirGuard inCopy("copy");
+    EXPECT_EQ(Run({"doctor"}).exitCode, 0);
+    EXPECT_EQ(Run({"sync", "--check"}).exitCode, 0);
+  }
 }
 
 TEST_F(PackTest, UnsafeOrForeignPacksAreRefusedWithNothingWritten) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace lumvex::install {
 namespace {
 
@@ -57,6 +59,49 @@ TEST(ArtifactPath, RefusesOtherTypesAndNamesThatAreNoFile) {
     ASSERT_FALSE(path.has_value()) << c.filename << " gave " << *path;
     EXPECT_EQ(path.error().Message(), c.message);
   }
+}
+
+// The lock's path is kept for its own file; another file of the project
+// goes into its folder under the published name; `enabled` switches the
+// suffix, and without it the locked state holds.
+TEST(PackagePath, KeepsTheLockedFolderNameAndState) {
+  const testing::ProjectDir dir;
+  const project::Manifest manifest;
+  const modrinth::VersionFiles same{.Hashes = {.Sha512 = "AA"}, .Filename = "sodium-0.6.0.jar"};
+  const modrinth::VersionFiles next{.Hashes = {.Sha512 = "bb"}, .Filename = "x/sodium-0.6.1.jar"};
+  const project::Package disabled{.Path = "mods/pack/Sodium.jar.disabled", .SHA512 = "aa"};
+  const project::Package enabled{.Path = "mods/pack/Sodium.jar", .SHA512 = "aa"};
+  const struct {
+    const modrinth::VersionFiles& file;
+    const project::Package* locked;
+    std::optional<bool> on;
+    std::string path;
+  } cases[] = {
+      {same, &disabled, std::nullopt, "mods/pack/Sodium.jar.disabled"},
+      {same, &disabled, true, "mods/pack/Sodium.jar"},
+      {same, &enabled, false, "mods/pack/Sodium.jar.disabled"},
+      {next, &disabled, std::nullopt, "mods/pack/sodium-0.6.1.jar.disabled"},
+      {next, &enabled, std::nullopt, "mods/pack/sodium-0.6.1.jar"},
+      {next, nullptr, std::nullopt, "mods/sodium-0.6.1.jar"},
+      {next, nullptr, false, "mods/sodium-0.6.1.jar.disabled"},
+  };
+  for (const auto& c : cases) {
+    const auto path = packagePath(manifest, "mod", c.file, c.locked, c.on);
+    ASSERT_TRUE(path.has_value()) << c.path << ": " << path.error().Message();
+    EXPECT_EQ(*path, c.path);
+  }
+}
+
+// A path made from a hostile lock path obeys the path rule as the lock's
+// own paths do.
+TEST(PackagePath, APathMadeFromTheLocksIsCheckedByThePathRule) {
+  const testing::ProjectDir dir;
+  const project::Manifest manifest;
+  const modrinth::VersionFiles file{.Hashes = {.Sha512 = "aa"}, .Filename = "x.jar"};
+  const project::Package dots{.Path = "mods/...disabled", .SHA512 = "aa"};
+  const auto path = packagePath(manifest, "mod", file, &dots, true);
+  ASSERT_FALSE(path.has_value()) << *path;
+  EXPECT_EQ(path.error().Message(), R"(unsafe path "mods/.." in lumvex.lock: it holds "..")");
 }
 
 }  // namespace

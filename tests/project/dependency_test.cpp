@@ -82,6 +82,34 @@ TEST(Dependency, ChannelRoundTripsAndOnlyKnownChannelsAreTaken) {
   EXPECT_EQ(unknown.error().Message(), R"(channel "stable" is not one of "release", "beta" or "alpha")");
 }
 
+// A switched-off project is an inline table, which reads back; a local
+// file says it in its path and may not set it, and the key is a boolean.
+TEST(Dependency, EnabledFalseRoundTripsOnlyForProjects) {
+  const Dependency off{.ProjectID = {}, .Version = "*", .Path = {}, .Channel = "beta", .Enabled = false};
+  auto text = off.MarshalTOML();
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, R"({ version = "*", channel = "beta", enabled = false })");
+  Dependency read;
+  ASSERT_TRUE(read.UnmarshalTOML(*text).has_value());
+  EXPECT_EQ(read, off);
+  ASSERT_TRUE(read.UnmarshalTOML(R"({ version = "*", enabled = true })").has_value());
+  EXPECT_EQ(read, remote("", "*"));
+  EXPECT_EQ(read.MarshalTOML().value(), R"("*")");
+
+  const struct {
+    std::string text;
+    std::string error;
+  } refused[] = {
+      {R"({ path = "mods/a.jar", enabled = false })", "a local dependency cannot set enabled: its path names its file"},
+      {R"({ version = "*", enabled = "no" })", "enabled: expected true or false"},
+  };
+  for (const auto& c : refused) {
+    auto result = read.UnmarshalTOML(c.text);
+    ASSERT_FALSE(result.has_value()) << c.text;
+    EXPECT_EQ(result.error().Message(), c.error);
+  }
+}
+
 TEST(Dependency, BothPathAndProjectIDAreRefused) {
   const Dependency both{.ProjectID = "X", .Version = {}, .Path = "p"};
   EXPECT_EQ(both.Validate().error().Message(), "dependency cannot contain both path and project_id");
