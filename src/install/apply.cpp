@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/interrupt_scope.h"
+#include "install/channel.h"
 #include "install/jar_checks.h"
 #include "install/resolver.h"
 #include "install/run_summary.h"
@@ -196,6 +197,8 @@ project::Package lockPackage(const packagePlan& plan, const std::map<std::string
       .ProjectID = fp.Project.ID,
       .VersionID = fp.Version.ID,
       .Version = fp.Version.VersionNumber,
+      // A release says nothing, so a lock of releases reads as it always did.
+      .VersionType = stabilityOf(fp.Version.VersionType) > 0 ? fp.Version.VersionType : "",
       .Type = fp.Project.ProjectType,
       .Path = plan.Path,
       .Size = plan.File.Size,

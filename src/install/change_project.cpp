@@ -16,7 +16,7 @@ keptVersions lockedVersions(const project::Lock& lock, const changeRequest& requ
   for (const project::Package& package : lock.Packages) {
     if (package.Source != "modrinth") continue;
     const bool moves = request.moveAll || request.moving.contains(package.ProjectID);
-    kept[package.ProjectID] = {package.VersionID, package.SHA512, moves};
+    kept[package.ProjectID] = {package.VersionID, package.SHA512, moves, package.Version, package.VersionType};
   }
   return kept;
 }

@@ -42,6 +42,7 @@ Result<std::vector<packagePlan>> plansOf(const project::Lock& lock) {
     plan.Project.Project.ProjectType = package.Type;
     plan.Project.Version.ID = package.VersionID;
     plan.Project.Version.VersionNumber = package.Version;
+    plan.Project.Version.VersionType = package.VersionType;
     plan.Project.IsDependency = !package.Direct;
     plan.File.Hashes.Sha512 = package.SHA512;
     plan.File.Size = package.Size;

@@ -8,6 +8,7 @@
 #include "base/quote.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
+#include "jarmeta/version_range.h"
 
 namespace lumvex::install {
 namespace {
@@ -34,6 +35,25 @@ Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::C
   LUMVEX_TRY_ASSIGN(modrinth::DetailedProject project, client.Get(std::move(stop), ref));
   project.ProjectType = projectKind(project, manifest.Project.Platform);
   return project;
+}
+
+std::string installedType(const lockedChoice& locked, const std::vector<modrinth::Version>& listed) {
+  if (!locked.versionType.empty()) return locked.versionType;
+  const auto installed = std::ranges::find(listed, locked.versionID, &modrinth::Version::ID);
+  return installed != listed.end() && stabilityOf(installed->VersionType) > 0 ? installed->VersionType : "release";
+}
+
+bool olderThanInstalled(const modrinth::Version& version, const lockedChoice& locked) {
+  return jarmeta::CompareVersions(version.VersionNumber, locked.versionNumber) < 0;
+}
+
+std::vector<modrinth::Version> notOlderThan(const std::vector<modrinth::Version>& versions,
+                                            const lockedChoice& locked) {
+  std::vector<modrinth::Version> kept;
+  for (const modrinth::Version& version : versions) {
+    if (!olderThanInstalled(version, locked)) kept.push_back(version);
+  }
+  return kept;
 }
 
 bool isPinnedConstraint(std::string_view constraint) { return !constraint.empty() && constraint != "*"; }
@@ -100,16 +120,17 @@ Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versi
   const auto entry = channels.find(chosen.Project.ID);
   const std::string channel = channelOf(manifest_, entry == channels.end() ? "" : entry->second);
   const auto locked = kept.find(chosen.Project.ID);
-  if (channel.empty() && locked != kept.end() && locked->second.moves) {
-    // Without a channel a package that moves stays at least as stable as
-    // the version installed.
-    const auto installed = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
-    if (installed != versions.end() &&
-        applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), manifest_, chosen)) {
-      return {};
-    }
+  if (locked == kept.end() || !locked->second.moves) {
+    return applicableInChannel(versions, manifest_, channel, chosen, notice);
   }
-  return applicableInChannel(versions, manifest_, channel, chosen, notice);
+  // Without a channel a package that moves stays at least as stable as the
+  // version installed, quietly. Every version at least as new as the
+  // installed one failing the project (its Minecraft version or platform
+  // changed by hand, say), an older one is what it needs.
+  const std::string held = channel.empty() ? installedType(locked->second, versions) : channel;
+  const auto& told = channel.empty() ? nullptr : notice;
+  if (applicableInChannel(notOlderThan(versions, locked->second), manifest_, held, chosen, told)) return {};
+  return applicableInChannel(versions, manifest_, held, chosen, told);
 }
 
 bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const {

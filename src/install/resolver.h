@@ -23,12 +23,26 @@ namespace lumvex::install {
 struct lockedChoice {
   std::string versionID;
   std::string sha512;
-  // A package the run may move: its version is not kept, but without a
-  // channel it moves to no version less stable than this one.
+  // A package the run may move: its version is not kept, but it moves to no
+  // older version while one at least as new suits the project, and without
+  // a channel to no version less stable than this one.
   bool moves = false;
+  std::string versionNumber;
+  std::string versionType;  // as the lock keeps it: empty for a release or an older lock
 };
 // By project ID.
 using keptVersions = std::map<std::string, lockedChoice>;
+
+// The version type of the version a package has installed, as a channel's
+// name: the lock's, else the type the service lists for that version (a
+// lock written before types were kept), else "release".
+std::string installedType(const lockedChoice& locked, const std::vector<modrinth::Version>& listed);
+
+// Whether a version is older than the one installed, by their version
+// numbers (jarmeta::CompareVersions).
+bool olderThanInstalled(const modrinth::Version& version, const lockedChoice& locked);
+// The versions of the list that are not.
+std::vector<modrinth::Version> notOlderThan(const std::vector<modrinth::Version>& versions, const lockedChoice& locked);
 
 // A pin that met a project already chosen at another version.
 struct pinConflict {
