@@ -16,15 +16,16 @@ namespace {
 // Removes a reference from the in-progress set on every way out.
 class VisitGuard {
  public:
-  VisitGuard(std::set<std::string>& visiting, std::string ref) : visiting_(visiting), ref_(std::move(ref)) {
-    visiting_.insert(ref_);
+  VisitGuard(std::map<std::string, std::string>& visiting, std::string ref)
+      : visiting_(visiting), ref_(std::move(ref)) {
+    visiting_.emplace(ref_, ref_);
   }
   ~VisitGuard() { visiting_.erase(ref_); }
   VisitGuard(const VisitGuard&) = delete;
   VisitGuard& operator=(const VisitGuard&) = delete;
 
  private:
-  std::set<std::string>& visiting_;
+  std::map<std::string, std::string>& visiting_;
   std::string ref_;
 };
 
@@ -88,11 +89,14 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
     if (direct) entry.IsDependency = false;
     return {};
   }
-  if (visiting.contains(ref)) return Fail(fmt::format("dependency cycle involving project {}", ref));
+  if (const auto cycle = visiting.find(ref); cycle != visiting.end()) {
+    return Fail(fmt::format("dependency cycle involving project {}", quote(cycle->second)));
+  }
   VisitGuard guard(visiting, ref);
 
   FullProject chosen;
   LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
+  visiting[ref] = chosen.Project.Title;
   if (!versionID.empty()) {
     LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
   } else {
@@ -206,7 +210,7 @@ Result<modrinth::Version> resolver::pinnedVersion(const modrinth::DetailedProjec
                                                   const std::string& versionID) {
   LUMVEX_TRY_ASSIGN(modrinth::Version version, client_.GetVersion(stop_, versionID));
   if (!version.ProjectId.empty() && version.ProjectId != project.ID) {
-    return Fail(fmt::format("version {} does not belong to project {}", versionID, project.ID));
+    return Fail(fmt::format("version {} does not belong to project {}", version.VersionNumber, quote(project.Title)));
   }
   const auto& supported = version.GameVersions;
   if (std::find(supported.begin(), supported.end(), manifest_.Project.Minecraft) == supported.end()) {

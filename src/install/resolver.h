@@ -76,8 +76,9 @@ class resolver {
 
   // Every project chosen so far, by project ID.
   std::map<std::string, FullProject> resolved;
-  // References whose resolution is in progress.
-  std::set<std::string> visiting;
+  // References whose resolution is in progress, with the title of the
+  // project each names once it is known.
+  std::map<std::string, std::string> visiting;
   // Told each time a project is chosen, with the number chosen so far.
   std::function<void(std::size_t)> onChosen;
   // Projects reached without a pin take the version held here while the

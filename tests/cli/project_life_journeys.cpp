@@ -76,6 +76,12 @@ inline const CatalogueMod kHostMod{{.id = "H0stM0d0", .slug = "host-mod", .title
                                    "1.0.0",
                                    102400,
                                    {{.projectId = "R1valM0d", .dependencyType = "incompatible"}}};
+// Odd Addon names a version of Host Mod as Rival Mod's.
+inline const CatalogueMod kOddAddon{{.id = "OddAdd0n", .slug = "odd-addon", .title = "Odd Addon", .author = "odd"},
+                                    "OddV1000",
+                                    "1.0.0",
+                                    102400,
+                                    {{.versionId = "HostV100", .projectId = "R1valM0d"}}};
 inline const CatalogueMod kRivalMod{
     {.id = "R1valM0d", .slug = "rival-mod", .title = "Rival Mod", .author = "rival"}, "RivalV10", "1.0.0", 102400};
 
@@ -467,8 +473,8 @@ void SyncAfterHandEdit(CommandRunner& runner) {
 
 void ConflictsSolvedOrExplained(CommandRunner& runner) {
   ProjectDir dir;
-  auto files = AddCatalogue(runner.Modrinth(),
-                            {kBetaLibraryNext, kBetaLibrary, kAlphaMod, kSigmaAddon, kHostMod, kRivalMod, kSodium});
+  auto files = AddCatalogue(runner.Modrinth(), {kBetaLibraryNext, kBetaLibrary, kAlphaMod, kSigmaAddon, kHostMod,
+                                                kRivalMod, kSodium, kOddAddon});
   WriteFile("lumvex.toml", kManifest);
   ExpectSuccess(runner.Run({"add", "alpha-mod", "--yes"}, ""));
   EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kAlphaMod), FileName(kBetaLibraryNext)}));
@@ -499,6 +505,15 @@ void ConflictsSolvedOrExplained(CommandRunner& runner) {
             "installed. Remove host-mod or rival-mod.\n"
             "Unexpected error: no choice of versions satisfies every requirement\n");
   EXPECT_EQ(rivals.exitCode, 2);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+
+  // A dependency pinned to a version of another project is named by title
+  // and number.
+  const auto foreignPin = runner.Run({"add", "odd-addon", "--yes"}, "");
+  EXPECT_EQ(foreignPin.out,
+            "Unexpected error: resolve dependency of \"Odd Addon\": version 1.0.0 does not belong to project "
+            "\"Rival Mod\"\n");
+  EXPECT_EQ(foreignPin.exitCode, 2);
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
