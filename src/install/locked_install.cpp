@@ -108,7 +108,7 @@ void noteEntriesWithoutPackage(Environment& env, const loadedProject& loaded, co
 
 }  // namespace
 
-Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool dryRun) {
+Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool dryRun, std::string_view nothingToDo) {
   const project::Lock& lock = loaded.lock.lock;
   LUMVEX_TRY(checkLocalPackages(lock));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, plansOf(lock));
@@ -123,7 +123,7 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
 
   const bool downloads = std::ranges::any_of(plans, &packagePlan::Download);
   if (!downloads && removals.removes.empty()) {
-    env.console.Out() << "Every file matches lumvex.lock; nothing to install.\n";
+    env.console.Out() << nothingToDo << '\n';
     return {};
   }
   LUMVEX_TRY(markCached(env, plans));

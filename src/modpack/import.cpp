@@ -163,8 +163,10 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
 
   std::vector<std::string> digests;
   for (const PackFile* file : files) digests.push_back(file->sha512);
+  // Without the network nobody can say which project a file is of: every
+  // one becomes the user's own, as a file Modrinth does not know does.
   std::map<std::string, modrinth::GetFileByHashResp> known;
-  if (!digests.empty()) {
+  if (!digests.empty() && !env.offline) {
     LUMVEX_TRY_ASSIGN(known, env.client.GetFilesByHash(env.stop, digests));
   }
   std::vector<std::string> projectIDs;
@@ -198,8 +200,10 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
         result.manifest.SetDependency(slug, project::Dependency{.Version = plan.Project.Version.ID});
       }
     } else {
-      env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",
-                                       PrintablePath(file->path));
+      if (!env.offline) {
+        env.console.Out() << fmt::format("Not found on Modrinth, installed as a local package: {}\n",
+                                         PrintablePath(file->path));
+      }
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
     }
     LUMVEX_TRY_ASSIGN(const install::FileState state, install::InspectInstalledFile(plan.Path, file->sha512));
@@ -214,6 +218,11 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   std::ranges::stable_sort(result.plans, {},
                            [](const install::packagePlan& plan) { return plan.Project.Project.Title; });
   LUMVEX_TRY(install::markCached(env, result.plans));
+  if (env.offline && !files.empty()) {
+    env.console.Out() << fmt::format(
+        "Offline, the pack's {} {} cannot be matched to Modrinth projects: {} installed as local packages.\n",
+        files.size(), files.size() == 1 ? "file" : "files", files.size() == 1 ? "it is" : "they are");
+  }
   return result;
 }
 
