@@ -39,7 +39,9 @@ std::string packageChannel(const project::Manifest& manifest, const project::Pac
   std::string channel = channelOf(manifest, "");
   if (manifest.Dependencies) {
     for (const auto& [name, entry] : *manifest.Dependencies) {
-      if (entry.ProjectID == package.ProjectID) channel = channelOf(manifest, entry.Channel);
+      if (entry.ProjectID != package.ProjectID) continue;
+      channel = channelOf(manifest, entry.Channel);
+      break;
     }
   }
   return channel.empty() ? installedType(lockedOf(package), {}) : channel;
