@@ -53,9 +53,12 @@ Result<void> syncOffline(install::Environment& env, const install::loadedProject
 
 Result<void> syncCmdExecutor(CommandContext& context, const SyncFlags& flags) {
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
-  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  if (env.offline) return syncOffline(env, loaded, flags);
+  if (context.services.Offline()) {
+    LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
+    return syncOffline(env, loaded, flags);
+  }
   LUMVEX_TRY(checkMinecraftVersion(context, loaded.manifest.Project.Minecraft));
+  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY_ASSIGN(const install::changeRequest request, addedEntriesFirst(env, loaded));
   LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, request));
   if (!flags.check) {
