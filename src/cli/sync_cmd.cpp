@@ -83,7 +83,9 @@ void RegisterSyncCommand(CommandTree& tree) {
                 .longText = "After lumvex.toml was edited by hand: resolve and install the entries added, remove "
                             "the entries removed with the dependencies nothing else needs; every other project "
                             "keeps its locked version.\n"
-                            "With --check, change nothing and exit 1 when lumvex.lock does not match lumvex.toml.",
+                            "With --check, change nothing and exit 1 when lumvex.lock does not match lumvex.toml.\n"
+                            "With --offline, only a project whose lumvex.toml and lumvex.lock are as lumvex last "
+                            "resolved them on this machine: its files come from the download cache.",
                 .example = "  lumvex sync\n  lumvex sync --check",
                 .changesProject = true,
                 .asks = true,
