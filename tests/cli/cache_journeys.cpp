@@ -85,8 +85,10 @@ void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner) {
   const auto added = addFourPackages(runner, project.Path());
   const std::string sodiumJar = "mods/" + FileName(kSodium);
   const std::string skyJar = "mods/" + FileName(kSkyHUD);
+  // Outside the project, by a relative path, which means the same on every
+  // platform the program under test may run on.
   TempDir elsewhere;
-  const std::string pack = (elsewhere.Path() / "pack.mrpack").string();
+  const std::string pack = std::filesystem::relative(elsewhere.Path() / "pack.mrpack", project.Path()).generic_string();
   ExpectSuccess(runner.Run({"export", "-o", pack}, ""));
 
   std::filesystem::remove(sodiumJar);
