@@ -68,7 +68,9 @@ void RegisterImportCommand(CommandTree& tree) {
       {.use = "import FILE.mrpack",
        .shortText = "Create a project from a Modrinth pack (.mrpack)",
        .longText = "Create a project from a Modrinth pack: lumvex.toml and lumvex.lock from the pack's index, its "
-                   "files downloaded and verified, then its overrides put in place.",
+                   "files downloaded and verified, then its overrides put in place.\n"
+                   "With --offline, the pack's files come from the download cache and, since Modrinth cannot be "
+                   "asked which projects they are of, become local packages.",
        .example = "  lumvex import pack.mrpack\n  lumvex import pack.mrpack --dir server --side server --yes",
        .minArgs = 1,
        .asks = true,

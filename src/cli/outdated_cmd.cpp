@@ -7,6 +7,7 @@
 #include "base/terminal_stream.h"
 #include "base/text_columns.h"
 #include "cli/commands.h"
+#include "cli/package_listing.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
 #include "install/outdated.h"
@@ -26,33 +27,41 @@ void printTable(std::ostream& out, const project::Manifest& manifest,
     out << "Every package is up to date.\n";
     return;
   }
+  const std::string target = fmt::format("Minecraft {} on {}", Printable(manifest.Project.Minecraft),
+                                         Printable(install::normalizedPlatform(manifest.Project.Platform)));
   std::vector<std::vector<std::string>> rows;
   for (const install::outdatedPackage& o : outdated) {
-    if (o.noVersion) {
-      rows.push_back({Printable(o.package->Name), Printable(o.package->Version),
-                      fmt::format("no version for Minecraft {} on {}", Printable(manifest.Project.Minecraft),
-                                  Printable(install::normalizedPlatform(manifest.Project.Platform)))});
-      continue;
+    const std::string newest = ShownVersion(o.newest.VersionNumber, o.newest.VersionType);
+    std::string offered;
+    switch (o.kind) {
+      case install::offer::newer:
+        offered = "-> " + newest;
+        break;
+      case install::offer::olderOnly:
+        offered = fmt::format("no newer version for {}; newest {}", target, newest);
+        break;
+      case install::offer::noVersion:
+        offered = "no version for " + target;
+        break;
     }
-    // A version that is not a release says what it is.
-    const std::string type = install::stabilityOf(o.newest.VersionType) > 0 ? " (" + o.newest.VersionType + ")" : "";
-    rows.push_back(
-        {Printable(o.package->Name), Printable(o.package->Version), "-> " + Printable(o.newest.VersionNumber + type)});
+    rows.push_back({Printable(o.package->Name), ShownVersion(o.package->Version, o.package->VersionType), offered});
   }
   out << terminal::Paint(out, terminal::Style::Heading, fmt::format("Outdated ({})", rows.size())) << '\n'
       << FormatColumns(rows);
 }
 
+// A package the rules offer no newer version has none here.
 void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {
   boost::json::array packages;
   for (const install::outdatedPackage& o : outdated) {
+    const bool newer = o.kind == install::offer::newer;
     packages.push_back(boost::json::object{
         {"name", o.package->Name},
         {"project_id", o.package->ProjectID},
         {"version_id", o.package->VersionID},
         {"version", o.package->Version},
-        {"newest_version_id", o.noVersion ? boost::json::value(nullptr) : boost::json::value(o.newest.ID)},
-        {"newest_version", o.noVersion ? boost::json::value(nullptr) : boost::json::value(o.newest.VersionNumber)}});
+        {"newest_version_id", newer ? boost::json::value(o.newest.ID) : boost::json::value(nullptr)},
+        {"newest_version", newer ? boost::json::value(o.newest.VersionNumber) : boost::json::value(nullptr)}});
   }
   out << boost::json::serialize(boost::json::object{{"outdated", std::move(packages)}}) << '\n';
 }

@@ -10,6 +10,7 @@
 #include "base/display_width.h"
 #include "base/quote.h"
 #include "base/text_columns.h"
+#include "install/channel.h"
 
 namespace lumvex::cli {
 namespace {
@@ -60,8 +61,8 @@ std::vector<std::vector<std::string>> tableRows(const project::Lock& lock, const
     const std::string title = modID == modIDs.end()
                                   ? Printable(package->Name)
                                   : fmt::format("{} (mod ID {})", Printable(package->Name), Printable(modID->second));
-    rows.push_back({title, Printable(package->Version), Printable(package->Type), PrintablePath(package->Path),
-                    requirers(lock, *package, shortened)});
+    rows.push_back({title, ShownVersion(package->Version, package->VersionType), Printable(package->Type),
+                    PrintablePath(package->Path), requirers(lock, *package, shortened)});
   }
   return rows;
 }
@@ -85,7 +86,8 @@ class TreeWriter {
 
  private:
   void write(const project::Package& package, const std::string& lead, const std::string& childIndent) {
-    const std::string label = fmt::format("{} {}", Printable(package.Name), Printable(package.Version));
+    const std::string label =
+        fmt::format("{} {}", Printable(package.Name), ShownVersion(package.Version, package.VersionType));
     const std::string key = package.ProjectID.empty() ? package.Path : package.ProjectID;
     if (!shown_.insert(key).second) {
       text_ += lead + label + " (*)\n";
@@ -123,6 +125,11 @@ class TreeWriter {
 };
 
 }  // namespace
+
+std::string ShownVersion(const std::string& number, const std::string& versionType) {
+  if (install::stabilityOf(versionType) == 0) return Printable(number);
+  return fmt::format("{} ({})", Printable(number), Printable(versionType));
+}
 
 std::string PackageTable(const project::Lock& lock, const ModIDs& modIDs) {
   const std::vector<std::vector<std::string>> rows = tableRows(lock, modIDs, false);

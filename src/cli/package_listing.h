@@ -8,10 +8,15 @@
 
 namespace lumvex::cli {
 
+// A version number as the listings show it: escaped, with its version type
+// after it when that is not a release ("1.1.0-beta.1 (beta)").
+std::string ShownVersion(const std::string& number, const std::string& versionType);
+
 // The mod IDs that packages' files declare, by the package's path.
 using ModIDs = std::map<std::string, std::string>;
 
-// The lock's packages in title order, one row each: title, version, type,
+// The lock's packages in title order, one row each: title, version (and
+// its type when not a release), type,
 // path, then "direct" and/or the titles of the packages that require it
 // through the lock's edges; under a "Packages (N)" heading, in the plan's
 // columns. A package whose file declares a mod ID other than its slug has

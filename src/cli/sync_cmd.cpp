@@ -2,7 +2,9 @@
 #include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
 #include "install/change_project.h"
+#include "install/locked_install.h"
 #include "install/project_slugs.h"
+#include "install/resolved_files.h"
 
 namespace lumvex::cli {
 namespace {
@@ -31,18 +33,39 @@ Result<install::changeRequest> addedEntriesFirst(install::Environment& env, cons
   return request;
 }
 
+constexpr std::string_view kNothingToSync = "The files and lumvex.lock match lumvex.toml; nothing to sync.";
+constexpr std::string_view kLockMatches = "lumvex.lock matches lumvex.toml.";
+
+// Without the network only a lock this machine resolved from the manifest
+// as it stands is known to match it; its files then come from the cache.
+Result<void> syncOffline(install::Environment& env, const install::loadedProject& loaded, const SyncFlags& flags) {
+  if (!install::LockResolvesManifest(loaded)) {
+    return Fail(
+        "offline: lumvex.toml or lumvex.lock changed since lumvex last resolved them here, so sync needs Modrinth; "
+        "nothing was changed (install --offline installs lumvex.lock as it is)");
+  }
+  if (flags.check) {
+    env.console.Out() << kLockMatches << '\n';
+    return {};
+  }
+  return install::InstallLocked(env, loaded, flags.dryRun, kNothingToSync);
+}
+
 Result<void> syncCmdExecutor(CommandContext& context, const SyncFlags& flags) {
   LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  if (context.services.Offline()) {
+    LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
+    return syncOffline(env, loaded, flags);
+  }
   LUMVEX_TRY(checkMinecraftVersion(context, loaded.manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY_ASSIGN(const install::changeRequest request, addedEntriesFirst(env, loaded));
   LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, request));
   if (!flags.check) {
-    return install::ApplyChange(env, plan, loaded, flags.dryRun,
-                                "The files and lumvex.lock match lumvex.toml; nothing to sync.");
+    return install::ApplyChange(env, plan, loaded, flags.dryRun, kNothingToSync);
   }
   if (install::LockMatches(plan, loaded)) {
-    context.console.Out() << "lumvex.lock matches lumvex.toml.\n";
+    context.console.Out() << kLockMatches << '\n';
   } else {
     context.console.Out() << "lumvex.lock does not match lumvex.toml (run lumvex sync).\n";
     context.exitCode = kExitFindings;
@@ -60,7 +83,9 @@ void RegisterSyncCommand(CommandTree& tree) {
                 .longText = "After lumvex.toml was edited by hand: resolve and install the entries added, remove "
                             "the entries removed with the dependencies nothing else needs; every other project "
                             "keeps its locked version.\n"
-                            "With --check, change nothing and exit 1 when lumvex.lock does not match lumvex.toml.",
+                            "With --check, change nothing and exit 1 when lumvex.lock does not match lumvex.toml.\n"
+                            "With --offline, only a project whose lumvex.toml and lumvex.lock are as lumvex last "
+                            "resolved them on this machine: its files come from the download cache.",
                 .example = "  lumvex sync\n  lumvex sync --check",
                 .changesProject = true,
                 .asks = true,

@@ -9,7 +9,9 @@
 #include "base/interrupt_scope.h"
 #include "downloader/download_hosts.h"
 #include "downloader/file_copy.h"
+#include "install/channel.h"
 #include "install/jar_checks.h"
+#include "install/resolved_files.h"
 #include "install/resolver.h"
 #include "install/run_summary.h"
 #include "install/transaction.h"
@@ -100,8 +102,9 @@ std::string addressOf(const packagePlan& plan, const project::InstallRecord& pre
 
 // The record of this machine after the run: the files of the plan's
 // Modrinth projects (a "url" package is known by its lock entry alone).
-project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const project::InstallRecord& previous) {
-  project::InstallRecord record;
+project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const project::InstallRecord& previous,
+                                const project::ResolvedFiles& resolved) {
+  project::InstallRecord record{.Resolved = resolved};
   for (const packagePlan& plan : plans) {
     const FullProject& fp = plan.Project;
     if (plan.Source != project::Source::Modrinth) continue;
@@ -119,14 +122,14 @@ project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const pro
 // Writes the record, and its folder's ignore file when it is missing (one
 // the user edited stays as it is).
 Result<void> writeRecord(Transaction& transaction, const std::vector<packagePlan>& plans,
-                         const project::InstallRecordFile& previous) {
+                         const project::InstallRecordFile& previous, const project::ResolvedFiles& resolved) {
   LUMVEX_TRY(transaction.PrepareDirectory(project::kRecordDirectory));
   LUMVEX_TRY_ASSIGN(const bool ignoreFileExists, PathExists(project::kRecordIgnorePath));
   if (!ignoreFileExists) {
     LUMVEX_TRY(transaction.Write(project::kRecordIgnorePath, project::kRecordIgnoreText, std::nullopt,
                                  "install record's ignore file"));
   }
-  LUMVEX_TRY_ASSIGN(const std::string text, project::EncodeInstallRecord(recordOf(plans, previous.record)));
+  LUMVEX_TRY_ASSIGN(const std::string text, project::EncodeInstallRecord(recordOf(plans, previous.record, resolved)));
   const auto original = previous.text ? std::optional<std::string_view>(*previous.text) : std::nullopt;
   return transaction.Write(project::kRecordPath, text, original, "install record");
 }
@@ -147,7 +150,8 @@ using ProjectFilesWriter = std::function<Result<void>(Transaction&, std::vector<
 // when the environment asks for it.
 Result<void> stageAndCommit(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                             const project::Manifest* checked, const project::InstallRecordFile& record,
-                            const ProjectFilesWriter& writeProjectFiles, Transaction& transaction) {
+                            const project::ResolvedFiles& resolved, const ProjectFilesWriter& writeProjectFiles,
+                            Transaction& transaction) {
   // Interrupts and a closed terminal cancel the downloads instead of ending
   // the process, so the run can leave the project as it found it.
   std::stop_source cancel;
@@ -165,22 +169,23 @@ Result<void> stageAndCommit(Environment& env, const std::vector<packagePlan>& pl
   for (const plannedRemoval& removal : removals.removes) transaction.Remove(removal.path);
   // The record goes before the project files, so the lock stays the last
   // file a run replaces: a run whose lock is in place has done everything.
-  LUMVEX_TRY(writeRecord(transaction, plans, record));
+  LUMVEX_TRY(writeRecord(transaction, plans, record, resolved));
   LUMVEX_TRY(writeProjectFiles(transaction, std::move(*packages)));
   // From here on the run completes or undoes itself; a signal no longer
   // stops it halfway.
   return transaction.Commit();
 }
 
+// `resolved` goes into the new install record.
 Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                             const project::Manifest* checked, const project::InstallRecordFile& record,
-                            const ProjectFilesWriter& writeProjectFiles) {
+                            const project::ResolvedFiles& resolved, const ProjectFilesWriter& writeProjectFiles) {
   const auto started = std::chrono::steady_clock::now();
   LUMVEX_TRY(requireOpenOutput(env));
   Result<void> done;
   {
     Transaction transaction(env.console.Out());
-    done = stageAndCommit(env, plans, removals, checked, record, writeProjectFiles, transaction);
+    done = stageAndCommit(env, plans, removals, checked, record, resolved, writeProjectFiles, transaction);
     // The error line then says that the run left the project as it was,
     // unless undoing it failed too (and said so).
     if (!done && transaction.Unchanged()) env.console.NoteForFailure("Nothing was changed.");
@@ -225,6 +230,8 @@ project::Package lockPackage(const packagePlan& plan, const std::map<std::string
       .ProjectID = fp.Project.ID,
       .VersionID = fp.Version.ID,
       .Version = fp.Version.VersionNumber,
+      // A release says nothing, so a lock of releases reads as it always did.
+      .VersionType = stabilityOf(fp.Version.VersionType) > 0 ? fp.Version.VersionType : "",
       .Type = fp.Project.ProjectType,
       .Path = plan.Path,
       .Size = plan.File.Size,
@@ -277,26 +284,34 @@ project::Lock lockAfter(const project::Manifest& manifest, project::Lock lock, s
 
 Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                        const std::set<std::string>& requested, loadedProject& loaded, const std::string& channel) {
-  return runTransaction(
-      env, plans, removals, &loaded.manifest, loaded.record,
-      [&](Transaction& transaction, std::vector<project::Package> packages) -> Result<void> {
-        project::Manifest& manifest = loaded.manifest;
-        project::Lock& lock = loaded.lock.lock;
-        recordRequested(manifest, plans, requested, channel);
-        lock = lockAfter(manifest, std::move(lock), std::move(packages));
-        std::string rewriteNotice;
-        LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
+  // The project files the run leaves, known before it starts: the record
+  // written first names their digests.
+  project::Manifest manifest = loaded.manifest;
+  recordRequested(manifest, plans, requested, channel);
+  project::Lock lock = lockAfter(manifest, loaded.lock.lock, planPackages(plans));
+  std::string rewriteNotice;
+  LUMVEX_TRY_ASSIGN(const std::string manifestText, project::EncodeManifest(manifest, &rewriteNotice));
+  LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
+  const project::ResolvedFiles resolved = ResolvedFilesOf(manifestText, lockText);
+  Result<void> done = runTransaction(
+      env, plans, removals, &loaded.manifest, loaded.record, resolved,
+      [&](Transaction& transaction, std::vector<project::Package>) -> Result<void> {
         if (!rewriteNotice.empty()) env.console.Err() << rewriteNotice << '\n';
-        LUMVEX_TRY_ASSIGN(const std::string lockText, project::EncodeLock(lock));
-        LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, manifest.Source->Text(), "manifest"));
+        LUMVEX_TRY(transaction.Write(project::kManifestPath, manifestText, loaded.manifest.Source->Text(), "manifest"));
         const auto originalLock = loaded.lock.text ? std::optional<std::string_view>(*loaded.lock.text) : std::nullopt;
         return transaction.Write(project::kLockPath, lockText, originalLock, "lock");
       });
+  if (!done) return done;
+  loaded.manifest = std::move(manifest);
+  loaded.lock.lock = std::move(lock);
+  return {};
 }
 
 Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
                              const project::Manifest& manifest, const project::InstallRecordFile& record) {
-  return runTransaction(env, plans, removals, &manifest, record,
+  // The lock and the manifest stay as they are, and so does what the
+  // previous record knew of them.
+  return runTransaction(env, plans, removals, &manifest, record, record.record.Resolved,
                         [](Transaction&, std::vector<project::Package>) -> Result<void> { return {}; });
 }
 
@@ -304,7 +319,7 @@ Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& p
                              const std::vector<std::string>& foreign, const NewProjectWriter& writeProject) {
   const removalPlan removals{.foreign = foreign};
   return runTransaction(
-      env, plans, removals, nullptr, {},
+      env, plans, removals, nullptr, {}, {},
       [&](Transaction& transaction, std::vector<project::Package>) { return writeProject(transaction); });
 }
 

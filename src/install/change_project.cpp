@@ -25,6 +25,8 @@ keptVersions lockedVersions(const project::Lock& lock, const changeRequest& requ
     choice.versionID = package.VersionID;
     choice.sha512 = package.SHA512;
     choice.moves = request.moveAll || request.moving.contains(package.ProjectID);
+    choice.versionNumber = package.Version;
+    choice.versionType = package.VersionType;
   }
   return kept;
 }

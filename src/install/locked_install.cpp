@@ -45,6 +45,7 @@ Result<std::vector<packagePlan>> plansOf(const project::Lock& lock) {
     plan.Project.Project.ProjectType = package.Type;
     plan.Project.Version.ID = package.VersionID;
     plan.Project.Version.VersionNumber = package.Version;
+    plan.Project.Version.VersionType = package.VersionType;
     plan.Project.IsDependency = !package.Direct;
     plan.File.Hashes.Sha512 = package.SHA512;
     plan.File.Size = package.Size;
@@ -110,7 +111,7 @@ void noteEntriesWithoutPackage(Environment& env, const loadedProject& loaded, co
 
 }  // namespace
 
-Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool dryRun) {
+Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool dryRun, std::string_view nothingToDo) {
   const project::Lock& lock = loaded.lock.lock;
   LUMVEX_TRY(checkLocalPackages(lock));
   LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, plansOf(lock));
@@ -125,7 +126,7 @@ Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool d
 
   const bool downloads = std::ranges::any_of(plans, &packagePlan::Download);
   if (!downloads && removals.removes.empty()) {
-    env.console.Out() << "Every file matches lumvex.lock; nothing to install.\n";
+    env.console.Out() << nothingToDo << '\n';
     return {};
   }
   LUMVEX_TRY(markCached(env, plans));

@@ -7,11 +7,22 @@
 #include "install/channel.h"
 #include "install/compatibility.h"
 #include "install/resolver.h"
+#include "jarmeta/version_range.h"
 
 namespace lumvex::install {
 namespace {
 
 constexpr long long kNotFound = 404;
+
+// The lock's record of a package's version, as the rules for a package that
+// moves read it.
+lockedChoice lockedOf(const project::Package& package) {
+  return {.versionID = package.VersionID,
+          .sha512 = package.SHA512,
+          .moves = true,
+          .versionNumber = package.Version,
+          .versionType = package.VersionType};
+}
 
 // The loaders the service is asked for: code projects need one of the
 // platform's loaders among a version's loaders; the other kinds are not
@@ -21,20 +32,23 @@ std::vector<std::string> loadersFor(const std::string& kind, const project::Mani
   return {};
 }
 
-// The channel of a package: that of the manifest entry naming its project
-// by ID, else the manifest's.
+// The channel that holds for a package: that of the manifest entry naming
+// its project by ID, else the manifest's, else the type of the version
+// installed (never a less stable one).
 std::string packageChannel(const project::Manifest& manifest, const project::Package& package) {
+  std::string channel = channelOf(manifest, "");
   if (manifest.Dependencies) {
     for (const auto& [name, entry] : *manifest.Dependencies) {
-      if (entry.ProjectID == package.ProjectID) return channelOf(manifest, entry.Channel);
+      if (entry.ProjectID != package.ProjectID) continue;
+      channel = channelOf(manifest, entry.Channel);
+      break;
     }
   }
-  return channelOf(manifest, "");
+  return channel.empty() ? installedType(lockedOf(package), {}) : channel;
 }
 
-// The version types a channel takes; none (every type) without one.
+// The version types a channel takes.
 std::vector<std::string> typesOf(const std::string& channel) {
-  if (channel.empty()) return {};
   const auto stability = static_cast<std::size_t>(stabilityOf(channel));
   return {std::begin(project::kChannels), std::begin(project::kChannels) + stability + 1};
 }
@@ -49,19 +63,30 @@ FullProject projectOf(const project::Package& package, modrinth::Version version
   return fp;
 }
 
-// The version the rules choose for a package whose newest version the
-// manifest refuses: the first one of its list that it accepts, if any.
-Result<std::optional<modrinth::Version>> chosenVersion(std::stop_token stop, modrinth::Client& client,
-                                                       const project::Manifest& manifest,
-                                                       const project::Package& package) {
-  LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
-                    client.GetVersions(std::move(stop), package.ProjectID, versionsFilter(manifest)));
+// What the rules offer a package whose newest version the bulk check did
+// not give or the manifest refuses, or that is older than the installed
+// one, from the package's own list: none when the installed version is
+// still their choice; nullopt for a project gone from the service.
+Result<std::optional<outdatedPackage>> offerFromList(std::stop_token stop, modrinth::Client& client,
+                                                     const project::Manifest& manifest, const project::Package& package,
+                                                     bool answered) {
+  auto listed = client.GetVersions(std::move(stop), package.ProjectID, versionsFilter(manifest));
+  if (!listed && listed.error().HttpStatus() == kNotFound) return std::nullopt;
+  if (!listed) return Fail(std::move(listed).error());
+  const std::string channel = packageChannel(manifest, package);
   FullProject fp = projectOf(package, {});
-  if (!applicableInChannel(versions, manifest, packageChannel(manifest, package), fp, nullptr,
-                           SidesOfEnv(package.Env))) {
-    return std::nullopt;
+  if (applicableInChannel(notOlderThan(*listed, lockedOf(package)), manifest, channel, fp, nullptr,
+                          SidesOfEnv(package.Env))) {
+    if (fp.Version.ID == package.VersionID) return std::nullopt;
+    return outdatedPackage{&package, std::move(fp.Version), offer::newer};
   }
-  return fp.Version;
+  if (applicableInChannel(*listed, manifest, channel, fp, nullptr, SidesOfEnv(package.Env))) {
+    return outdatedPackage{&package, std::move(fp.Version), offer::olderOnly};
+  }
+  // A package the service answered for but whose versions the manifest
+  // refuses (its side, say) keeps its version.
+  if (answered) return std::nullopt;
+  return outdatedPackage{&package, {}, offer::noVersion};
 }
 
 }  // namespace
@@ -97,23 +122,15 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
   for (const project::Package& package : lock.Packages) {
     if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
     const auto found = newest.find(AsciiLower(package.SHA512));
-    if (found != newest.end() && found->second.ID == package.VersionID) continue;
-    std::optional<modrinth::Version> chosen;
-    if (found != newest.end() && checkProject(manifest, projectOf(package, found->second), SidesOfEnv(package.Env))) {
-      chosen = found->second;
-    } else {
-      // No answer (after a change of the Minecraft version or platform by
-      // hand, say) or one the manifest refuses: the rules' choice from the
-      // package's own list, a project gone from the service having none.
-      auto listed = chosenVersion(stop, client, manifest, package);
-      if (!listed && listed.error().HttpStatus() != kNotFound) return Fail(std::move(listed).error());
-      if (listed) chosen = *std::move(listed);
+    const bool answered = found != newest.end();
+    if (answered && found->second.ID == package.VersionID) continue;
+    if (answered && checkProject(manifest, projectOf(package, found->second), SidesOfEnv(package.Env)) &&
+        jarmeta::CompareVersions(found->second.VersionNumber, package.Version) >= 0) {
+      outdated.push_back({&package, found->second, offer::newer});
+      continue;
     }
-    if (!chosen) {
-      if (found == newest.end()) outdated.push_back({&package, {}, true});
-    } else if (chosen->ID != package.VersionID) {
-      outdated.push_back({&package, std::move(*chosen)});
-    }
+    LUMVEX_TRY_ASSIGN(std::optional<outdatedPackage> offered, offerFromList(stop, client, manifest, package, answered));
+    if (offered) outdated.push_back(*std::move(offered));
   }
   std::ranges::stable_sort(outdated, {}, [](const outdatedPackage& o) { return o.package->Name; });
   return outdated;

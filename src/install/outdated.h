@@ -11,24 +11,31 @@
 
 namespace lumvex::install {
 
-// A "modrinth" package of the lock with a newer version that the rules
-// would choose.
+// What the rules offer a "modrinth" package of the lock in place of its
+// version.
+enum class offer {
+  newer,      // `newest`, a newer version
+  olderOnly,  // the installed version no longer suits the project (a Minecraft
+              // version or platform changed by hand, say) and `newest`, the
+              // version that does, is older: no update
+  noVersion,  // no version suits the project any more; `newest` is empty
+};
+
 struct outdatedPackage {
   const project::Package* package;
   modrinth::Version newest;
-  // No version suits the project any more (a Minecraft version or platform
-  // the package has no version for): `newest` is empty.
-  bool noVersion = false;
+  offer kind = offer::newer;
 };
 
 // The outdated packages of the lock, in title order. The newest version of
 // every package is asked in bulk by the digest of its locked file, for the
-// manifest's Minecraft version and the loader its kind needs
-// (POST version_files/update, a hundred digests a request); only a package
-// whose newest version the manifest refuses, or that has none there, costs
-// a request of its own, for its version list; one with no version at all
-// for the project's Minecraft version and platform is listed as such. The
-// result points into `lock`.
+// manifest's Minecraft version, the loader its kind needs and the version
+// types of its channel, or without one those at least as stable as the
+// installed version (POST version_files/update, a hundred digests a
+// request); only a package whose newest version the manifest refuses, that
+// is older than the installed one, or that has none there, costs a request
+// of its own, for its version list. No version older than the installed
+// one is offered as an update. The result points into `lock`.
 Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
                                                   const project::Manifest& manifest, const project::Lock& lock);
 

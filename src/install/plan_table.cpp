@@ -57,9 +57,12 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
     // What the cache holds comes from no network.
     if (plan.Download && !plan.Cached) downloadBytes += static_cast<double>(plan.File.Size);
   }
+  // A move to an older version is no update and is not shown as one.
   std::vector<std::vector<std::string>> updated;
+  std::vector<std::vector<std::string>> downgraded;
   for (const plannedUpdate& update : removals.updates) {
-    updated.push_back({Printable(update.title), Printable(update.from), "-> " + Printable(update.to)});
+    (update.older ? downgraded : updated)
+        .push_back({Printable(update.title), Printable(update.from), "-> " + Printable(update.to)});
   }
   // An updated package's old file goes with its update.
   std::vector<std::vector<std::string>> removed;
@@ -68,10 +71,12 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
     removed.push_back({Printable(removal.title), Printable(removal.version), PrintablePath(removal.path)});
   }
   // A plan that only updates, moves or removes shows no empty package block.
-  if (!packages.empty() || unchanged > 0 || (updated.empty() && moved.empty() && removed.empty())) {
+  if (!packages.empty() || unchanged > 0 ||
+      (updated.empty() && downgraded.empty() && moved.empty() && removed.empty())) {
     printBlock(out, "Packages", packages, unchanged);
   }
   if (!updated.empty()) printBlock(out, "Updates", updated);
+  if (!downgraded.empty()) printBlock(out, "Downgrades", downgraded);
   if (!moved.empty()) printBlock(out, "Moves", moved);
   if (!removed.empty()) printBlock(out, "Removes", removed);
   std::vector<std::vector<std::string>> foreign;

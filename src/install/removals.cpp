@@ -4,6 +4,7 @@
 #include <set>
 
 #include "install/apply.h"
+#include "jarmeta/version_range.h"
 #include "project/paths.h"
 
 namespace lumvex::install {
@@ -28,7 +29,9 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
     const FullProject& chosen = plan.Project;
     const auto old = previousByID.find(chosen.Project.ID);
     if (old == previousByID.end() || old->second->VersionID == chosen.Version.ID) continue;
-    removals.updates.push_back({chosen.Project.Title, old->second->Version, chosen.Version.VersionNumber});
+    const std::string& from = old->second->Version;
+    const std::string& to = chosen.Version.VersionNumber;
+    removals.updates.push_back({chosen.Project.Title, from, to, jarmeta::CompareVersions(to, from) < 0});
     updated.insert(chosen.Project.ID);
   }
   std::set<std::string> moved;

@@ -26,6 +26,9 @@ struct plannedUpdate {
   std::string title;
   std::string from;
   std::string to;
+  // `to` is older than `from` (jarmeta::CompareVersions): a move the project
+  // needs, after its Minecraft version or platform changed, say.
+  bool older = false;
 };
 
 struct removalPlan {
@@ -33,7 +36,7 @@ struct removalPlan {
   std::vector<plannedRemoval> removes;
   // Files that changed since lumvex installed them: they stay.
   std::vector<std::string> changed;
-  // In plan order.
+  // In plan order, downgrades among them.
   std::vector<plannedUpdate> updates;
   // Files at the plans' targets that lumvex did not install and that the
   // run replaces, each kept under its KeptName (foreign_files.h).

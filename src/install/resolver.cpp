@@ -9,6 +9,7 @@
 #include "install/apply.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
+#include "jarmeta/version_range.h"
 
 namespace lumvex::install {
 namespace {
@@ -16,15 +17,16 @@ namespace {
 // Removes a reference from the in-progress set on every way out.
 class VisitGuard {
  public:
-  VisitGuard(std::set<std::string>& visiting, std::string ref) : visiting_(visiting), ref_(std::move(ref)) {
-    visiting_.insert(ref_);
+  VisitGuard(std::map<std::string, std::string>& visiting, std::string ref)
+      : visiting_(visiting), ref_(std::move(ref)) {
+    visiting_.emplace(ref_, ref_);
   }
   ~VisitGuard() { visiting_.erase(ref_); }
   VisitGuard(const VisitGuard&) = delete;
   VisitGuard& operator=(const VisitGuard&) = delete;
 
  private:
-  std::set<std::string>& visiting_;
+  std::map<std::string, std::string>& visiting_;
   std::string ref_;
 };
 
@@ -42,6 +44,25 @@ keptVersions LockedPlacements(const project::Lock& lock) {
   for (const project::Package& package : lock.Packages) {
     if (package.Source != project::Source::Modrinth) continue;
     kept[package.ProjectID] = {.kind = package.Type, .packed = SidesOfEnv(package.Env)};
+  }
+  return kept;
+}
+
+std::string installedType(const lockedChoice& locked, const std::vector<modrinth::Version>& listed) {
+  if (!locked.versionType.empty()) return locked.versionType;
+  const auto installed = std::ranges::find(listed, locked.versionID, &modrinth::Version::ID);
+  return installed != listed.end() && stabilityOf(installed->VersionType) > 0 ? installed->VersionType : "release";
+}
+
+bool olderThanInstalled(const modrinth::Version& version, const lockedChoice& locked) {
+  return jarmeta::CompareVersions(version.VersionNumber, locked.versionNumber) < 0;
+}
+
+std::vector<modrinth::Version> notOlderThan(const std::vector<modrinth::Version>& versions,
+                                            const lockedChoice& locked) {
+  std::vector<modrinth::Version> kept;
+  for (const modrinth::Version& version : versions) {
+    if (!olderThanInstalled(version, locked)) kept.push_back(version);
   }
   return kept;
 }
@@ -90,7 +111,9 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
     if (direct) entry.IsDependency = false;
     return {};
   }
-  if (visiting.contains(ref)) return Fail(fmt::format("dependency cycle involving project {}", ref));
+  if (const auto cycle = visiting.find(ref); cycle != visiting.end()) {
+    return Fail(fmt::format("dependency cycle involving project {}", quote(cycle->second)));
+  }
   VisitGuard guard(visiting, ref);
 
   FullProject chosen;
@@ -99,6 +122,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   } else {
     LUMVEX_TRY_ASSIGN(chosen, askedChoice(ref, versionID));
   }
+  visiting[ref] = chosen.Project.Title;
   chosen.IsDependency = !direct;
   // Recorded before its dependencies are followed, so a cycle back to this
   // project finds it chosen.
@@ -134,16 +158,17 @@ Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versi
   const std::string channel = channelOf(manifest_, entry == channels.end() ? "" : entry->second);
   const auto locked = kept.find(chosen.Project.ID);
   const Side packed = packedSides(kept, chosen.Project.ID);
-  if (channel.empty() && locked != kept.end() && locked->second.moves) {
-    // Without a channel a package that moves stays at least as stable as
-    // the version installed.
-    const auto installed = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
-    if (installed != versions.end() &&
-        applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), manifest_, chosen, packed)) {
-      return {};
-    }
+  if (locked == kept.end() || !locked->second.moves) {
+    return applicableInChannel(versions, manifest_, channel, chosen, notice, packed);
   }
-  return applicableInChannel(versions, manifest_, channel, chosen, notice, packed);
+  // Without a channel a package that moves stays at least as stable as the
+  // version installed, quietly. Every version at least as new as the
+  // installed one failing the project (its Minecraft version or platform
+  // changed by hand, say), an older one is what it needs.
+  const std::string within = channel.empty() ? installedType(locked->second, versions) : channel;
+  const auto& told = channel.empty() ? nullptr : notice;
+  if (applicableInChannel(notOlderThan(versions, locked->second), manifest_, within, chosen, told, packed)) return {};
+  return applicableInChannel(versions, manifest_, within, chosen, told, packed);
 }
 
 const FullProject* resolver::heldChoice(const std::string& ref, const std::string& versionID) const {
@@ -254,7 +279,7 @@ Result<modrinth::Version> resolver::pinnedVersion(const modrinth::DetailedProjec
                                                   const std::string& versionID) {
   LUMVEX_TRY_ASSIGN(modrinth::Version version, client_.GetVersion(stop_, versionID));
   if (!version.ProjectId.empty() && version.ProjectId != project.ID) {
-    return Fail(fmt::format("version {} does not belong to project {}", versionID, project.ID));
+    return Fail(fmt::format("version {} does not belong to project {}", version.VersionNumber, quote(project.Title)));
   }
   const auto& supported = version.GameVersions;
   if (std::find(supported.begin(), supported.end(), manifest_.Project.Minecraft) == supported.end()) {

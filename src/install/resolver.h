@@ -24,14 +24,17 @@ namespace lumvex::install {
 struct lockedChoice {
   std::string versionID;
   std::string sha512;
-  // A package the run may move: its version is not kept, but without a
-  // channel it moves to no version less stable than this one.
+  // A package the run may move: its version is not kept, but it moves to no
+  // older version while one at least as new suits the project, and without
+  // a channel to no version less stable than this one.
   bool moves = false;
   // The kind its file was installed as, which a project that ships more
   // than one kind keeps (see admitsKind).
   std::string kind;
   // The sides a pack put it on (see checkProject).
   Side packed = Side::None;
+  std::string versionNumber;
+  std::string versionType;  // as the lock keeps it: empty for a release or an older lock
 };
 // By project ID.
 using keptVersions = std::map<std::string, lockedChoice>;
@@ -46,6 +49,17 @@ void keepLockedKind(const keptVersions& kept, modrinth::DetailedProject& project
 // The sides a pack put the project on; none when the lock holds no such
 // word of it.
 Side packedSides(const keptVersions& kept, const std::string& projectID);
+
+// The version type of the version a package has installed, as a channel's
+// name: the lock's, else the type the service lists for that version (a
+// lock written before types were kept), else "release".
+std::string installedType(const lockedChoice& locked, const std::vector<modrinth::Version>& listed);
+
+// Whether a version is older than the one installed, by their version
+// numbers (jarmeta::CompareVersions).
+bool olderThanInstalled(const modrinth::Version& version, const lockedChoice& locked);
+// The versions of the list that are not.
+std::vector<modrinth::Version> notOlderThan(const std::vector<modrinth::Version>& versions, const lockedChoice& locked);
 
 // A pin that met a project already chosen at another version.
 struct pinConflict {
@@ -79,8 +93,9 @@ class resolver {
 
   // Every project chosen so far, by project ID.
   std::map<std::string, FullProject> resolved;
-  // References whose resolution is in progress.
-  std::set<std::string> visiting;
+  // References whose resolution is in progress, with the title of the
+  // project each names once it is known.
+  std::map<std::string, std::string> visiting;
   // Told each time a project is chosen, with the number chosen so far.
   std::function<void(std::size_t)> onChosen;
   // Projects reached without a pin take the version held here while the

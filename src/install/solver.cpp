@@ -155,6 +155,13 @@ class search {
       if (checkProject(manifest_, FullProject{records.project, version, false}, packed)) accepted.push_back(version);
     }
     putOwnLoaderFirst(accepted, manifest_, records.project);
+    // A package the run moves tries the versions at least as new as the
+    // installed one first: an older one only where the others allow no
+    // solution.
+    if (locked != kept_.end() && locked->second.moves) {
+      std::ranges::stable_partition(
+          accepted, [&](const modrinth::Version& version) { return !olderThanInstalled(version, locked->second); });
+    }
     for (modrinth::Version& version : versionsWithin(accepted, leastStable(projectID, versions, accepted))) {
       candidate c{std::move(version), {}};
       if (locked != kept_.end() && !locked->second.moves && c.version.ID == locked->second.versionID) {
@@ -177,8 +184,7 @@ class search {
     if (!channel.empty()) {
       stability = stabilityOf(channel);
     } else if (const auto locked = kept_.find(projectID); locked != kept_.end() && locked->second.moves) {
-      const auto installed = std::ranges::find(listed, locked->second.versionID, &modrinth::Version::ID);
-      if (installed != listed.end()) stability = stabilityOf(installed->VersionType);
+      stability = stabilityOf(installedType(locked->second, listed));
     }
     while (stability < stabilityOf("alpha") && versionsWithin(accepted, stability).empty()) ++stability;
     return stability;

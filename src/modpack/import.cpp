@@ -258,7 +258,12 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   LUMVEX_TRY(checkTargets(pack, files));
 
   const std::string& side = pack.project.Side;
-  LUMVEX_TRY_ASSIGN(const auto known, lookUpFiles(env, files));
+  // Without the network nobody can say which project a file is of: every
+  // one becomes the user's own, as a file Modrinth does not know does.
+  std::map<std::string, modrinth::GetFileByHashResp> known;
+  if (!env.offline) {
+    LUMVEX_TRY_ASSIGN(known, lookUpFiles(env, files));
+  }
   std::vector<std::string> projectIDs;
   for (const auto& [path, found] : known) projectIDs.push_back(found.ProjectID);
   std::map<std::string, modrinth::DetailedProject> projects;
@@ -335,11 +340,15 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
         return Fail(fmt::format("{} in the pack has no SHA-512 and is not on Modrinth, so it cannot be verified",
                                 quote(file->path)));
       }
-      // Fetched again from the pack's address whenever it is missing, and
-      // never updated.
-      env.console.Out() << fmt::format("Not found on Modrinth, installed from its download address: {}\n",
-                                       PrintablePath(file->path));
-      plan.Source = project::Source::Url;
+      if (env.offline) {
+        plan.Source = project::Source::Local;
+      } else {
+        // Fetched again from the pack's address whenever it is missing, and
+        // never updated.
+        env.console.Out() << fmt::format("Not found on Modrinth, installed from its download address: {}\n",
+                                         PrintablePath(file->path));
+        plan.Source = project::Source::Url;
+      }
       plan.Project.Project.ProjectType = installKindOf(file->path).value_or("");
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
     }
@@ -357,6 +366,11 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   std::ranges::stable_sort(result.plans, {},
                            [](const install::packagePlan& plan) { return plan.Project.Project.Title; });
   LUMVEX_TRY(install::markCached(env, result.plans));
+  if (env.offline && !files.empty()) {
+    env.console.Out() << fmt::format(
+        "Offline, the pack's {} {} cannot be matched to Modrinth projects: {} installed as local packages.\n",
+        files.size(), files.size() == 1 ? "file" : "files", files.size() == 1 ? "it is" : "they are");
+  }
   return result;
 }
 

@@ -73,6 +73,8 @@ Result<InstallRecord> DecodeInstallRecord(std::string text, std::string origin) 
   LUMVEX_TRY_ASSIGN(const TomlSource source, TomlSource::Parse(std::move(text), std::move(origin)));
   const TomlTableReader root(source, source.Root(), "");
   InstallRecord record;
+  LUMVEX_TRY(root.Text("manifest_sha512", record.Resolved.ManifestSHA512));
+  LUMVEX_TRY(root.Text("lock_sha512", record.Resolved.LockSHA512));
   LUMVEX_TRY_ASSIGN(const auto files, root.TableArray("file"));
   for (const TomlTableReader& file : files) {
     LUMVEX_TRY_ASSIGN(InstalledFile read, readFile(file));
@@ -85,6 +87,10 @@ Result<std::string> EncodeInstallRecord(InstallRecord record) {
   std::ranges::sort(record.Files, {}, &InstalledFile::Path);
   TomlTable document;
   document.AddInteger("version", kRecordVersion);
+  if (!record.Resolved.ManifestSHA512.empty()) {
+    document.AddText("manifest_sha512", record.Resolved.ManifestSHA512)
+        .AddText("lock_sha512", record.Resolved.LockSHA512);
+  }
   std::vector<TomlTable> files;
   for (const InstalledFile& file : record.Files) files.push_back(fileTable(file));
   document.AddTableArray("file", std::move(files));

@@ -25,12 +25,25 @@ struct InstalledFile {
   friend bool operator==(const InstalledFile&, const InstalledFile&) = default;
 };
 
+// The digests of lumvex.toml and lumvex.lock as the last run on this
+// machine that resolved the one into the other wrote them. While both files
+// still have these bytes, the lock is what resolving the manifest gave, so
+// a run without the network may rely on it. Empty when no such run wrote
+// the record.
+struct ResolvedFiles {
+  std::string ManifestSHA512;
+  std::string LockSHA512;
+
+  friend bool operator==(const ResolvedFiles&, const ResolvedFiles&) = default;
+};
+
 // What lumvex put in place on this machine, written at every install. Unlike
 // the lock, which travels with the project, it stays with the machine: it is
 // how a later run knows that a file the lock no longer names is lumvex's to
 // remove, and it knows the slugs manifest entries are named by.
 struct InstallRecord {
   std::vector<InstalledFile> Files;  // sorted by path
+  ResolvedFiles Resolved;
 
   const InstalledFile* FindPath(std::string_view path) const;
   const InstalledFile* FindProject(std::string_view projectID) const;

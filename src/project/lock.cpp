@@ -72,8 +72,9 @@ TomlTable packageTable(const Package& package) {
   addIfNotEmpty(table, "url", package.URL);
   addIfNotEmpty(table, "project_id", package.ProjectID);
   addIfNotEmpty(table, "version_id", package.VersionID);
-  table.AddText("version", package.Version)
-      .AddText("type", package.Type)
+  table.AddText("version", package.Version);
+  addIfNotEmpty(table, "version_type", package.VersionType);
+  table.AddText("type", package.Type)
       .AddText("path", package.Path)
       .AddInteger("size", package.Size)
       .AddText("sha512", package.SHA512)
@@ -136,6 +137,7 @@ Result<Package> readPackage(const TomlTableReader& reader) {
   LUMVEX_TRY(reader.Text("project_id", package.ProjectID));
   LUMVEX_TRY(reader.Text("version_id", package.VersionID));
   LUMVEX_TRY(reader.Text("version", package.Version));
+  LUMVEX_TRY(reader.Text("version_type", package.VersionType));
   LUMVEX_TRY(reader.Text("type", package.Type));
   LUMVEX_TRY(reader.Text("path", package.Path));
   // lumvex writes "/" on every platform; a lock written elsewhere may hold "\".

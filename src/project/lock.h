@@ -53,6 +53,9 @@ struct Package {
   std::string VersionID;
   // Version number of the installed version.
   std::string Version;
+  // Its Modrinth version type when it is not a release ("beta", "alpha");
+  // empty for a release and in locks written before types were kept.
+  std::string VersionType;
   // Modrinth project type: mod, plugin, shader, datapack or resourcepack.
   std::string Type;
   std::string Path;

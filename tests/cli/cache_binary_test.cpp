@@ -53,6 +53,43 @@ TEST_F(CacheBinary, InstallOfflineInANetworkWithoutAnyServerRestoresDeletedFiles
   EXPECT_THAT(modrinth_.Requests(), ::testing::IsEmpty());
 }
 
+// sync of a project this machine resolved, and import of a pack, from the
+// cache alone; the imported files are the user's own.
+TEST_F(CacheBinary, SyncAndImportOfflineInANetworkWithoutAnyServer) {
+  if (RunProgram({"unshare", "-rn", "true"}, dir_.Path()).exitCode != 0) {
+    GTEST_SKIP() << "no network namespaces here";
+  }
+  WriteFile("lumvex.toml", kManifest);
+  ASSERT_EQ(RunLumvex({"add", "sodium", "skyhud", "--yes"}, dir_.Path()).exitCode, 0);
+  ASSERT_EQ(RunLumvex({"export", "-o", "pack.mrpack"}, dir_.Path()).exitCode, 0);
+  const auto added = Snapshot(dir_.Path());
+  std::filesystem::remove("mods/" + FileName(kSodium));
+  modrinth_.ClearRequests();
+
+  const auto synced = RunLumvex({"sync", "--offline", "--yes"}, dir_.Path(), "", {"unshare", "-rn"});
+  EXPECT_EQ(synced.exitCode, 0) << synced.out;
+  EXPECT_EQ(synced.err, "");
+  EXPECT_EQ(Snapshot(dir_.Path()), added);
+
+  const auto imported =
+      RunLumvex({"import", "pack.mrpack", "--dir", "copy", "--offline", "--yes"}, dir_.Path(), "", {"unshare", "-rn"});
+  EXPECT_EQ(imported.exitCode, 0) << imported.out;
+  EXPECT_EQ(imported.err, "");
+  EXPECT_THAT(imported.out, ::testing::StartsWith("Offline, the pack's 4 files cannot be matched to Modrinth "
+                                                  "projects: they are installed as local packages.\n"));
+  const std::vector<const CatalogueMod*> mods{&kClothConfigLatest, &kFabricAPI, &kSkyHUD, &kSodium};
+  std::string entries;
+  for (const CatalogueMod* mod : mods) {
+    const std::string jar = "mods/" + FileName(*mod);
+    EXPECT_EQ(ReadFile(dir_.Path() / "copy" / jar), added.at(jar));
+    entries += "'" + std::filesystem::path(jar).stem().string() + "' = { path = \"" + jar + "\" }\n";
+  }
+  const std::string manifest = ReadFile(dir_.Path() / "copy" / "lumvex.toml");
+  EXPECT_THAT(manifest, ::testing::EndsWith("\n[dependencies]\n" + entries));
+  EXPECT_EQ(ReadFile(dir_.Path() / "copy" / "lumvex.lock").find("source = 'modrinth'"), std::string::npos);
+  EXPECT_THAT(modrinth_.Requests(), ::testing::IsEmpty());
+}
+
 TEST_F(CacheBinary, TwoInstallsFillingOneCacheAtOnceBothSucceed) {
   const std::string lock = "version = 1\n" + LockPackageText(kClothConfigLatest, files_, false) +
                            LockPackageText(kFabricAPI, files_, false) + LockPackageText(kSkyHUD, files_, true) +

@@ -85,6 +85,11 @@ void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner) {
   const auto added = addFourPackages(runner, project.Path());
   const std::string sodiumJar = "mods/" + FileName(kSodium);
   const std::string skyJar = "mods/" + FileName(kSkyHUD);
+  // Outside the project, by a relative path, which means the same on every
+  // platform the program under test may run on.
+  TempDir elsewhere;
+  const std::string pack = std::filesystem::relative(elsewhere.Path() / "pack.mrpack", project.Path()).generic_string();
+  ExpectSuccess(runner.Run({"export", "-o", pack}, ""));
 
   std::filesystem::remove(sodiumJar);
   std::filesystem::remove(skyJar);
@@ -102,6 +107,27 @@ void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner) {
   EXPECT_THAT(runner.Modrinth().Requests(), IsEmpty());
   EXPECT_EQ(Snapshot(project.Path()), added);
 
+  // lumvex.toml and lumvex.lock are as this machine resolved them: sync
+  // needs no question to Modrinth either.
+  std::filesystem::remove(sodiumJar);
+  const auto synced = runner.Run({"sync", "--offline", "--yes"}, "");
+  ExpectSuccess(synced);
+  EXPECT_EQ(synced.out,
+            "Packages (4)\n"
+            "  Cloth Config API     15.0.141         0.57 MiB  reuse\n"
+            "  Fabric API           0.100.1+1.21     0.25 MiB  reuse\n"
+            "  Sky HUD              2.3.0            1.50 MiB  reuse\n"
+            "  Sodium               0.6.0            0.75 MiB  cached\n"
+            "Total download size: 0.00 MiB\n"
+            "Proceed? [Y/n] y\n");
+  EXPECT_EQ(Snapshot(project.Path()), added);
+  const auto checked = runner.Run({"sync", "--check", "--offline"}, "");
+  EXPECT_EQ(checked.out, "lumvex.lock matches lumvex.toml.\n");
+  ExpectSuccess(checked);
+  EXPECT_EQ(runner.Run({"sync", "--offline"}, "").out,
+            "The files and lumvex.lock match lumvex.toml; nothing to sync.\n");
+  EXPECT_THAT(runner.Modrinth().Requests(), IsEmpty());
+
   // A cache without those files: nothing is asked, nothing changes.
   const auto cleared = runner.Run({"cache", "clear"}, "");
   ExpectSuccess(cleared);
@@ -111,19 +137,37 @@ void OfflineRestoresFromTheCacheOrChangesNothing(CommandRunner& runner) {
   const auto before = Snapshot(project.Path());
   const std::string missing = "Unexpected error: offline: 2 files are not cached: " + runner.Shown(skyJar) + ", " +
                               runner.Shown(sodiumJar) + "; nothing was changed\n";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"install", "--offline", "--yes"}, {"doctor", "--fix", "--offline", "--yes"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"install", "--offline", "--yes"},
+                                               {"doctor", "--fix", "--offline", "--yes"},
+                                               {"sync", "--offline", "--yes"}}) {
     const auto refused = runner.Run(args, "");
     EXPECT_EQ(refused.exitCode, 2) << args.front();
     EXPECT_THAT(refused.out, ::testing::EndsWith(missing)) << args.front();
     EXPECT_EQ(Snapshot(project.Path()), before) << args.front();
   }
-  // sync resolves lumvex.toml: its first question to Modrinth is not sent.
-  const auto sync = runner.Run({"sync", "--offline", "--yes"}, "");
-  EXPECT_EQ(sync.exitCode, 2);
-  EXPECT_THAT(sync.out, ::testing::HasSubstr(": offline: GET \""));
-  EXPECT_THAT(sync.out, ::testing::EndsWith(" was not sent\n"));
-  EXPECT_EQ(Snapshot(project.Path()), before);
+  // lumvex.toml edited since: only Modrinth can tell what the lock must be.
+  WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "# edited\n");
+  const auto edited = Snapshot(project.Path());
+  const std::string unproven =
+      "Unexpected error: offline: lumvex.toml or lumvex.lock changed since lumvex last resolved them here, so sync "
+      "needs Modrinth; nothing was changed (install --offline installs lumvex.lock as it is)\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"sync", "--offline", "--yes"}, {"sync", "--check", "--offline"}}) {
+    const auto sync = runner.Run(args, "");
+    EXPECT_EQ(sync.out, unproven) << args[1];
+    EXPECT_EQ(sync.exitCode, 2) << args[1];
+  }
+  EXPECT_EQ(Snapshot(project.Path()), edited);
+
+  // A pack import without the network makes every file the user's own;
+  // with files the cache lacks, nothing at all.
+  const auto imported = runner.Run({"import", pack, "--dir", "copy", "--offline", "--yes"}, "");
+  EXPECT_EQ(imported.exitCode, 2);
+  EXPECT_EQ(imported.out,
+            "Unexpected error: offline: 4 files are not cached: " + runner.Shown("mods/cloth-config-15.0.141.jar") +
+                ", " + runner.Shown("mods/fabric-api-0.100.1+1.21.jar") + ", " + runner.Shown(skyJar) + ", " +
+                runner.Shown(sodiumJar) + "; nothing was changed\n");
+  EXPECT_FALSE(std::filesystem::exists("copy"));
   EXPECT_THAT(runner.Modrinth().Requests(), IsEmpty());
 }
 

@@ -40,6 +40,11 @@ TEST(JourneyBinary, ChannelsKeepPacksStable) {
   ChannelsKeepPacksStable(runner);
 }
 
+TEST(JourneyBinary, VersionTypesAndAHandChangeOfMinecraft) {
+  BuiltBinary runner;
+  VersionTypesAndAHandChangeOfMinecraft(runner);
+}
+
 TEST(JourneyBinary, RemoveProjectsAndALocalEntry) {
   BuiltBinary runner;
   RemoveProjectsAndALocalEntry(runner);

@@ -63,6 +63,11 @@ TEST(Journey, ChannelsKeepPacksStable) {
   ChannelsKeepPacksStable(runner);
 }
 
+TEST(Journey, VersionTypesAndAHandChangeOfMinecraft) {
+  InProcess runner;
+  VersionTypesAndAHandChangeOfMinecraft(runner);
+}
+
 TEST(Journey, RemoveProjectsAndALocalEntry) {
   InProcess runner;
   RemoveProjectsAndALocalEntry(runner);

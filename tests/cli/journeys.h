@@ -55,6 +55,11 @@ void ConflictsSolvedOrExplained(CommandRunner& runner);
 // A release channel: a release over a newer beta, a beta where no release
 // exists, with its notice; without the channel no update to a beta.
 void ChannelsKeepPacksStable(CommandRunner& runner);
+// Version types kept in the lock and shown by list and outdated; after a
+// change of the Minecraft version by hand, outdated offers no older version
+// as an update and names the package without a version, and update moves
+// down only what must, as a downgrade.
+void VersionTypesAndAHandChangeOfMinecraft(CommandRunner& runner);
 // remove of a dependency (refused), of a project with its orphaned library
 // while a library another project needs stays, and of a local entry.
 void RemoveProjectsAndALocalEntry(CommandRunner& runner);

@@ -2,6 +2,7 @@
 // added and dropped by hand, and the check for newer versions.
 #include <gtest/gtest.h>
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 
 #include "cli_fixture.h"
 #include "journeys.h"
@@ -75,6 +76,12 @@ inline const CatalogueMod kHostMod{{.id = "H0stM0d0", .slug = "host-mod", .title
                                    "1.0.0",
                                    102400,
                                    {{.projectId = "R1valM0d", .dependencyType = "incompatible"}}};
+// Odd Addon names a version of Host Mod as Rival Mod's.
+inline const CatalogueMod kOddAddon{{.id = "OddAdd0n", .slug = "odd-addon", .title = "Odd Addon", .author = "odd"},
+                                    "OddV1000",
+                                    "1.0.0",
+                                    102400,
+                                    {{.versionId = "HostV100", .projectId = "R1valM0d"}}};
 inline const CatalogueMod kRivalMod{
     {.id = "R1valM0d", .slug = "rival-mod", .title = "Rival Mod", .author = "rival"}, "RivalV10", "1.0.0", 102400};
 
@@ -100,6 +107,41 @@ void releaseBeta(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::
                                            .versionType = "beta",
                                            .datePublished = "2024-06-01T00:00:00Z"});
   files[mod.versionID] = file;
+}
+
+// Tide, Wave and Reef have releases for 1.21.1; Tide's 0.5.9 and Wave's
+// 1.1.0 come later for 1.20.1 alone, Reef has none there.
+inline const CatalogueMod kTide{
+    {.id = "T1deM0d0", .slug = "tide", .title = "Tide", .author = "tide"}, "TideV060", "0.6.0", 51200};
+inline const CatalogueMod kWave{
+    {.id = "WaveM0d0", .slug = "wave", .title = "Wave", .author = "wave"}, "WaveV100", "1.0.0", 51200};
+inline const CatalogueMod kReef{
+    {.id = "ReefM0d0", .slug = "reef", .title = "Reef", .author = "reef"}, "ReefV100", "1.0.0", 51200};
+
+// Publishes a version of a catalogue mod for Minecraft 1.20.1 alone, newer
+// than the others.
+void releaseFor1201(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
+  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
+  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
+                                           .versionNumber = mod.versionNumber,
+                                           .gameVersions = {"1.20.1"},
+                                           .loaders = {"fabric"},
+                                           .environment = "client_and_server",
+                                           .files = {file},
+                                           .datePublished = "2024-07-01T00:00:00Z"});
+  files[mod.versionID] = file;
+}
+
+// The version types each bulk update check asked for, by the number of
+// digests it sent.
+std::multimap<std::size_t, std::string> askedVersionTypes(const FakeModrinth& modrinth) {
+  std::multimap<std::size_t, std::string> asked;
+  for (const std::string& sent : modrinth.BodiesTo("/v2/version_files/update")) {
+    const boost::json::object body = boost::json::parse(sent).as_object();
+    const boost::json::value* types = body.if_contains("version_types");
+    asked.emplace(body.at("hashes").as_array().size(), types == nullptr ? "none" : boost::json::serialize(*types));
+  }
+  return asked;
 }
 
 }  // namespace
@@ -209,6 +251,93 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
             "Everything is up to date; nothing to update.\n");
   ExpectSuccess(pinned);
   EXPECT_EQ(Snapshot(dir.Path()), pinnedBefore);
+}
+
+void VersionTypesAndAHandChangeOfMinecraft(CommandRunner& runner) {
+  ProjectDir dir;
+  auto files = AddCatalogue(runner.Modrinth(), {kTide, kWave, kReef});
+  runner.Modrinth().AddProject(kBetaOnly.project);
+  releaseBeta(runner.Modrinth(), kBetaOnly, files);
+  WriteFile("lumvex.toml", kManifest);
+  ExpectSuccess(runner.Run({"add", "tide", "wave", "reef", "beta-only", "--yes"}, ""));
+
+  // The lock keeps the type of the beta alone.
+  std::string betaPackage = LockPackageText(kBetaOnly, files, true);
+  betaPackage.insert(betaPackage.find("type = "), "version_type = 'beta'\n");
+  EXPECT_EQ(ReadFile("lumvex.lock"), "version = 1\n" + betaPackage + LockPackageText(kReef, files, true) +
+                                         LockPackageText(kTide, files, true) + LockPackageText(kWave, files, true));
+  const auto list = runner.Run({"list"}, "");
+  EXPECT_EQ(list.out,
+            "Packages (4)\n"
+            "  Beta Only     2.0.0-beta.1 (beta)     mod     " +
+                runner.Shown("mods/beta-only-2.0.0-beta.1.jar") +
+                "     direct\n"
+                "  Reef          1.0.0                   mod     " +
+                runner.Shown("mods/reef-1.0.0.jar") +
+                "                 direct\n"
+                "  Tide          0.6.0                   mod     " +
+                runner.Shown("mods/tide-0.6.0.jar") +
+                "                 direct\n"
+                "  Wave          1.0.0                   mod     " +
+                runner.Shown("mods/wave-1.0.0.jar") + "                 direct\n");
+  ExpectSuccess(list);
+
+  // Each package is asked for no less stable a type than it has.
+  runner.Modrinth().ClearRequests();
+  const auto current = runner.Run({"outdated", "--exit-code"}, "");
+  EXPECT_EQ(current.out, "Every package is up to date.\n");
+  ExpectSuccess(current);
+  EXPECT_EQ(askedVersionTypes(runner.Modrinth()),
+            (std::multimap<std::size_t, std::string>{{1, R"(["release","beta"])"}, {3, R"(["release"])"}}));
+
+  // Minecraft 1.20.1 by hand: Tide has only an older version there, Reef
+  // none; Beta Only's release and Wave's 1.1.0 are updates.
+  releaseFor1201(runner.Modrinth(), {kTide.project, "TideV059", "0.5.9", 51200}, files);
+  releaseFor1201(runner.Modrinth(), {kWave.project, "WaveV110", "1.1.0", 51200}, files);
+  releaseFor1201(runner.Modrinth(), {kBetaOnly.project, "BoV20000", "2.0.0", 51200}, files);
+  std::string manifest = ReadFile("lumvex.toml");
+  manifest.replace(manifest.find("1.21.1"), 6, "1.20.1");
+  WriteFile("lumvex.toml", manifest);
+  const auto changed = runner.Run({"outdated", "--exit-code"}, "");
+  EXPECT_EQ(changed.out,
+            "Outdated (4)\n"
+            "  Beta Only     2.0.0-beta.1 (beta)     -> 2.0.0\n"
+            "  Reef          1.0.0                   no version for Minecraft 1.20.1 on fabric\n"
+            "  Tide          0.6.0                   no newer version for Minecraft 1.20.1 on fabric; newest 0.5.9\n"
+            "  Wave          1.0.0                   -> 1.1.0\n");
+  EXPECT_EQ(changed.err, "");
+  EXPECT_EQ(changed.exitCode, 1);
+
+  // Without Reef, update moves Tide down as the new Minecraft version needs,
+  // and says so.
+  manifest.erase(manifest.find("reef = "), std::string("reef = \"*\"\n").size());
+  WriteFile("lumvex.toml", manifest);
+  const auto update = runner.Run({"update", "--yes"}, "");
+  EXPECT_EQ(StableProgress(update.out),
+            "Packages (3)\n"
+            "  Beta Only     2.0.0     0.05 MiB  download\n"
+            "  Tide          0.5.9     0.05 MiB  download\n"
+            "  Wave          1.1.0     0.05 MiB  download\n"
+            "Updates (2)\n"
+            "  Beta Only     2.0.0-beta.1     -> 2.0.0\n"
+            "  Wave          1.0.0            -> 1.1.0\n"
+            "Downgrades (1)\n"
+            "  Tide     0.6.0     -> 0.5.9\n"
+            "Removes (1)\n"
+            "  Reef     1.0.0     " +
+                runner.Shown("mods/reef-1.0.0.jar") +
+                "\n"
+                "Total download size: 0.15 MiB\n"
+                "Proceed? [Y/n] y\n" +
+                ProgressLine("beta-only-2.0.0.jar", "0.05") + ProgressLine("tide-0.5.9.jar", "0.05") +
+                ProgressLine("wave-1.1.0.jar", "0.05"));
+  ExpectSuccess(update);
+  EXPECT_EQ(ListTree(dir.Path() / "mods"),
+            (std::vector<std::string>{"beta-only-2.0.0.jar", "tide-0.5.9.jar", "wave-1.1.0.jar"}));
+  EXPECT_EQ(ReadFile("lumvex.lock").find("version_type"), std::string::npos);
+  const auto after = runner.Run({"outdated", "--exit-code"}, "");
+  EXPECT_EQ(after.out, "Every package is up to date.\n");
+  ExpectSuccess(after);
 }
 
 void RemoveProjectsAndALocalEntry(CommandRunner& runner) {
@@ -344,20 +473,20 @@ void SyncAfterHandEdit(CommandRunner& runner) {
 
 void ConflictsSolvedOrExplained(CommandRunner& runner) {
   ProjectDir dir;
-  auto files = AddCatalogue(runner.Modrinth(),
-                            {kBetaLibraryNext, kBetaLibrary, kAlphaMod, kSigmaAddon, kHostMod, kRivalMod, kSodium});
+  auto files = AddCatalogue(runner.Modrinth(), {kBetaLibraryNext, kBetaLibrary, kAlphaMod, kSigmaAddon, kHostMod,
+                                                kRivalMod, kSodium, kOddAddon});
   WriteFile("lumvex.toml", kManifest);
   ExpectSuccess(runner.Run({"add", "alpha-mod", "--yes"}, ""));
   EXPECT_EQ(ListTree(dir.Path() / "mods"), (std::vector<std::string>{FileName(kAlphaMod), FileName(kBetaLibraryNext)}));
 
-  // Beta Library 0.99.0 serves both.
+  // Beta Library 0.99.0 serves both: no update, a move down it needs.
   WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "sigma-addon = \"*\"\n");
   const auto update = runner.Run({"update", "--yes"}, "");
   EXPECT_EQ(StableProgress(update.out),
             "Packages (2)\n"
             "  Beta Library     0.99.0     0.19 MiB  download\n"
             "  Sigma Addon      2.0.0      0.15 MiB  download\n"
-            "Updates (1)\n"
+            "Downgrades (1)\n"
             "  Beta Library     0.100.1     -> 0.99.0\n"
             "Total download size: 0.33 MiB\n"
             "Proceed? [Y/n] y\n" +
@@ -376,6 +505,15 @@ void ConflictsSolvedOrExplained(CommandRunner& runner) {
             "installed. Remove host-mod or rival-mod.\n"
             "Unexpected error: no choice of versions satisfies every requirement\n");
   EXPECT_EQ(rivals.exitCode, 2);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+
+  // A dependency pinned to a version of another project is named by title
+  // and number.
+  const auto foreignPin = runner.Run({"add", "odd-addon", "--yes"}, "");
+  EXPECT_EQ(foreignPin.out,
+            "Unexpected error: resolve dependency of \"Odd Addon\": version 1.0.0 does not belong to project "
+            "\"Rival Mod\"\n");
+  EXPECT_EQ(foreignPin.exitCode, 2);
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 

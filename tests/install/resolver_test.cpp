@@ -150,7 +150,7 @@ TEST_P(ResolverTest, AReferenceMetAgainWhileInProgressIsACycle) {
   const auto result = r.resolve("slug-A", "", true);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().Message(), R"(resolve dependency of "Title A": resolve dependency of "Title B": )"
-                                      R"(dependency cycle involving project slug-A)");
+                                      R"(dependency cycle involving project "Title A")");
   EXPECT_TRUE(r.visiting.empty());
 }
 
@@ -197,7 +197,7 @@ TEST_P(ResolverTest, PinnedVersionChecks) {
     std::string version, error;
   };
   const Case cases[] = {
-      {"B1", "version B1 does not belong to project A"},
+      {"B1", R"(version 1.0 does not belong to project "Title A")"},
       {"AOLD", R"(project "Title A" version 0.9 does not support Minecraft 1.21.1)"},
       {"NOPE", "modrinth API returned 404 Not Found"},
   };

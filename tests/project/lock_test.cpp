@@ -96,6 +96,20 @@ TEST(Lock, AUrlPackageKeepsItsAddressAfterItsSource) {
   EXPECT_EQ(EncodeLock(*lock), text);
 }
 
+// A version that is not a release keeps its type, after its number; a
+// release, and a lock of an earlier lumvex, have none.
+TEST(Lock, TheVersionTypeOfABetaIsKept) {
+  const std::string text =
+      "version = 1\n\n[[package]]\nname = 'A'\nsource = 'modrinth'\nproject_id = 'A'\nversion_id = 'A1'\n"
+      "version = '1.1.0-beta.1'\nversion_type = 'beta'\ntype = 'mod'\npath = 'mods/a.jar'\nsize = 1\n"
+      "sha512 = '" +
+      std::string(128, 'a') + "'\ndirect = true\n";
+  auto lock = DecodeLock(text, "lumvex.lock");
+  ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+  EXPECT_EQ(lock->Packages.at(0).VersionType, "beta");
+  EXPECT_EQ(EncodeLock(*lock).value(), text);
+}
+
 // A lock written on Windows by another program may name files with "\";
 // lumvex reads them as separators and writes "/" on every platform.
 TEST(Lock, BackslashesInPathsAreSeparators) {

@@ -326,8 +326,24 @@ std::vector<RecordedRequest> FakeModrinth::RequestsTo(const std::string& path) c
   return matching;
 }
 
+std::vector<std::string> FakeModrinth::BodiesTo(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> bodies;
+  for (const auto& [to, body] : bodies_) {
+    if (to == path) bodies.push_back(body);
+  }
+  return bodies;
+}
+
+void FakeModrinth::ClearRequests() {
+  http_.ClearRequests();
+  std::lock_guard lock(mutex_);
+  bodies_.clear();
+}
+
 void FakeModrinth::handle(const httplib::Request& req, httplib::Response& res) {
   std::unique_lock lock(mutex_);
+  if (!req.body.empty()) bodies_.emplace_back(req.path, req.body);
   if (auto found = misbehaviour_.find(req.path); found != misbehaviour_.end() && found->second.whileAnswering) {
     const std::function<void()> action = std::exchange(found->second.whileAnswering, {});
     lock.unlock();

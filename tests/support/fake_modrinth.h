@@ -105,11 +105,11 @@ struct FakeProject {
 //                                  known digest to the version holding that file; unknown
 //                                  digests are left out
 //   POST /v2/version_files/update  body {"hashes":[...],"algorithm":"sha512","loaders":[...],
-//                                  "game_versions":[...]} (both lists optional): an object from each
-//                                  known digest to the newest version (by date_published, the first
-//                                  listed among equals) of that file's project listing one of the
-//                                  loaders and one of the game versions; digests without one are
-//                                  left out
+//                                  "game_versions":[...],"version_types":[...]} (the lists optional):
+//                                  an object from each known digest to the newest version (by
+//                                  date_published, the first listed among equals) of that file's
+//                                  project listing one of the loaders and one of the game versions,
+//                                  of one of the types; digests without one are left out
 //   /files/{name}                  the bytes given to AddFile, with Content-Length
 // Unknown projects, versions, digests and files give 404 with an empty body; malformed filter
 // parameters give 400 with a JSON error body. API answers carry x-ratelimit-limit 300,
@@ -178,7 +178,9 @@ class FakeModrinth {
   std::vector<RecordedRequest> Requests() const { return http_.Requests(); }
   // The recorded requests for one path.
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
-  void ClearRequests() { http_.ClearRequests(); }
+  // The bodies of the requests to one path that had one, in the order they came.
+  std::vector<std::string> BodiesTo(const std::string& path) const;
+  void ClearRequests();
 
  private:
   struct Answer {
@@ -222,6 +224,7 @@ class FakeModrinth {
   Answer latestByHashAnswer(const httplib::Request& req) const;
 
   mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> bodies_;  // by path
   std::condition_variable stopping_;
   bool stopped_ = false;
   std::vector<StoredProject> projects_;
