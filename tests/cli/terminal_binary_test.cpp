@@ -332,12 +332,26 @@ TEST(TerminalBinary, FreeTextNamesTheProjectItBecame) {
 TEST(TerminalBinary, RewordedMessages) {
   FakeModrinth modrinth(kBuildApiPort);
   AddCatalogue(modrinth, {kSodium});
+  const auto publish = [&](const FakeProject& project, const std::string& url) {
+    modrinth.AddProject(project);
+    FakeFile file = modrinth.AddFile(project.slug + ".jar", "jar bytes");
+    file.url = url;
+    modrinth.AddVersion(project.id, {project.id + "v1", "1.0.0", {"1.21.1"}, {"fabric"}, "client_and_server", {file}});
+  };
+  publish({.id = "LocalF11", .slug = "local-file", .title = "Local File"}, "file:///etc/hostname");
+  FakeHttpServer redirector;
+  redirector.Server().Get(
+      "/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+  publish({.id = "Moved000", .slug = "moved", .title = "Moved"}, redirector.BaseURL() + "/to-file");
+  publish({.id = "Gone0000", .slug = "gone", .title = "Gone"}, "http://127.0.0.1:1/gone.jar");
   ProjectDir dir;
   WriteFile("notzip.mrpack", "just text");
-  WriteFile("lumvex.toml", kManifest + "\n[dependencies]\nsodiun = \"*\"\n");
+  WriteFile("lumvex.toml", kManifest);
+  TempDir own;
   struct Case {
     std::vector<std::string> args;
     std::string line;
+    std::string manifest = "";  // in a project of its own
   };
   const Case cases[] = {
       {{"import", "nosuch.mrpack"},
@@ -347,10 +361,57 @@ TEST(TerminalBinary, RewordedMessages) {
        "Unrecognized archive format"},
       {{"sync"},
        "Unexpected error: resolve manifest dependency \"sodiun\": no Modrinth project found for \"sodiun\": modrinth "
-       "API returned 404 Not Found"},
+       "API returned 404 Not Found",
+       kManifest + "\n[dependencies]\nsodiun = \"*\"\n"},
+      {{"add", "local-file"},
+       "Unexpected error: GET \"file:///etc/hostname\": lumvex fetches only http and https addresses: Protocol "
+       "\"file\" not supported or disabled in libcurl"},
+      {{"add", "moved"},
+       "Unexpected error: GET \"" + redirector.BaseURL() +
+           "/to-file\": redirected to \"file:///etc/hostname\"; lumvex follows redirects only to http and https "
+           "addresses: Protocol \"file\" not supported or disabled in libcurl"},
+      {{"add", "gone"},
+       "Unexpected error: cannot download gone.jar from 127.0.0.1; check your network or proxy: GET "
+       "\"http://127.0.0.1:1/gone.jar\": Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to "
+       "server"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:10: the text holds the control character U+0001; write it as \\u0001 between "
+       "double quotes: error while parsing literal string: control characters other than TAB (U+0009) are "
+       "explicitly prohibited",
+       "version = 1\n[project]\nname = 'P\x01'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:10: the quoted text is not closed on its line: error while parsing string: "
+       "unescaped control characters other than TAB (U+0009) are explicitly prohibited",
+       "version = 1\n[project]\nname = \"P\nminecraft = '1.21.1'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:8: the value is not one TOML knows; text goes in quotes ('My Pack'): error "
+       "while parsing value: could not determine value type",
+       "version = 1\n[project]\nname = P\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:4:8: name is given twice in its table: error while parsing key-value pair: "
+       "cannot redefine existing string 'name'",
+       "version = 1\n[project]\nname = 'P'\nname = 'Q'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:1: the table [project] is written twice: error while parsing table header: "
+       "cannot redefine existing table 'project'",
+       "version = 1\n[project]\n[project]\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:25: the inline table { ... } does not close on its line: error while parsing "
+       "inline table: expected key or closing '}', saw '\\n'",
+       "version = 1\n[dependencies]\nsodium = { version = '1'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:8: a key is followed by = and its value: error while parsing key-value pair: "
+       "expected '=', saw '''",
+       "version = 1\n[dependencies]\nsodium '1'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:13: a backslash between double quotes starts an escape; write \\\\ for a "
+       "backslash, or use single quotes: error while parsing string: unknown escape sequence '\\q'",
+       "version = 1\n[dependencies]\nsodium = \"a\\qb\"\n"},
   };
   for (const Case& c : cases) {
-    const auto result = RunLumvex(c.args, dir.Path(), "y\n");
+    const std::filesystem::path where = c.manifest.empty() ? dir.Path() : own.Path();
+    if (!c.manifest.empty()) WriteFile(where / "lumvex.toml", c.manifest);
+    const auto result = RunLumvex(c.args, where, "y\n");
     EXPECT_EQ(result.exitCode, 2) << c.line;
     EXPECT_TRUE(result.out.ends_with(c.line + "\n")) << result.out;
   }
