@@ -157,6 +157,9 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     return kExitDone;
   }
   Entry& entry = commands_.at(selected.front()->get_name());
+  if (const CLI::Option* json = entry.app->get_option_no_throw("--json"); json != nullptr && json->count() > 0) {
+    console.ReportErrorsAsJson();
+  }
   Services services(options, console);
   CommandContext context{console, std::move(stop), options, services, *entry.args};
   if (context.args.size() < entry.command.minArgs) {
