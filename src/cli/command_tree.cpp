@@ -6,11 +6,11 @@
 #include <iterator>
 #include <optional>
 
+#include "base/closest_name.h"
 #include "base/quote.h"
 #include "cli/flag_check.h"
 #include "cli/project_lock.h"
 #include "cli/project_root.h"
-#include "project/closest_name.h"
 
 namespace lumvex::cli {
 CommandTree::CommandTree(std::string name, std::string shortText, std::string versionText)
@@ -66,7 +66,7 @@ CLI::App& CommandTree::Add(Command command) {
 std::optional<std::string> CommandTree::Closest(const std::string& word) const {
   const std::vector<std::string> names = Names();
   const std::vector<std::string_view> known(names.begin(), names.end());
-  if (const auto closest = project::ClosestName(word, known)) return std::string(*closest);
+  if (const auto closest = ClosestName(word, known)) return std::string(*closest);
   for (const std::string& name : names) {
     if (!word.empty() && name.starts_with(word)) return name;
   }

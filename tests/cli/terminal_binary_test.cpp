@@ -417,6 +417,27 @@ TEST(TerminalBinary, RewordedMessages) {
   }
 }
 
+// Commands, flags and entry names are suggested by one measure of a slip.
+TEST(TerminalBinary, SlipsOfTheKeyboardGetASuggestion) {
+  FakeModrinth modrinth(kBuildApiPort);
+  TempDir dir;
+  WriteFile(dir.Path() / "lumvex.toml",
+                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
+                     "[dependencies]\nalpha-mod = { project_id = 'AAAAAAAA', version = '*' }\n");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"lsit"}, "Unexpected error: unknown command \"lsit\" for \"lumvex\"; did you mean \"list\"?\n"},
+      {{"--verison"},
+       "Unexpected error: unknown flag \"--verison\": lumvex takes --help or --version; did you mean \"--version\"?\n"},
+      {{"rm", "alpah-mod"},
+       "Unexpected error: \"alpah-mod\" is not in lumvex.toml or lumvex.lock; did you mean \"alpha-mod\"?\n"},
+  };
+  for (const auto& [args, out] : cases) {
+    const auto result = RunLumvex(args, dir.Path());
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.exitCode, 2);
+  }
+}
+
 // A terminal that calls itself dumb gets no colour; another one does.
 TEST(TerminalBinary, NoColourOnADumbTerminal) {
   FakeModrinth modrinth(kBuildApiPort);
