@@ -422,8 +422,8 @@ TEST(TerminalBinary, SlipsOfTheKeyboardGetASuggestion) {
   FakeModrinth modrinth(kBuildApiPort);
   TempDir dir;
   WriteFile(dir.Path() / "lumvex.toml",
-                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
-                     "[dependencies]\nalpha-mod = { project_id = 'AAAAAAAA', version = '*' }\n");
+            "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
+            "[dependencies]\nalpha-mod = { project_id = 'AAAAAAAA', version = '*' }\n");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
       {{"lsit"}, "Unexpected error: unknown command \"lsit\" for \"lumvex\"; did you mean \"list\"?\n"},
       {{"--verison"},
@@ -436,6 +436,34 @@ TEST(TerminalBinary, SlipsOfTheKeyboardGetASuggestion) {
     EXPECT_EQ(result.out, out);
     EXPECT_EQ(result.exitCode, 2);
   }
+}
+
+// add <project>@<version number> pins the entry, a new one or one already
+// there, and the plan takes that version; a number the project lacks is
+// named with the closest it has.
+TEST(TerminalBinary, AddPinsTheVersionAfterAnAt) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kClothConfigLatest, kClothConfigOlder});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+
+  const auto pinned = RunLumvex({"add", "cloth-config@15.0.140"}, dir.Path(), "y\n");
+  ASSERT_EQ(pinned.exitCode, 0) << pinned.out;
+  EXPECT_TRUE(pinned.out.starts_with("Packages (1)\n  Cloth Config API     15.0.140     0.50 MiB  download\n"))
+      << pinned.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest + "\n[dependencies]\ncloth-config = \"15.0.140\"\n");
+
+  const auto missing = RunLumvex({"add", "cloth-config@15.0.14"}, dir.Path(), "y\n");
+  EXPECT_EQ(missing.out,
+            "Unexpected error: project \"Cloth Config API\" has no version \"15.0.14\"; did you mean 15.0.141 or "
+            "15.0.140?\n");
+  EXPECT_EQ(missing.exitCode, 2);
+
+  const auto moved = RunLumvex({"add", "cloth-config@15.0.141"}, dir.Path(), "y\n");
+  ASSERT_EQ(moved.exitCode, 0) << moved.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest + "\n[dependencies]\ncloth-config = \"15.0.141\"\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "mods" / FileName(kClothConfigLatest)));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "mods" / FileName(kClothConfigOlder)));
 }
 
 // A terminal that calls itself dumb gets no colour; another one does.
