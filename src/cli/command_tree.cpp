@@ -143,7 +143,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
   LUMVEX_TRY_ASSIGN(const bool helpAsked, parse(words));
   if (helpAsked) {
     const auto selected = app_.get_subcommands();
-    console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name());
+    console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name(), console.Columns());
     return kExitDone;
   }
 
@@ -153,7 +153,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     return kExitDone;
   }
   if (selected.empty()) {
-    console.Out() << Help("");
+    console.Out() << Help("", console.Columns());
     return kExitDone;
   }
   Entry& entry = commands_.at(selected.front()->get_name());

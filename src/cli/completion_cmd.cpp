@@ -13,7 +13,7 @@ void RegisterCompletionCommand(CommandTree& tree) {
                 "  source <(lumvex completion bash)\n  lumvex completion fish > ~/.config/fish/completions/lumvex.fish",
             .run = [&tree](CommandContext& context) -> Result<void> {
               if (context.args.empty()) {
-                context.console.Out() << tree.Help("completion");
+                context.console.Out() << tree.Help("completion", context.console.Columns());
                 return {};
               }
               const std::string& shell = context.args.front();

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "base/display_width.h"
@@ -464,6 +466,35 @@ TEST(TerminalBinary, AddPinsTheVersionAfterAnAt) {
   EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest + "\n[dependencies]\ncloth-config = \"15.0.141\"\n");
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "mods" / FileName(kClothConfigLatest)));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "mods" / FileName(kClothConfigOlder)));
+}
+
+// On a terminal help texts are wrapped to its width, every word kept (an
+// example command stays whole on its line); piped, they are as they were.
+TEST(TerminalBinary, HelpFitsTheTerminal) {
+  TempDir dir;
+  const auto words = [](const std::string& text) {
+    std::istringstream in(text);
+    return std::vector<std::string>(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+  };
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"help", "add"}, {"init", "-h"}}) {
+    const std::string piped = RunLumvex(args, dir.Path()).out;
+    for (const unsigned short columns : {40, 80}) {
+      const std::string shown =
+          std::regex_replace(RunLumvexOnTerminal(args, dir.Path(), columns, "").out, std::regex("\r\n"), "\n");
+      EXPECT_EQ(words(shown), words(piped)) << columns;
+      std::istringstream lines(shown);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  lumvex ")) continue;
+        EXPECT_LE(DisplayWidth(line), columns) << line;
+      }
+    }
+  }
+  EXPECT_NE(
+      RunLumvex({"help", "add"}, dir.Path())
+          .out.find(
+              "  --with-optional     also add the optional dependencies of the projects named, as projects named\n"),
+      std::string::npos);
 }
 
 // A terminal that calls itself dumb gets no colour; another one does.
