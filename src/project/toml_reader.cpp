@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "project/toml_limits.h"
 #include "project/toml_syntax_error.h"
@@ -44,6 +45,19 @@ std::string_view typeName(toml::node_type type) {
 }
 
 }  // namespace
+
+Result<std::string> ReadTomlFile(const std::filesystem::path& path) {
+  Result<std::string> text = ReadWholeFile(path);
+  if (text || text.error().IsNotExist()) return text;
+  const std::string name = path.filename().string();
+  std::string context = fmt::format("cannot read {}", name);
+  if (text.error().Is(std::errc::is_a_directory)) {
+    context += ": it is a folder, not a file";
+  } else if (text.error().Is(std::errc::permission_denied)) {
+    context += ": permission denied";
+  }
+  return Fail(Error::Wrap(context, std::move(text).error()));
+}
 
 bool WrittenAsSection(const toml::node& node) {
   if (const toml::table* table = node.as_table()) return !table->is_inline();

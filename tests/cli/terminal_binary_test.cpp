@@ -349,11 +349,11 @@ TEST(TerminalBinary, RewordedMessages) {
   ProjectDir dir;
   WriteFile("notzip.mrpack", "just text");
   WriteFile("lumvex.toml", kManifest);
-  TempDir own;
   struct Case {
     std::vector<std::string> args;
     std::string line;
     std::string manifest = "";  // in a project of its own
+    std::string inTheWay = "";  // made there first: a folder when it ends in "/", else a file
   };
   const Case cases[] = {
       {{"import", "nosuch.mrpack"},
@@ -409,10 +409,25 @@ TEST(TerminalBinary, RewordedMessages) {
        "Unexpected error: lumvex.toml:3:13: a backslash between double quotes starts an escape; write \\\\ for a "
        "backslash, or use single quotes: error while parsing string: unknown escape sequence '\\q'",
        "version = 1\n[dependencies]\nsodium = \"a\\qb\"\n"},
+      {{"list"},
+       "Unexpected error: cannot read lumvex.lock: it is a folder, not a file: read ./lumvex.lock: Is a directory",
+       kManifest,
+       "lumvex.lock/"},
+      {{"scan"},
+       "Unexpected error: cannot scan mods: it is a file, not a folder: open mods: Not a directory",
+       kManifest,
+       "mods"},
+      {{"export", "-o", "nowhere/pack.mrpack"},
+       "Unexpected error: cannot write \"nowhere/pack.mrpack\": its folder does not exist: create temporary file in "
+       "nowhere: No such file or directory",
+       kManifest},
   };
   for (const Case& c : cases) {
+    TempDir own;
     const std::filesystem::path where = c.manifest.empty() ? dir.Path() : own.Path();
     if (!c.manifest.empty()) WriteFile(where / "lumvex.toml", c.manifest);
+    if (c.inTheWay.ends_with('/')) std::filesystem::create_directory(where / c.inTheWay);
+    if (!c.inTheWay.empty() && !c.inTheWay.ends_with('/')) WriteFile(where / c.inTheWay, "");
     const auto result = RunLumvex(c.args, where, "y\n");
     EXPECT_EQ(result.exitCode, 2) << c.line;
     EXPECT_TRUE(result.out.ends_with(c.line + "\n")) << result.out;
