@@ -147,8 +147,14 @@ ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const st
 ProcessResult RunLumvexTyping(const std::vector<std::string>& args, const std::filesystem::path& dir,
                               unsigned short columns, const std::vector<TypedAnswer>& answers,
                               const std::vector<std::string>& environment) {
+  return RunProgramTyping(lumvexCommand(args, {}), dir, columns, answers, environment);
+}
+
+ProcessResult RunProgramTyping(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                               unsigned short columns, const std::vector<TypedAnswer>& answers,
+                               const std::vector<std::string>& environment) {
   PseudoTerminal terminal(columns);
-  const pid_t pid = spawnOnTerminal(lumvexCommand(args, {}), dir, terminal, {}, environment);
+  const pid_t pid = spawnOnTerminal(command, dir, terminal, {}, environment);
   std::size_t next = 0;
   std::size_t seen = 0;  // output before this shows no answer's cue any more
   return collect(pid, terminal, [&](const std::string& out) {

@@ -66,5 +66,9 @@ ProcessResult RunProgramOnTerminal(const std::vector<std::string>& command, cons
 ProcessResult RunLumvexTyping(const std::vector<std::string>& args, const std::filesystem::path& dir,
                               unsigned short columns, const std::vector<TypedAnswer>& answers,
                               const std::vector<std::string>& environment = {});
+// Runs `command` as RunLumvexTyping runs the built lumvex.
+ProcessResult RunProgramTyping(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                               unsigned short columns, const std::vector<TypedAnswer>& answers,
+                               const std::vector<std::string>& environment = {});
 
 }  // namespace lumvex::testing
