@@ -195,17 +195,18 @@ TEST(WindowsBinary, SideBySideDownloadsAreRedrawnInPlaceOnTheConsole) {
 
 // Answers are edited at the console and each question recalls its own:
 // two presses of the up arrow at the platform, asked again, give its own
-// earlier answer and not the Minecraft version before it.
+// earlier answer and not the Minecraft version before it. (The console
+// draws a label's last blank as a cursor move: the cues end before it.)
 TEST(WindowsBinary, EachQuestionRecallsItsOwnAnswers) {
   FakeModrinth modrinth(LUMVEX_WINDOWS_API_PORT);
   ProjectDir dir;
   constexpr std::string_view kUp = "\x1b[A";
   constexpr std::string_view kLeft = "\x1b[D";
   const auto shown = RunProgramTyping({"wine", LUMVEX_WINDOWS_EXE, "init"}, dir.Path(), 80,
-                                      {{"Enter project name: ", "My Pak" + std::string(kLeft) + "c\r"},
-                                       {"Enter Minecraft version: ", "1.21.1\r"},
-                                       {"Select platform[1-9]: ", "12\r"},
-                                       {"Select platform[1-9]: ", std::string(kUp) + std::string(kUp) + "\x7f\r"},
+                                      {{"Enter project name:", "My Pak" + std::string(kLeft) + "c\r"},
+                                       {"Enter Minecraft version:", "1.21.1\r"},
+                                       {"Select platform[1-9]:", "12\r"},
+                                       {"Select platform[1-9]:", std::string(kUp) + std::string(kUp) + "\x7f\r"},
                                        {"Select project side", "c\r"},
                                        {"Continue?", "y\r"}});
   ASSERT_EQ(shown.exitCode, 0) << shown.out;
