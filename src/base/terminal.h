@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace lumvex::terminal {
 
@@ -15,6 +16,17 @@ bool IsTerminal(int fd);
 // The number of columns of the terminal at `fd`; none when it is no
 // terminal or does not tell.
 std::optional<std::size_t> Columns(int fd);
+
+// Whether lines drawn on the terminal at `fd` can be redrawn in place: the
+// cursor can go up to them.
+bool CanMoveCursor(int fd);
+
+// Moves the cursor of the terminal at `fd` up `rows` rows: returns the
+// escape sequence to write where the terminal reads them (POSIX), or moves
+// it at once through the console and returns nothing to write (Windows,
+// where Wine's console keeps a cursor of its own that the sequence would
+// leave behind). Everything written before must have been flushed.
+std::string CursorUp(int fd, std::size_t rows);
 
 // Whether the user asked for no colour: NO_COLOR set to a non-empty text,
 // or TERM=dumb.

@@ -45,6 +45,15 @@ std::optional<std::size_t> ColumnsOf(std::ostream& stream) {
   return Columns(static_cast<int>(stream.iword(descriptorSlot()) - 1));
 }
 
+bool CanMoveCursorOf(std::ostream& stream) {
+  return WritesToTerminal(stream) && CanMoveCursor(static_cast<int>(stream.iword(descriptorSlot()) - 1));
+}
+
+std::string CursorUpOf(std::ostream& stream, std::size_t rows) {
+  stream.flush();
+  return CursorUp(static_cast<int>(stream.iword(descriptorSlot()) - 1), rows);
+}
+
 std::string Paint(std::ostream& stream, Style style, std::string_view text) {
   if (!WritesToTerminal(stream) || stream.iword(colourSlot()) == 0) return std::string(text);
   return std::string(styleCode(style)) + std::string(text) + "\x1b[0m";

@@ -22,6 +22,12 @@ bool WritesToTerminal(std::ostream& stream);
 // does not tell.
 std::optional<std::size_t> ColumnsOf(std::ostream& stream);
 
+// Whether the stream's terminal can redraw lines in place (CanMoveCursor).
+bool CanMoveCursorOf(std::ostream& stream);
+// What moves the cursor of the stream's terminal up `rows` rows, after
+// flushing what the stream holds (CursorUp): the text to write next.
+std::string CursorUpOf(std::ostream& stream, std::size_t rows);
+
 enum class Style { Heading, Download, Reuse, Error };
 
 // `text` in the colour of `style` when the stream is a terminal with

@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "base/closest_name.h"
 #include "base/quote.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
@@ -14,6 +16,8 @@ namespace lumvex::cli {
 namespace {
 
 constexpr long long kNotFound = 404;
+// Versions named when a pinned one does not exist.
+constexpr std::size_t kSuggestedVersions = 3;
 
 // Turns one reference into a project ID: by lookup, and for a plain
 // reference the lookup does not find, by a search with a numbered choice.
@@ -48,15 +52,42 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
   return chooseSearchHit(context.console, result.Hits);
 }
 
+// The pin of `version` on a project, once the project is known to have
+// that version; one it lacks is named with the closest it has.
+Result<install::versionPin> pinOf(CommandContext& context, const std::string& projectID, const std::string& version) {
+  LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
+  LUMVEX_TRY_ASSIGN(const modrinth::DetailedProject project, client->Get(context.stop, projectID));
+  std::vector<modrinth::Version> versions;
+  {
+    prompt::StatusScope status(context.console.Status(), fmt::format("Looking up {}", Printable(project.Title)));
+    LUMVEX_TRY_ASSIGN(versions, client->GetVersions(context.stop, project.ID));
+  }
+  const auto has = [&](const modrinth::Version& v) { return v.VersionNumber == version || v.ID == version; };
+  if (std::ranges::any_of(versions, has)) return install::versionPin{project.ID, project.Slug, version};
+  std::string message = fmt::format("project {} has no version {}", quote(project.Title), quote(version));
+  std::vector<std::string_view> numbers;
+  for (const modrinth::Version& v : versions) numbers.push_back(v.VersionNumber);
+  const std::vector<std::string_view> closest = ClosestNames(version, numbers, kSuggestedVersions);
+  if (!closest.empty()) return Fail(fmt::format("{}; did you mean {}?", message, ListOf(closest)));
+  if (!numbers.empty()) return Fail(fmt::format("{}; the newest is {}", message, numbers.front()));
+  return Fail(std::move(message));
+}
+
 Result<void> addCmdExecutor(CommandContext& context, const installFlags& flags) {
   LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
   LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
+  installFlags run = flags;
   std::vector<std::string> projectIDs;
-  for (const std::string& reference : context.args) {
-    LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference));
+  for (const std::string& argument : context.args) {
+    const PinnedReference reference = splitPinnedVersion(argument);
+    LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference.reference));
+    if (!reference.version.empty()) {
+      LUMVEX_TRY_ASSIGN(install::versionPin pin, pinOf(context, id, reference.version));
+      run.options.pins.push_back(std::move(pin));
+    }
     projectIDs.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs, flags);
+  return installProjects(context, projectIDs, run);
 }
 
 }  // namespace

@@ -83,6 +83,9 @@ struct Values {
   std::vector<std::string> words;  // a fixed set
   bool commandNames = false;       // the commands of the tree
   bool manifestEntries = false;    // the dependency names of ./lumvex.toml
+  // File names, and the folders that lead to them: those ending in "." and
+  // this extension, or any file for "*"; none when empty.
+  std::string files;
 };
 
 // One sub-command: its texts, its rule on positional arguments, an optional
@@ -109,6 +112,9 @@ struct Command {
   // Flags that take one word of a fixed set, by long name: completion
   // offers the words and any other value is refused.
   std::map<std::string, std::vector<std::string>> flagWords;
+  // Flags that take a file name, by long name: the files completion offers,
+  // as Values::files says.
+  std::map<std::string, std::string> flagFiles;
   // Left out of help and completion: commands the completion scripts call.
   bool hidden = false;
   // Other names the command answers to.

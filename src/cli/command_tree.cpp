@@ -6,11 +6,11 @@
 #include <iterator>
 #include <optional>
 
+#include "base/closest_name.h"
 #include "base/quote.h"
 #include "cli/flag_check.h"
 #include "cli/project_lock.h"
 #include "cli/project_root.h"
-#include "project/closest_name.h"
 
 namespace lumvex::cli {
 CommandTree::CommandTree(std::string name, std::string shortText, std::string versionText)
@@ -66,7 +66,7 @@ CLI::App& CommandTree::Add(Command command) {
 std::optional<std::string> CommandTree::Closest(const std::string& word) const {
   const std::vector<std::string> names = Names();
   const std::vector<std::string_view> known(names.begin(), names.end());
-  if (const auto closest = project::ClosestName(word, known)) return std::string(*closest);
+  if (const auto closest = ClosestName(word, known)) return std::string(*closest);
   for (const std::string& name : names) {
     if (!word.empty() && name.starts_with(word)) return name;
   }
@@ -143,7 +143,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
   LUMVEX_TRY_ASSIGN(const bool helpAsked, parse(words));
   if (helpAsked) {
     const auto selected = app_.get_subcommands();
-    console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name());
+    console.Out() << Help(selected.empty() ? std::string() : selected.front()->get_name(), console.Columns());
     return kExitDone;
   }
 
@@ -153,10 +153,13 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     return kExitDone;
   }
   if (selected.empty()) {
-    console.Out() << Help("");
+    console.Out() << Help("", console.Columns());
     return kExitDone;
   }
   Entry& entry = commands_.at(selected.front()->get_name());
+  if (const CLI::Option* json = entry.app->get_option_no_throw("--json"); json != nullptr && json->count() > 0) {
+    console.ReportErrorsAsJson();
+  }
   Services services(options, console);
   CommandContext context{console, std::move(stop), options, services, *entry.args};
   if (context.args.size() < entry.command.minArgs) {

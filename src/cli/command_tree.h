@@ -30,8 +30,9 @@ class CommandTree {
   Result<int> Execute(const std::vector<std::string>& args, prompt::Console& console, std::stop_token stop,
                       const RunOptions& options);
 
-  // The help text of a sub-command, or of the root for an empty name.
-  std::string Help(const std::string& name) const;
+  // The help text of a sub-command, or of the root for an empty name; its
+  // descriptions wrapped to `columns` when given (a terminal's width).
+  std::string Help(const std::string& name, std::optional<std::size_t> columns = std::nullopt) const;
 
   // Names of the sub-commands help and completion show, in ascending
   // order, and the records of all.

@@ -11,6 +11,7 @@ struct Flag {
   std::string description;
   bool takesValue = false;
   std::vector<std::string> words;  // the values it takes, when a fixed set
+  std::string files;               // the files it takes, as Values::files says
 };
 
 std::vector<Flag> flagsOf(const CommandTree& tree, const std::string& name) {
@@ -22,6 +23,9 @@ std::vector<Flag> flagsOf(const CommandTree& tree, const std::string& name) {
               option->get_description(), option->get_items_expected_min() != 0};
     if (const auto words = command.flagWords.find(flag.longName); words != command.flagWords.end()) {
       flag.words = words->second;
+    }
+    if (const auto files = command.flagFiles.find(flag.longName); files != command.flagFiles.end()) {
+      flag.files = files->second;
     }
     flags.push_back(std::move(flag));
   }
@@ -37,6 +41,14 @@ std::vector<std::string> argumentWords(const CommandTree& tree, const std::strin
 bool takesManifestEntries(const CommandTree& tree, const std::string& name) {
   return tree.Find(name).arguments.manifestEntries;
 }
+
+// The files a command takes as positional arguments, as Values::files says.
+const std::string& argumentFiles(const CommandTree& tree, const std::string& name) {
+  return tree.Find(name).arguments.files;
+}
+
+// The glob of the files completion offers for `files` (Values::files).
+std::string fileGlob(const std::string& files) { return files == "*" ? "*" : "*." + files; }
 
 // A command's name followed by its aliases.
 std::vector<std::string> namesOf(const CommandTree& tree, const std::string& name) {
@@ -80,6 +92,28 @@ std::string shellQuote(const std::string& text) {
   return out + "'";
 }
 
+// The options of fish's `complete` that offer `files` (Values::files): the
+// script turns file names off for everything else.
+std::string fishFiles(const std::string& files) {
+  if (files.empty()) return "";
+  if (files == "*") return " -F";
+  return " -F -a " + shellQuote("(__fish_complete_suffix ." + files + ")");
+}
+
+// A PowerShell word in single quotes, a quote in it doubled.
+std::string psQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += (c == '\'') ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// "@('a', 'b')"
+std::string psArray(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : ", ") + psQuote(w);
+  return "@(" + out + ")";
+}
+
 }  // namespace
 
 std::string BashCompletion(const CommandTree& tree) {
@@ -96,14 +130,28 @@ std::string BashCompletion(const CommandTree& tree) {
       }
       flagWords.push_back("--" + f.longName);
       if (!f.words.empty()) valueCases += fmt::format(" {}) values={} ;;", names, shellQuote(join(f.words)));
+      if (!f.files.empty()) valueCases += fmt::format(" {}) valuefiles={} ;;", names, shellQuote(fileGlob(f.files)));
+      // Any other value is the user's to type.
+      if (f.takesValue && f.words.empty() && f.files.empty()) valueCases += fmt::format(" {}) return 0 ;;", names);
     }
-    cases +=
-        fmt::format("    {}) flags={}; words={}; entries={}\n", casePattern(tree, name), shellQuote(join(flagWords)),
-                    shellQuote(join(argumentWords(tree, name))), takesManifestEntries(tree, name) ? 1 : 0);
+    const std::string& files = argumentFiles(tree, name);
+    cases += fmt::format("    {}) flags={}; words={}; entries={}; files={}\n", casePattern(tree, name),
+                         shellQuote(join(flagWords)), shellQuote(join(argumentWords(tree, name))),
+                         takesManifestEntries(tree, name) ? 1 : 0, files.empty() ? "''" : shellQuote(fileGlob(files)));
     if (!valueCases.empty()) cases += fmt::format("      case \"$prev\" in{} esac\n", valueCases);
     cases += "      ;;\n";
   }
   return fmt::format(R"script(# bash completion for {0}
+# Folders, and the files in reach that match the glob $1.
+_{0}_files() {{
+  compopt -o filenames 2>/dev/null
+  local IFS=$'\n'
+  if [[ "$1" == "*" ]]; then
+    COMPREPLY=($(compgen -f -- "$cur"))
+  else
+    COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X "!$1" -- "$cur"))
+  fi
+}}
 _{0}() {{
   local cur="${{COMP_WORDS[COMP_CWORD]}}" prev="${{COMP_WORDS[COMP_CWORD-1]}}"
   local command="" i
@@ -121,15 +169,19 @@ _{0}() {{
     fi
     return 0
   fi
-  local flags="" words="" entries=0 values=""
+  local flags="" words="" entries=0 values="" files="" valuefiles=""
   case "$command" in
 {2}  esac
-  if [[ -n "$values" ]]; then
+  if [[ -n "$valuefiles" ]]; then
+    _{0}_files "$valuefiles"
+  elif [[ -n "$values" ]]; then
     COMPREPLY=($(compgen -W "$values" -- "$cur"))
   elif [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))
   elif [[ $entries -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$("${{COMP_WORDS[0]}}" {3} 2>/dev/null)" -- "$cur"))
+  elif [[ -n "$files" ]]; then
+    _{0}_files "$files"
   elif [[ -n "$words" && $i -eq $((COMP_CWORD - 1)) ]]; then
     COMPREPLY=($(compgen -W "$words" -- "$cur"))
   fi
@@ -151,7 +203,8 @@ std::string ZshCompletion(const CommandTree& tree) {
     std::string specs;
     for (const auto& f : flagsOf(tree, name)) {
       const std::string choices = f.words.empty() ? "" : "(" + join(f.words) + ")";
-      const std::string value = f.takesValue ? ":" + f.longName + ":" + choices : "";
+      const std::string action = f.files.empty() ? choices : "_files -g \"" + fileGlob(f.files) + "\"";
+      const std::string value = f.takesValue ? ":" + f.longName + ":" + action : "";
       // Each name of a flag gets its own spec; both exclude each other.
       const std::string exclusive = f.shortName.empty() ? "" : "(-" + f.shortName + " --" + f.longName + ")";
       if (!f.shortName.empty()) {
@@ -161,6 +214,9 @@ std::string ZshCompletion(const CommandTree& tree) {
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) specs += fmt::format(" {}", shellQuote("1:argument:(" + join(words) + ")"));
+    if (const std::string& files = argumentFiles(tree, name); !files.empty()) {
+      specs += " " + shellQuote("*:file:_files -g \"" + fileGlob(files) + "\"");
+    }
     if (takesManifestEntries(tree, name)) {
       specs += fmt::format(
           " {}", shellQuote(fmt::format("*:entry:(${{(f)\"$($words[0] {} 2>/dev/null)\"}})", kEntriesCommand)));
@@ -202,18 +258,93 @@ std::string FishCompletion(const CommandTree& tree) {
     }
     const std::string when = shellQuote("__fish_seen_subcommand_from " + join(namesOf(tree, name)));
     for (const auto& f : flagsOf(tree, name)) {
-      out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}{}\n", root, when,
+      out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}{}{}\n", root, when,
                          f.shortName.empty() ? "" : " -s " + f.shortName, f.longName, shellQuote(f.description),
-                         f.takesValue ? " -r" : "", f.words.empty() ? "" : " -a " + shellQuote(join(f.words)));
+                         f.takesValue ? " -r" : "", f.words.empty() ? "" : " -a " + shellQuote(join(f.words)),
+                         fishFiles(f.files));
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) out += fmt::format("complete -c {} -n {} -a {}\n", root, when, shellQuote(join(words)));
+    if (const std::string& files = argumentFiles(tree, name); !files.empty()) {
+      out += fmt::format("complete -c {} -n {}{}\n", root, when, fishFiles(files));
+    }
     if (takesManifestEntries(tree, name)) {
       out += fmt::format("complete -c {} -n {} -a {}\n", root, when,
                          shellQuote(fmt::format("({} {} 2>/dev/null)", root, kEntriesCommand)));
     }
   }
   return out;
+}
+
+std::string PowerShellCompletion(const CommandTree& tree) {
+  const std::string root = tree.RootName();
+  std::string specs;
+  for (const auto& name : tree.Names()) {
+    std::vector<std::string> flagWords;
+    std::vector<std::string> takesValue;
+    std::vector<std::string> values;
+    std::vector<std::string> valueFiles;
+    for (const auto& f : flagsOf(tree, name)) {
+      std::vector<std::string> names;
+      if (!f.shortName.empty()) names.push_back("-" + f.shortName);
+      names.push_back("--" + f.longName);
+      flagWords.insert(flagWords.end(), names.begin(), names.end());
+      if (f.takesValue) takesValue.insert(takesValue.end(), names.begin(), names.end());
+      for (const auto& flag : names) {
+        if (!f.words.empty()) values.push_back(fmt::format("{} = {}", psQuote(flag), psArray(f.words)));
+        if (!f.files.empty()) valueFiles.push_back(fmt::format("{} = {}", psQuote(flag), psQuote(fileGlob(f.files))));
+      }
+    }
+    const std::string& files = argumentFiles(tree, name);
+    for (const auto& word : namesOf(tree, name)) {
+      specs += fmt::format(
+          "    {} = @{{ Flags = {}; Takes = {}; Values = @{{{}}}; ValueFiles = @{{{}}}; Words = {}; Entries = ${}; "
+          "Files = {} }}\n",
+          psQuote(word), psArray(flagWords), psArray(takesValue), fmt::join(values, "; "), fmt::join(valueFiles, "; "),
+          psArray(argumentWords(tree, name)), takesManifestEntries(tree, name) ? "true" : "false",
+          psQuote(files.empty() ? "" : fileGlob(files)));
+    }
+  }
+  return fmt::format(R"script(# PowerShell completion for {0}
+Register-ArgumentCompleter -Native -CommandName '{0}', '{0}.exe' -ScriptBlock {{
+  param($wordToComplete, $commandAst, $cursorPosition)
+  $commands = @{{
+{1}  }}
+  $before = @($commandAst.CommandElements | Where-Object {{ $_.Extent.EndOffset -lt $cursorPosition }} |
+    ForEach-Object {{ $_.ToString() }})
+  $command = $null
+  $commandAt = -1
+  for ($i = 1; $i -lt $before.Count; $i++) {{
+    if (-not $before[$i].StartsWith('-')) {{ $command = $before[$i]; $commandAt = $i; break }}
+  }}
+  $prev = $before[-1]
+  $candidates = @()
+  $files = ''
+  if ($null -eq $command) {{
+    if ($wordToComplete.StartsWith('-')) {{ $candidates = @('-h', '--help', '--version') }}
+    else {{ $candidates = {2} }}
+  }} else {{
+    $spec = $commands[$command]
+    if ($null -eq $spec) {{ return }}
+    if ($spec.Values.ContainsKey($prev)) {{ $candidates = $spec.Values[$prev] }}
+    elseif ($spec.ValueFiles.ContainsKey($prev)) {{ $files = $spec.ValueFiles[$prev] }}
+    elseif ($spec.Takes -contains $prev) {{ return }}
+    elseif ($wordToComplete.StartsWith('-')) {{ $candidates = $spec.Flags }}
+    elseif ($spec.Entries) {{ $candidates = @(& $before[0] {3} 2>$null) }}
+    elseif ($spec.Files) {{ $files = $spec.Files }}
+    elseif ($before.Count - 1 -eq $commandAt) {{ $candidates = $spec.Words }}
+  }}
+  if ($files) {{
+    # Folders, and the files in reach that match the glob.
+    return [System.Management.Automation.CompletionCompleters]::CompleteFilename($wordToComplete) |
+      Where-Object {{ $_.ResultType -eq 'ProviderContainer' -or $_.ListItemText -like $files }}
+  }}
+  $candidates | Where-Object {{ $_ -like "$wordToComplete*" }} | ForEach-Object {{
+    [System.Management.Automation.CompletionResult]::new($_, $_, 'ParameterValue', $_)
+  }}
+}}
+)script",
+                     root, specs, psArray(commandWords(tree)), kEntriesCommand);
 }
 
 }  // namespace lumvex::cli

@@ -11,5 +11,6 @@ namespace lumvex::cli {
 std::string BashCompletion(const CommandTree& tree);
 std::string ZshCompletion(const CommandTree& tree);
 std::string FishCompletion(const CommandTree& tree);
+std::string PowerShellCompletion(const CommandTree& tree);
 
 }  // namespace lumvex::cli

@@ -29,7 +29,8 @@ void RegisterExportCommand(CommandTree& tree) {
                    "the local packages and the included files in the pack's overrides.",
        .example = "  lumvex export\n  lumvex export -o my-pack.mrpack --pack-version 2.0.0 --include config",
        .preRun = requireManifest,
-       .run = [options](CommandContext& context) { return exportCmdExecutor(context, *options); }});
+       .run = [options](CommandContext& context) { return exportCmdExecutor(context, *options); },
+       .flagFiles = {{"output", "mrpack"}, {"include", "*"}}});
   app.add_option("-o,--output", options->output, "the pack file (default <name>-<version>.mrpack)")
       ->type_name("a file name");
   app.add_option("--pack-version", options->packVersion, "the pack's version (default 1.0.0)")->type_name("a version");

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/closest_name.h"
 #include "base/quote.h"
 
 namespace lumvex::cli {
@@ -15,15 +16,7 @@ std::string longName(const CLI::Option& option) {
   return option.get_lnames().empty() ? "-" + option.get_snames().front() : "--" + option.get_lnames().front();
 }
 
-// "a, b or c"
-std::string listed(const std::vector<std::string>& words) {
-  std::string text;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
-    text += words[i];
-  }
-  return text;
-}
+std::string listed(const std::vector<std::string>& words) { return ListOf({words.begin(), words.end()}); }
 
 const std::vector<std::string>* fixedWords(const CLI::Option& option, const Command* command) {
   if (command == nullptr || option.get_lnames().empty()) return nullptr;
@@ -45,7 +38,16 @@ std::string unknownFlag(CLI::App& app, const std::string& commandName, const std
   for (const CLI::Option* option : app.get_options()) {
     if (!option->get_positional()) names.push_back(longName(*option));
   }
-  return fmt::format("unknown flag {}: {} takes {}", quote(word), commandName, listed(names));
+  std::string message = fmt::format("unknown flag {}: {} takes {}", quote(word), commandName, listed(names));
+  if (word.starts_with("--")) {
+    std::vector<std::string_view> known;
+    for (const std::string& name : names) {
+      if (name.starts_with("--")) known.push_back(std::string_view(name).substr(2));
+    }
+    if (const auto closest = ClosestName(std::string_view(word).substr(2), known))
+      message += fmt::format("; did you mean {}?", quote("--" + std::string(*closest)));
+  }
+  return message;
 }
 
 // Whether the option takes `value`, tried on the option alone. CLI11

@@ -16,7 +16,7 @@ void RegisterHelpCommand(CommandTree& tree) {
                   message += fmt::format("; did you mean {}?", quote(*closest));
                 return Fail(std::move(message));
               }
-              context.console.Out() << tree.Help(topic);
+              context.console.Out() << tree.Help(topic, context.console.Columns());
               return {};
             },
             .arguments = {.commandNames = true}});

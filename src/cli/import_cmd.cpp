@@ -77,6 +77,7 @@ void RegisterImportCommand(CommandTree& tree) {
        .fetchesFiles = true,
        .worksOffline = true,
        .run = [flags](CommandContext& context) { return importCmdExecutor(context, *flags); },
+       .arguments = {.files = "mrpack"},
        .flagWords = {{"side", {"client", "server"}}}});
   app.add_option("--dir", flags->dir, "the folder of the new project (default the current one)")->type_name("a folder");
   app.add_option("--side", flags->side, "the side the project is for: client or server (default client)");

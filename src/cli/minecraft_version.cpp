@@ -5,23 +5,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/closest_name.h"
 #include "base/quote.h"
-#include "project/closest_name.h"
 #include "prompt/status_line.h"
 
 namespace lumvex::cli {
 namespace {
 
 constexpr std::size_t kSuggestions = 3;
-
-std::string listOf(const std::vector<std::string_view>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    text += i == 0 ? "" : (i + 1 == names.size() ? " or " : ", ");
-    text += names[i];
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -40,8 +31,8 @@ Result<std::optional<std::string>> minecraftVersionProblem(CommandContext& conte
     if (version.VersionType == "release") releases.push_back(version.Version);
   }
   const std::string unknown = fmt::format("Minecraft version {} is not one Modrinth knows", quote(minecraft));
-  const std::vector<std::string_view> closest = project::ClosestNames(minecraft, releases, kSuggestions);
-  if (!closest.empty()) return fmt::format("{}; did you mean {}?", unknown, listOf(closest));
+  const std::vector<std::string_view> closest = ClosestNames(minecraft, releases, kSuggestions);
+  if (!closest.empty()) return fmt::format("{}; did you mean {}?", unknown, ListOf(closest));
   if (!releases.empty()) return fmt::format("{}; the newest release is {}", unknown, releases.front());
   return unknown;
 }

@@ -53,4 +53,13 @@ Result<NormalizedReference> normalizeModrinthReference(std::string_view referenc
   return NormalizedReference{std::string(segments[1]), true};
 }
 
+PinnedReference splitPinnedVersion(std::string_view argument) {
+  const std::size_t at = argument.rfind('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == argument.size() ||
+      argument.find('/', at) != std::string_view::npos) {
+    return {std::string(argument), ""};
+  }
+  return {std::string(argument.substr(0, at)), std::string(argument.substr(at + 1))};
+}
+
 }  // namespace lumvex::cli

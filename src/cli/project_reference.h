@@ -19,4 +19,13 @@ struct NormalizedReference {
 // or without a scheme or "www.") gives its second path segment.
 Result<NormalizedReference> normalizeModrinthReference(std::string_view reference, std::string_view webHost);
 
+// A reference with the version it pins: "sodium@0.5.8" is sodium pinned to
+// 0.5.8. The version follows the last "@" and holds no "/", so an address
+// with a user name keeps its "@".
+struct PinnedReference {
+  std::string reference;
+  std::string version;  // empty: no pin
+};
+PinnedReference splitPinnedVersion(std::string_view argument);
+
 }  // namespace lumvex::cli

@@ -1,5 +1,8 @@
 #include "cli/run.h"
 
+#include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
+
 #include "base/build_info.h"
 #include "base/exception_error.h"
 #include "base/quote.h"
@@ -49,7 +52,11 @@ int ReportOutcome(prompt::Console& console, const std::function<Result<int>()>& 
     result = Fail(ErrorFromCurrentException());
   }
   int code = result ? *result : kExitFailure;
-  if (!result) {
+  if (!result && console.ReportsErrorsAsJson()) {
+    boost::json::object document{{"error", result.error().Message()}};
+    if (!console.FailureNote().empty()) document["note"] = console.FailureNote();
+    console.Out() << boost::json::serialize(document) << '\n';
+  } else if (!result) {
     // Messages carry text from the service (descriptions, reason phrases,
     // versions, file names): shown escaped, on one line.
     console.Out() << terminal::Paint(console.Out(), terminal::Style::Error, "Unexpected error:") << ' '

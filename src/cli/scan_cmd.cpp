@@ -76,7 +76,12 @@ Result<void> reportBatch(CommandContext& context, modrinth::Client& client, cons
 // over. The files are looked up a batch at a time; a file that cannot be
 // read ends the scan after the lines of the files before it.
 Result<void> scanDir(CommandContext& context, const std::string& directory) {
-  LUMVEX_TRY_ASSIGN(std::vector<std::string> names, ListDirectory(directory));
+  Result<std::vector<std::string>> listed = ListDirectory(directory);
+  if (!listed && listed.error().Is(std::errc::not_a_directory)) {
+    return Fail(
+        Error::Wrap(fmt::format("cannot scan {}: it is a file, not a folder", directory), std::move(listed).error()));
+  }
+  LUMVEX_TRY_ASSIGN(std::vector<std::string> names, std::move(listed));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   prompt::StatusScope status(context.console.Status(), "");
   std::vector<scannedFile> batch;

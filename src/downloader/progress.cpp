@@ -122,7 +122,7 @@ std::string Progress::Line(std::optional<std::size_t> columns) {
 }
 
 ProgressBoard::ProgressBoard(std::ostream& out, Progress::NowFunction now, Redraws redraws)
-    : out_(out), now_(std::move(now)), onTerminal_(terminal::WritesToTerminal(out)) {
+    : out_(out), now_(std::move(now)), onTerminal_(terminal::CanMoveCursorOf(out)) {
   if (onTerminal_ && redraws == Redraws::Periodic) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
@@ -189,7 +189,7 @@ void ProgressBoard::drawLocked(std::optional<std::string> ended, bool addNew) {
 
   // Up to the first row of the running lines; every row is drawn from its
   // first column, and blanks cover what a longer line there left.
-  std::string text = rowWidths_.size() > 1 ? fmt::format("\x1b[{}A", rowWidths_.size() - 1) : "";
+  std::string text = rowWidths_.size() > 1 ? terminal::CursorUpOf(out_, rowWidths_.size() - 1) : "";
   std::vector<std::size_t> widths;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) text += '\n';

@@ -53,9 +53,10 @@ class Progress {
 // 100 ms; a line that ends is drawn a last time and stays, and the running
 // ones go on below it. A line is first drawn at a redraw, so a download
 // shorter than that shows only its final line. Lines are cut to the
-// terminal's width and never wrap. Elsewhere nothing is redrawn: each
-// download writes its final lines once, in the order of the downloads'
-// positions, so the output is the same whatever order they end in.
+// terminal's width and never wrap. Elsewhere, and on a console that cannot
+// move its cursor, nothing is redrawn: each download writes its final lines
+// once, in the order of the downloads' positions, so the output is the same
+// whatever order they end in.
 class ProgressBoard {
  public:
   // On a terminal: redrawn every 100 ms by a thread of the board's own, or
@@ -108,6 +109,7 @@ class ProgressBoard {
 
   std::ostream& out_;
   Progress::NowFunction now_;
+  // On a terminal that can move its cursor: lines are redrawn in place.
   const bool onTerminal_;
   std::mutex mu_;
   std::condition_variable_any wake_;

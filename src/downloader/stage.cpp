@@ -21,6 +21,7 @@
 #include "downloader/cache.h"
 #include "downloader/progress.h"
 #include "downloader/sha512.h"
+#include "http/url.h"
 
 namespace lumvex::downloader {
 
@@ -128,6 +129,14 @@ class StagingReceiver final : public http::Receiver {
 Result<StagedFile> verify(const Download& download, StagingReceiver& receiver, Result<http::Response> response,
                           std::span<char> readBuffer) {
   receiver.EndProgress();
+  if (!response && http::CouldNotConnect(response.error())) {
+    // The host is named with what to check; the transport's words stay at
+    // the end for a bug report.
+    const auto url = http::ParseURL(download.url);
+    return Fail(Error::Wrap(fmt::format("cannot download {} from {}; check your network or proxy", receiver.FileName(),
+                                        url ? url->host : download.url),
+                            std::move(response).error()));
+  }
   if (!response) return Fail(std::move(response).error());
   if (!response->Succeeded()) {
     return Fail(Error::Http(response->status, fmt::format("download failed: {}", response->StatusLine())));

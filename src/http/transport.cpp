@@ -229,10 +229,24 @@ class Exchange {
     if (code == CURLE_OK || skippedBody_) return head();
     if (stop_.stop_requested() || code == CURLE_ABORTED_BY_CALLBACK) return Fail(canceled(request_));
     const std::string_view detail = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
+    if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+      return Fail(fmt::format("{}: {}: {}", Describe(request_), unsupportedAddress(), detail));
+    }
     std::string message = fmt::format("{}: {}", Describe(request_), detail);
     if (neverConnected(code)) return Fail(Error::WithCode(std::move(message), std::make_error_code(kNoConnection)));
     if (brokeOff(code)) return Fail(Error::WithCode(std::move(message), std::make_error_code(kBrokenTransfer)));
     return Fail(std::move(message));
+  }
+
+  // Why an address was not fetched: its own scheme, or that of a redirect
+  // the rule of RedirectProtocols refused.
+  std::string unsupportedAddress() const {
+    const char* reached = nullptr;
+    curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &reached);
+    if (reached == nullptr || request_.url == reached) return "lumvex fetches only http and https addresses";
+    const std::string_view allowed =
+        RedirectProtocols(request_.url) == std::string_view("https") ? "https" : "http and https";
+    return fmt::format("redirected to {}; lumvex follows redirects only to {} addresses", quote(reached), allowed);
   }
 
   // Whether the request failed before any connection could carry it.

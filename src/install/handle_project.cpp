@@ -268,6 +268,30 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
   return projects;
 }
 
+namespace {
+
+// Writes the pins into the manifest the run resolves and saves: the entry
+// that names a pinned project takes its version; a project without one gets
+// an entry under its slug.
+void pinEntries(project::Manifest& manifest, const addOptions& options) {
+  for (const versionPin& pin : options.pins) {
+    std::optional<std::string> named;
+    if (manifest.Dependencies) {
+      for (const auto& [key, entry] : *manifest.Dependencies) {
+        if (entryNamesProject(key, entry, pin.projectID, pin.slug)) named = key;
+      }
+    }
+    project::Dependency entry{.Version = pin.version, .Channel = options.channel};
+    if (named) {
+      entry = manifest.Dependencies->at(*named);
+      entry.Version = pin.version;
+    }
+    manifest.SetDependency(named.value_or(pin.slug), std::move(entry));
+  }
+}
+
+}  // namespace
+
 Result<void> HandleProject(Environment& env, const std::vector<std::string>& named, bool dryRun,
                            const addOptions& options) {
   loadedProject loaded;
@@ -275,6 +299,7 @@ Result<void> HandleProject(Environment& env, const std::vector<std::string>& nam
   LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
   LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
   LUMVEX_TRY(project::CheckRecordedPaths(loaded.manifest.GetPath(), loaded.lock.lock, loaded.record.record));
+  pinEntries(loaded.manifest, options);
   const project::Manifest& manifest = loaded.manifest;
   digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
   std::vector<std::string> projectIDs = named;

@@ -18,12 +18,21 @@ namespace lumvex::install {
 // manifest lists and all their required dependencies: resolves, shows the
 // plan, and on confirmation applies it as one transaction. Declining the
 // plan is no error; a dry run shows the plan and changes nothing.
+// A project named with the version its entry is to hold (add name@version).
+struct versionPin {
+  std::string projectID;
+  std::string slug;
+  std::string version;  // a version number or ID the project has
+};
+
 // How the projects a user names are added.
 struct addOptions {
   // Chosen in this channel, which their new manifest entries name.
   std::string channel;
   // Their optional dependencies are added with them, as projects named.
   bool withOptional = false;
+  // Their entries pin these versions, new entries and existing ones alike.
+  std::vector<versionPin> pins;
 };
 
 Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun = false,

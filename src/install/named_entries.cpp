@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/closest_name.h"
 #include "base/quote.h"
 #include "install/project_slugs.h"
 #include "project/paths.h"
@@ -53,6 +54,18 @@ std::optional<namedEntry> find(const std::string& name, const loadedProject& loa
   return namedEntry{name, std::nullopt, &*package};
 }
 
+// A name that is neither an entry nor a package, with the entry it may be
+// a slip for.
+Error notFound(const std::string& name, const loadedProject& loaded) {
+  std::string message = fmt::format("{} is not in lumvex.toml or lumvex.lock", quote(name));
+  std::vector<std::string_view> entries;
+  if (loaded.manifest.Dependencies) {
+    for (const auto& [key, entry] : *loaded.manifest.Dependencies) entries.push_back(key);
+  }
+  if (const auto closest = ClosestName(name, entries)) message += fmt::format("; did you mean {}?", quote(*closest));
+  return Error(std::move(message));
+}
+
 }  // namespace
 
 Result<std::vector<namedEntry>> FindNamedEntries(std::stop_token stop, modrinth::Client& client,
@@ -69,7 +82,7 @@ Result<std::vector<namedEntry>> FindNamedEntries(std::stop_token stop, modrinth:
       askedService = true;
       named = find(name, loaded, slugs);
     }
-    if (!named) return Fail(fmt::format("{} is not in lumvex.toml or lumvex.lock", quote(name)));
+    if (!named) return Fail(notFound(name, loaded));
     found.push_back(std::move(*named));
   }
   return found;

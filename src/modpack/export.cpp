@@ -151,7 +151,12 @@ Result<void> checkOutput(const std::string& output, const project::Lock& lock) {
 }
 
 Result<void> writePack(const std::string& output, const PackIndex& index, const std::set<std::string>& overrides) {
-  LUMVEX_TRY_ASSIGN(TempFile file, TempFile::Create(DirectoryOf(output), TempKind::Metadata, TempFile::kUserFileMode));
+  Result<TempFile> created = TempFile::Create(DirectoryOf(output), TempKind::Metadata, TempFile::kUserFileMode);
+  if (!created && created.error().IsNotExist()) {
+    return Fail(Error::Wrap(fmt::format("cannot write {}: its folder does not exist", quote(output)),
+                            std::move(created).error()));
+  }
+  LUMVEX_TRY_ASSIGN(TempFile file, std::move(created));
   ZipWriter zip(file);
   LUMVEX_TRY(zip.Add(kIndexName, EncodeIndex(index)));
   for (const std::string& path : overrides) LUMVEX_TRY(zip.AddFile(std::string(kOverridesFolder) + path, path));

@@ -62,7 +62,7 @@ const InstalledFile* InstallRecord::FindProject(std::string_view projectID) cons
 
 Result<InstallRecordFile> ReadInstallRecord() {
   const std::filesystem::path path(kRecordPath);
-  auto text = ReadWholeFile(path);
+  auto text = ReadTomlFile(path);
   if (!text && text.error().IsNotExist()) return InstallRecordFile{};
   if (!text) return Fail(std::move(text).error());
   LUMVEX_TRY_ASSIGN(InstallRecord record, DecodeInstallRecord(*text, path.relative_path().string()));

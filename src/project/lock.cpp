@@ -236,7 +236,7 @@ void Lock::Normalize() {
 
 Result<LockFile> ReadLockFile() {
   const std::filesystem::path path(kLockPath);
-  auto text = ReadWholeFile(path);
+  auto text = ReadTomlFile(path);
   if (!text && text.error().IsNotExist()) return LockFile{Lock{.Version = kLockVersion, .Packages = {}}, std::nullopt};
   if (!text) return Fail(std::move(text).error());
   LUMVEX_TRY_ASSIGN(Lock lock, DecodeLock(*text, path.filename().string()));

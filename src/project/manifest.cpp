@@ -138,7 +138,7 @@ void Manifest::SetDependency(const std::string& name, Dependency entry) {
 
 Result<Manifest> LoadManifest() {
   const std::filesystem::path path(kManifestPath);
-  LUMVEX_TRY_ASSIGN(std::string text, ReadWholeFile(path));
+  LUMVEX_TRY_ASSIGN(std::string text, ReadTomlFile(path));
   return DecodeManifest(std::move(text), path.filename().string());
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "project/closest_name.h"
+#include "base/closest_name.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 

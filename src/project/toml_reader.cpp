@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "base/files.h"
 #include "base/utf8.h"
 #include "project/toml_limits.h"
+#include "project/toml_syntax_error.h"
 
 namespace lumvex::project {
 namespace {
@@ -14,13 +16,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string formatLocation(std::string_view name, const toml::source_position& position) {
   return fmt::format("{}:{}:{}", name, position.line, position.column);
-}
-
-// toml++ starts its descriptions with a capital letter; our messages do not.
-std::string lowerFirst(std::string_view text) {
-  std::string out(text);
-  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
-  return out;
 }
 
 std::string_view typeName(toml::node_type type) {
@@ -51,6 +46,19 @@ std::string_view typeName(toml::node_type type) {
 
 }  // namespace
 
+Result<std::string> ReadTomlFile(const std::filesystem::path& path) {
+  Result<std::string> text = ReadWholeFile(path);
+  if (text || text.error().IsNotExist()) return text;
+  const std::string name = path.filename().string();
+  std::string context = fmt::format("cannot read {}", name);
+  if (text.error().Is(std::errc::is_a_directory)) {
+    context += ": it is a folder, not a file";
+  } else if (text.error().Is(std::errc::permission_denied)) {
+    context += ": permission denied";
+  }
+  return Fail(Error::Wrap(context, std::move(text).error()));
+}
+
 bool WrittenAsSection(const toml::node& node) {
   if (const toml::table* table = node.as_table()) return !table->is_inline();
   if (const toml::array* array = node.as_array()) {
@@ -76,7 +84,7 @@ Result<TomlSource> TomlSource::Parse(std::string text, std::string name) {
     toml::table root = toml::parse(text, std::string_view(name));
     return TomlSource(std::move(text), std::move(name), std::move(root));
   } catch (const toml::parse_error& error) {
-    return Fail(fmt::format("{}: {}", formatLocation(name, error.source().begin), lowerFirst(error.description())));
+    return Fail(TomlSyntaxError(name, text, error));
   }
 }
 

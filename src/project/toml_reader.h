@@ -14,6 +14,11 @@
 
 namespace lumvex::project {
 
+// The text of the project file at `path`. A missing file fails with the
+// system's error as it is (IsNotExist); any other failure says what is in
+// the way ("cannot read lumvex.lock: it is a folder, not a file: ...").
+Result<std::string> ReadTomlFile(const std::filesystem::path& path);
+
 // Whether a node is a table written under a `[header]` (or an implicit one)
 // or an array of tables written as `[[header]]` sections, rather than a value.
 bool WrittenAsSection(const toml::node& node);

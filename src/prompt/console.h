@@ -57,6 +57,11 @@ class Console {
   void NoteForFailure(std::string line) { failureNote_ = std::move(line); }
   const std::string& FailureNote() const { return failureNote_; }
 
+  // A run asked for JSON (--json): its error, too, is one JSON document, so
+  // a script reads every outcome the same way.
+  void ReportErrorsAsJson() { errorsAsJson_ = true; }
+  bool ReportsErrorsAsJson() const { return errorsAsJson_; }
+
   // Scripts and servers run without anyone to answer (--yes): from then
   // on a confirmation takes its default, and a question without one fails.
   void AnswerWithDefaults() { answerWithDefaults_ = true; }
@@ -67,6 +72,7 @@ class Console {
   std::ostream& out_;
   std::ostream& err_;
   bool answerWithDefaults_ = false;
+  bool errorsAsJson_ = false;
   LineEditor* editor_ = nullptr;
   StatusLine* status_ = nullptr;
   bool atTerminal_ = false;

@@ -91,6 +91,25 @@ TEST(Binary, ALockPackageWithoutADigestIsOneErrorLine) {
   EXPECT_EQ(doctor.exitCode, 2);
 }
 
+// A run that asked for JSON fails with one JSON document too, outside a
+// project as well as on a file it cannot read.
+TEST(Binary, AJsonRunFailsWithOneJsonDocument) {
+  TempDir dir;
+  for (const std::string command : {"list", "outdated", "doctor"}) {
+    const auto outside = RunLumvex({command, "--json"}, dir.Path());
+    EXPECT_EQ(outside.out,
+              "{\"error\":\"no manifest\",\"note\":\"Run lumvex init to start a project here, or cd to one.\"}\n")
+        << command;
+    EXPECT_EQ(outside.exitCode, 2);
+  }
+  testing::WriteFile(dir.Path() / "lumvex.toml",
+                     "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n");
+  testing::WriteFile(dir.Path() / "lumvex.lock", "version = 'one'\n");
+  const auto broken = RunLumvex({"list", "--json"}, dir.Path());
+  EXPECT_EQ(broken.out, "{\"error\":\"lumvex.lock:1:11: version: expected an integer, found string\"}\n");
+  EXPECT_EQ(broken.exitCode, 2);
+}
+
 TEST(Binary, UnknownCommandIsOneErrorLine) {
   TempDir dir;
   const auto result = RunLumvex({"bogus"}, dir.Path());

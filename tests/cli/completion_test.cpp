@@ -36,7 +36,7 @@ TEST(Completion, BashCompletesCommandsFlagsAndArguments) {
   EXPECT_EQ(complete(script, "lumvex search --l", 2), "--limit\n");
   EXPECT_EQ(complete(script, "lumvex search fabric -", 3),
             "-h --help -y --yes --force -v --verbose --no-cache -i --index -o --offset -l --limit\n");
-  EXPECT_EQ(complete(script, "lumvex completion \"\"", 2), "bash fish zsh\n");
+  EXPECT_EQ(complete(script, "lumvex completion \"\"", 2), "bash fish powershell zsh\n");
   EXPECT_EQ(complete(script, "lumvex help ver", 2), "version\n");
   EXPECT_EQ(complete(script, "lumvex --v", 1), "--version\n");
 }
@@ -59,6 +59,53 @@ TEST(Completion, BashCompletesFlagValuesAndManifestEntries) {
   EXPECT_EQ(complete(script, "lumvex doctor \"\"", 2, standIn), "\n");
 }
 
+// Packs complete by file name, with the folders that lead to them; a flag
+// value that is free text completes nothing.
+TEST(Completion, BashCompletesFileNames) {
+  testing::ProjectDir dir;
+  const auto script = dir.Path() / "lumvex.bash";
+  testing::WriteFile(script, testing::RunInProcess({"completion", "bash"}).out);
+  testing::WriteFile("pack.mrpack", "");
+  testing::WriteFile("notes.txt", "");
+  std::filesystem::create_directory("packs");
+  const std::string inDir = "cd " + dir.Path().string() + "; ";
+
+  EXPECT_EQ(complete(script, "lumvex import \"\"", 2, inDir), "packs pack.mrpack\n");
+  EXPECT_EQ(complete(script, "lumvex import p", 2, inDir), "packs pack.mrpack\n");
+  EXPECT_EQ(complete(script, "lumvex export -o \"\"", 3, inDir), "packs pack.mrpack\n");
+  EXPECT_EQ(complete(script, "lumvex export --output pa", 3, inDir), "packs pack.mrpack\n");
+  EXPECT_EQ(complete(script, "lumvex export --include n", 3, inDir), "notes.txt\n");
+  EXPECT_EQ(complete(script, "lumvex import --dir \"\"", 3, inDir), "\n");
+  EXPECT_EQ(complete(script, "lumvex import --s", 2, inDir), "--side\n");
+}
+
+// The shells without a test run here get the same file names: zsh's
+// _files, fish's suffix completion, PowerShell's file name completer.
+TEST(Completion, OtherShellsCompleteFileNames) {
+  const std::string zsh = testing::RunInProcess({"completion", "zsh"}).out;
+  EXPECT_NE(zsh.find("'(-o --output)--output[the pack file (default <name>-<version>.mrpack)]:output:_files -g "
+                     "\"*.mrpack\"'"),
+            std::string::npos);
+  EXPECT_NE(zsh.find(" '*:file:_files -g \"*.mrpack\"' ;;\n"), std::string::npos);
+  const std::string fish = testing::RunInProcess({"completion", "fish"}).out;
+  EXPECT_NE(fish.find("complete -c lumvex -n '__fish_seen_subcommand_from export' -s o -l output -d 'the pack file "
+                      "(default <name>-<version>.mrpack)' -r -F -a '(__fish_complete_suffix .mrpack)'\n"),
+            std::string::npos);
+  EXPECT_NE(fish.find("complete -c lumvex -n '__fish_seen_subcommand_from import' -F -a "
+                      "'(__fish_complete_suffix .mrpack)'\n"),
+            std::string::npos);
+  const std::string powershell = testing::RunInProcess({"completion", "powershell"}).out;
+  EXPECT_TRUE(
+      powershell.starts_with("# PowerShell completion for lumvex\n"
+                             "Register-ArgumentCompleter -Native -CommandName 'lumvex', 'lumvex.exe'"));
+  EXPECT_NE(powershell.find("ValueFiles = @{'-o' = '*.mrpack'; '--output' = '*.mrpack'; '--include' = '*'}"),
+            std::string::npos);
+  EXPECT_NE(powershell.find("Values = @{'--side' = @('client', 'server')}; ValueFiles = @{}; Words = @(); "
+                            "Entries = $false; Files = '*.mrpack' }"),
+            std::string::npos);
+  EXPECT_NE(powershell.find("    'rm' = @{"), std::string::npos);
+}
+
 TEST(Completion, HiddenCommandListsManifestEntries) {
   testing::ProjectDir dir;
   EXPECT_EQ(testing::RunInProcess({"__manifest-entries"}).out, "");
@@ -70,14 +117,14 @@ TEST(Completion, HiddenCommandListsManifestEntries) {
 }
 
 TEST(Completion, EveryShellIsGeneratedAndUnknownShellFails) {
-  for (const std::string shell : {"bash", "zsh", "fish"}) {
+  for (const std::string shell : {"bash", "zsh", "fish", "powershell"}) {
     const auto result = testing::RunInProcess({"completion", shell});
     EXPECT_EQ(result.exitCode, 0) << shell;
     EXPECT_NE(result.out.find("search"), std::string::npos) << shell;
     EXPECT_NE(result.out.find("limit"), std::string::npos) << shell;
   }
   EXPECT_EQ(testing::RunInProcess({"completion", "tcsh"}).out,
-            "Unexpected error: unsupported shell \"tcsh\": choose bash, zsh or fish\n");
+            "Unexpected error: unsupported shell \"tcsh\": choose bash, zsh, fish or powershell\n");
 }
 
 }  // namespace

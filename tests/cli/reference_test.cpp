@@ -100,5 +100,24 @@ TEST(ProjectReference, UnparsableAddressWrapsTheParserError) {
   }
 }
 
+// The version follows the last "@"; an "@" at either end, or one followed
+// by a "/" (a user name in an address), pins nothing.
+TEST(ProjectReference, PinnedVersions) {
+  const std::vector<std::pair<std::string, PinnedReference>> cases{
+      {"sodium@0.6.0", {"sodium", "0.6.0"}},
+      {"modrinth.com/mod/sodium@mc1.21-0.6.0", {"modrinth.com/mod/sodium", "mc1.21-0.6.0"}},
+      {"a@b@1.0", {"a@b", "1.0"}},
+      {"sodium", {"sodium", ""}},
+      {"sodium@", {"sodium@", ""}},
+      {"@0.6.0", {"@0.6.0", ""}},
+      {"https://me@modrinth.com/mod/sodium", {"https://me@modrinth.com/mod/sodium", ""}},
+  };
+  for (const auto& [argument, expected] : cases) {
+    const PinnedReference split = splitPinnedVersion(argument);
+    EXPECT_EQ(split.reference, expected.reference) << argument;
+    EXPECT_EQ(split.version, expected.version) << argument;
+  }
+}
+
 }  // namespace
 }  // namespace lumvex::cli

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "base/display_width.h"
@@ -330,12 +332,26 @@ TEST(TerminalBinary, FreeTextNamesTheProjectItBecame) {
 TEST(TerminalBinary, RewordedMessages) {
   FakeModrinth modrinth(kBuildApiPort);
   AddCatalogue(modrinth, {kSodium});
+  const auto publish = [&](const FakeProject& project, const std::string& url) {
+    modrinth.AddProject(project);
+    FakeFile file = modrinth.AddFile(project.slug + ".jar", "jar bytes");
+    file.url = url;
+    modrinth.AddVersion(project.id, {project.id + "v1", "1.0.0", {"1.21.1"}, {"fabric"}, "client_and_server", {file}});
+  };
+  publish({.id = "LocalF11", .slug = "local-file", .title = "Local File"}, "file:///etc/hostname");
+  FakeHttpServer redirector;
+  redirector.Server().Get(
+      "/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+  publish({.id = "Moved000", .slug = "moved", .title = "Moved"}, redirector.BaseURL() + "/to-file");
+  publish({.id = "Gone0000", .slug = "gone", .title = "Gone"}, "http://127.0.0.1:1/gone.jar");
   ProjectDir dir;
   WriteFile("notzip.mrpack", "just text");
-  WriteFile("lumvex.toml", kManifest + "\n[dependencies]\nsodiun = \"*\"\n");
+  WriteFile("lumvex.toml", kManifest);
   struct Case {
     std::vector<std::string> args;
     std::string line;
+    std::string manifest = "";  // in a project of its own
+    std::string inTheWay = "";  // made there first: a folder when it ends in "/", else a file
   };
   const Case cases[] = {
       {{"import", "nosuch.mrpack"},
@@ -345,13 +361,153 @@ TEST(TerminalBinary, RewordedMessages) {
        "Unrecognized archive format"},
       {{"sync"},
        "Unexpected error: resolve manifest dependency \"sodiun\": no Modrinth project found for \"sodiun\": modrinth "
-       "API returned 404 Not Found"},
+       "API returned 404 Not Found",
+       kManifest + "\n[dependencies]\nsodiun = \"*\"\n"},
+      {{"add", "local-file"},
+       "Unexpected error: GET \"file:///etc/hostname\": lumvex fetches only http and https addresses: Protocol "
+       "\"file\" not supported or disabled in libcurl"},
+      {{"add", "moved"},
+       "Unexpected error: GET \"" + redirector.BaseURL() +
+           "/to-file\": redirected to \"file:///etc/hostname\"; lumvex follows redirects only to http and https "
+           "addresses: Protocol \"file\" not supported or disabled in libcurl"},
+      {{"add", "gone"},
+       "Unexpected error: cannot download gone.jar from 127.0.0.1; check your network or proxy: GET "
+       "\"http://127.0.0.1:1/gone.jar\": Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to "
+       "server"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:10: the text holds the control character U+0001; write it as \\u0001 between "
+       "double quotes: error while parsing literal string: control characters other than TAB (U+0009) are "
+       "explicitly prohibited",
+       "version = 1\n[project]\nname = 'P\x01'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:10: the quoted text is not closed on its line: error while parsing string: "
+       "unescaped control characters other than TAB (U+0009) are explicitly prohibited",
+       "version = 1\n[project]\nname = \"P\nminecraft = '1.21.1'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:8: the value is not one TOML knows; text goes in quotes ('My Pack'): error "
+       "while parsing value: could not determine value type",
+       "version = 1\n[project]\nname = P\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:4:8: name is given twice in its table: error while parsing key-value pair: "
+       "cannot redefine existing string 'name'",
+       "version = 1\n[project]\nname = 'P'\nname = 'Q'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:1: the table [project] is written twice: error while parsing table header: "
+       "cannot redefine existing table 'project'",
+       "version = 1\n[project]\n[project]\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:25: the inline table { ... } does not close on its line: error while parsing "
+       "inline table: expected key or closing '}', saw '\\n'",
+       "version = 1\n[dependencies]\nsodium = { version = '1'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:8: a key is followed by = and its value: error while parsing key-value pair: "
+       "expected '=', saw '''",
+       "version = 1\n[dependencies]\nsodium '1'\n"},
+      {{"list"},
+       "Unexpected error: lumvex.toml:3:13: a backslash between double quotes starts an escape; write \\\\ for a "
+       "backslash, or use single quotes: error while parsing string: unknown escape sequence '\\q'",
+       "version = 1\n[dependencies]\nsodium = \"a\\qb\"\n"},
+      {{"list"},
+       "Unexpected error: cannot read lumvex.lock: it is a folder, not a file: read ./lumvex.lock: Is a directory",
+       kManifest,
+       "lumvex.lock/"},
+      {{"scan"},
+       "Unexpected error: cannot scan mods: it is a file, not a folder: open mods: Not a directory",
+       kManifest,
+       "mods"},
+      {{"export", "-o", "nowhere/pack.mrpack"},
+       "Unexpected error: cannot write \"nowhere/pack.mrpack\": its folder does not exist: create temporary file in "
+       "nowhere: No such file or directory",
+       kManifest},
   };
   for (const Case& c : cases) {
-    const auto result = RunLumvex(c.args, dir.Path(), "y\n");
+    TempDir own;
+    const std::filesystem::path where = c.manifest.empty() ? dir.Path() : own.Path();
+    if (!c.manifest.empty()) WriteFile(where / "lumvex.toml", c.manifest);
+    if (c.inTheWay.ends_with('/')) std::filesystem::create_directory(where / c.inTheWay);
+    if (!c.inTheWay.empty() && !c.inTheWay.ends_with('/')) WriteFile(where / c.inTheWay, "");
+    const auto result = RunLumvex(c.args, where, "y\n");
     EXPECT_EQ(result.exitCode, 2) << c.line;
     EXPECT_TRUE(result.out.ends_with(c.line + "\n")) << result.out;
   }
+}
+
+// Commands, flags and entry names are suggested by one measure of a slip.
+TEST(TerminalBinary, SlipsOfTheKeyboardGetASuggestion) {
+  FakeModrinth modrinth(kBuildApiPort);
+  TempDir dir;
+  WriteFile(dir.Path() / "lumvex.toml",
+            "version = 1\n\n[project]\nname = 'P'\nminecraft = '1.21.1'\nplatform = 'fabric'\n\n"
+            "[dependencies]\nalpha-mod = { project_id = 'AAAAAAAA', version = '*' }\n");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"lsit"}, "Unexpected error: unknown command \"lsit\" for \"lumvex\"; did you mean \"list\"?\n"},
+      {{"--verison"},
+       "Unexpected error: unknown flag \"--verison\": lumvex takes --help or --version; did you mean \"--version\"?\n"},
+      {{"rm", "alpah-mod"},
+       "Unexpected error: \"alpah-mod\" is not in lumvex.toml or lumvex.lock; did you mean \"alpha-mod\"?\n"},
+  };
+  for (const auto& [args, out] : cases) {
+    const auto result = RunLumvex(args, dir.Path());
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.exitCode, 2);
+  }
+}
+
+// add <project>@<version number> pins the entry, a new one or one already
+// there, and the plan takes that version; a number the project lacks is
+// named with the closest it has.
+TEST(TerminalBinary, AddPinsTheVersionAfterAnAt) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kClothConfigLatest, kClothConfigOlder});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+
+  const auto pinned = RunLumvex({"add", "cloth-config@15.0.140"}, dir.Path(), "y\n");
+  ASSERT_EQ(pinned.exitCode, 0) << pinned.out;
+  EXPECT_TRUE(pinned.out.starts_with("Packages (1)\n  Cloth Config API     15.0.140     0.50 MiB  download\n"))
+      << pinned.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest + "\n[dependencies]\ncloth-config = \"15.0.140\"\n");
+
+  const auto missing = RunLumvex({"add", "cloth-config@15.0.14"}, dir.Path(), "y\n");
+  EXPECT_EQ(missing.out,
+            "Unexpected error: project \"Cloth Config API\" has no version \"15.0.14\"; did you mean 15.0.141 or "
+            "15.0.140?\n");
+  EXPECT_EQ(missing.exitCode, 2);
+
+  const auto moved = RunLumvex({"add", "cloth-config@15.0.141"}, dir.Path(), "y\n");
+  ASSERT_EQ(moved.exitCode, 0) << moved.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), kManifest + "\n[dependencies]\ncloth-config = \"15.0.141\"\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "mods" / FileName(kClothConfigLatest)));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "mods" / FileName(kClothConfigOlder)));
+}
+
+// On a terminal help texts are wrapped to its width, every word kept (an
+// example command stays whole on its line); piped, they are as they were.
+TEST(TerminalBinary, HelpFitsTheTerminal) {
+  TempDir dir;
+  const auto words = [](const std::string& text) {
+    std::istringstream in(text);
+    return std::vector<std::string>(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+  };
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"help", "add"}, {"init", "-h"}}) {
+    const std::string piped = RunLumvex(args, dir.Path()).out;
+    for (const unsigned short columns : {40, 80}) {
+      const std::string shown =
+          std::regex_replace(RunLumvexOnTerminal(args, dir.Path(), columns, "").out, std::regex("\r\n"), "\n");
+      EXPECT_EQ(words(shown), words(piped)) << columns;
+      std::istringstream lines(shown);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  lumvex ")) continue;
+        EXPECT_LE(DisplayWidth(line), columns) << line;
+      }
+    }
+  }
+  EXPECT_NE(
+      RunLumvex({"help", "add"}, dir.Path())
+          .out.find(
+              "  --with-optional     also add the optional dependencies of the projects named, as projects named\n"),
+      std::string::npos);
 }
 
 // A terminal that calls itself dumb gets no colour; another one does.

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,15 +7,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "built_binary.h"
 #include "cli_fixture.h"
 #include "journeys.h"
 #include "support/binary_runner.h"
 #include "support/child_process.h"
+#include "support/digest.h"
+#include "support/fake_http_server.h"
 #include "support/fresh_cache.h"
 #include "support/http2_front.h"
 #include "support/manifest_text.h"
+#include "support/terminal_screen.h"
 
 namespace lumvex::testing {
 namespace {
@@ -137,6 +142,78 @@ TEST(WindowsBinary, DownloadsOverHttp2ShareOneConnectionAndEndAsOverHttp11) {
     EXPECT_EQ(download.protocol, "h2") << download.path;
     EXPECT_EQ(download.clientPort, downloads.front().clientPort) << download.path;
   }
+}
+
+// On the console the running downloads are redrawn in place, as on Linux:
+// each file's final line is on the screen once, with no rows left behind
+// by the redraws (Wine's console keeps a cursor of its own, which an
+// escape sequence that moves the terminal's would leave behind).
+TEST(WindowsBinary, SideBySideDownloadsAreRedrawnInPlaceOnTheConsole) {
+  using namespace std::chrono_literals;
+  static constexpr std::size_t kFileSize = 128 * 1024;
+  static constexpr std::size_t kChunk = 16 * 1024;
+  FakeModrinth modrinth(LUMVEX_WINDOWS_API_PORT);
+  FakeHttpServer files;
+  files.Server().Get(R"(/.+\.jar)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(kFileSize, "application/java-archive",
+                             [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               const std::string chunk(std::min(kChunk, kFileSize - offset), 'x');
+                               std::this_thread::sleep_for(80ms);
+                               return sink.write(chunk.data(), chunk.size());
+                             });
+  });
+  const std::string digest = HexDigestOf(DigestKind::SHA512, std::string(kFileSize, 'x'));
+  std::vector<std::string> args{"wine", LUMVEX_WINDOWS_EXE, "add", "--yes", "--no-cache"};
+  for (const char c : std::string("abc")) {
+    const std::string slug = std::string("mod-") + c;
+    modrinth.AddProject({.id = std::string("Mod") + c, .slug = slug, .title = std::string("Mod ") + c});
+    modrinth.AddVersion(std::string("Mod") + c, {.id = std::string("Ver") + c,
+                                                 .versionNumber = "1.0",
+                                                 .gameVersions = {"1.21.1"},
+                                                 .loaders = {"fabric"},
+                                                 .environment = "client_and_server",
+                                                 .files = {{.filename = slug + ".jar",
+                                                            .url = files.BaseURL() + "/" + slug + ".jar",
+                                                            .sha512 = digest,
+                                                            .size = static_cast<std::int64_t>(kFileSize)}}});
+    args.push_back(slug);
+  }
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  const auto shown = RunProgramOnTerminal(args, dir.Path(), 80, "");
+  ASSERT_EQ(shown.exitCode, 0) << shown.out;
+  TerminalScreen screen(80);
+  screen.Feed(shown.out);
+  const std::vector<std::string> rows = screen.Rows();
+  for (const char c : std::string("abc")) {
+    const std::string name = std::string("mod-") + c + ".jar [";
+    EXPECT_EQ(std::ranges::count_if(rows, [&](const std::string& row) { return row.find(name) != std::string::npos; }),
+              1)
+        << name << ":\n"
+        << fmt::format("{}", fmt::join(rows, "\n"));
+  }
+}
+
+// Answers are edited at the console and each question recalls its own:
+// two presses of the up arrow at the platform, asked again, give its own
+// earlier answer and not the Minecraft version before it. (The console
+// draws a label's last blank as a cursor move: the cues end before it.)
+TEST(WindowsBinary, EachQuestionRecallsItsOwnAnswers) {
+  FakeModrinth modrinth(LUMVEX_WINDOWS_API_PORT);
+  ProjectDir dir;
+  constexpr std::string_view kUp = "\x1b[A";
+  constexpr std::string_view kLeft = "\x1b[D";
+  const auto shown = RunProgramTyping({"wine", LUMVEX_WINDOWS_EXE, "init"}, dir.Path(), 80,
+                                      {{"Enter project name:", "My Pak" + std::string(kLeft) + "c\r"},
+                                       {"Enter Minecraft version:", "1.21.1\r"},
+                                       {"Select platform[1-9]:", "12\r"},
+                                       {"Select platform[1-9]:", std::string(kUp) + std::string(kUp) + "\x7f\r"},
+                                       {"Select project side", "c\r"},
+                                       {"Continue?", "y\r"}});
+  ASSERT_EQ(shown.exitCode, 0) << shown.out;
+  EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"),
+            "version = 1\n\n[project]\nname = 'My Pack'\nminecraft = '1.21.1'\nplatform = 'vanilla'\n"
+            "side = 'client'\n");
 }
 
 TEST(WindowsBinary, InitThenAddWithDependencies) {

@@ -204,18 +204,23 @@ TEST(Manifest, SyntaxErrorsNameFileLineAndColumn) {
   auto manifest = LoadManifest();
   ASSERT_FALSE(manifest.has_value());
   EXPECT_EQ(manifest.error().Message(),
-            "lumvex.toml:3:8: error while parsing key-value pair: expected value, saw '\\n'");
+            "lumvex.toml:3:8: the key has no value after =: error while parsing key-value pair: expected value, saw "
+            "'\\n'");
 }
 
 // UnmarshalTOML alone would take these quoted values, and the first would
 // not write back the same; the TOML parser stops them before it is called.
 TEST(Manifest, DependencyValuesThatAreNotTomlFailTheLoad) {
+  const std::string kEscape =
+      "a backslash between double quotes starts an escape; write \\\\ for a backslash, or use single quotes";
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"[dependencies]\na = \"*mod\xF3\"\n", "lumvex.toml:2:9: encountered invalid utf-8 sequence"},
+      {"[dependencies]\na = \"*mod\xF3\"\n",
+       "lumvex.toml:2:9: the file is not UTF-8 text here: encountered invalid utf-8 sequence"},
       {"[dependencies]\na = \"\\x41\"\n",
-       "lumvex.toml:2:7: error while parsing string: escape sequence '\\x' is not supported in TOML 1.0.0 and "
-       "earlier"},
-      {"[dependencies]\na = \"\\101\"\n", "lumvex.toml:2:7: error while parsing string: unknown escape sequence '\\1'"},
+       "lumvex.toml:2:7: " + kEscape +
+           ": error while parsing string: escape sequence '\\x' is not supported in TOML 1.0.0 and earlier"},
+      {"[dependencies]\na = \"\\101\"\n",
+       "lumvex.toml:2:7: " + kEscape + ": error while parsing string: unknown escape sequence '\\1'"},
   };
   for (const auto& [text, error] : cases) {
     auto manifest = DecodeManifest(text, "lumvex.toml");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "project/closest_name.h"
 
 namespace lumvex::project {
 namespace {
@@ -52,15 +51,6 @@ TEST(ManifestWarnings, NoneForKnownNamesOrAManifestMadeFromScratch) {
   ASSERT_TRUE(manifest.has_value()) << manifest.error().Message();
   EXPECT_EQ(UnknownNameWarnings(*manifest), std::vector<std::string>{});
   EXPECT_EQ(UnknownNameWarnings(Manifest{}), std::vector<std::string>{});
-}
-
-TEST(ClosestName, OneEditInThreeLetters) {
-  const std::vector<std::string_view> known{"version", "project", "paths", "dependencies"};
-  const std::vector<std::pair<std::string_view, std::optional<std::string_view>>> cases{
-      {"depenencies", "dependencies"}, {"dpeendencies", "dependencies"}, {"Project", "project"}, {"pats", "paths"},
-      {"deps", std::nullopt},          {"versions", "version"},          {"vrsn", std::nullopt}, {"", std::nullopt},
-  };
-  for (const auto& [name, closest] : cases) EXPECT_EQ(ClosestName(name, known), closest) << name;
 }
 
 }  // namespace

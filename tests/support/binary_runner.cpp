@@ -78,7 +78,7 @@ namespace {
 // Starts lumvex in `dir` with standard output and error on `terminal` and
 // the given standard input (a file, or the terminal when empty), with
 // `environment` added to the test's own.
-pid_t spawnOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
+pid_t spawnOnTerminal(const std::vector<std::string>& command, const std::filesystem::path& dir,
                       const PseudoTerminal& terminal, const std::filesystem::path& input,
                       const std::vector<std::string>& environment) {
   posix_spawn_file_actions_t actions;
@@ -97,16 +97,15 @@ pid_t spawnOnTerminal(const std::vector<std::string>& args, const std::filesyste
   std::vector<char*> envp;
   for (auto& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argvStorage{LUMVEX_BINARY};
-  argvStorage.insert(argvStorage.end(), args.begin(), args.end());
+  std::vector<std::string> argvStorage = command;
   std::vector<char*> argv;
   for (auto& a : argvStorage) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = ::posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + std::string(LUMVEX_BINARY));
+  if (rc != 0) throw std::runtime_error("cannot start " + command.front());
   return pid;
 }
 
@@ -128,22 +127,34 @@ ProcessResult collect(pid_t pid, const PseudoTerminal& terminal,
 
 }  // namespace
 
-ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                                  unsigned short columns, const std::string& input,
-                                  const std::vector<std::string>& environment) {
+ProcessResult RunProgramOnTerminal(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                                   unsigned short columns, const std::string& input,
+                                   const std::vector<std::string>& environment) {
   PseudoTerminal terminal(columns);
   TempDir io;
   const auto inPath = io.Path() / "stdin";
   WriteFile(inPath, input);
-  const pid_t pid = spawnOnTerminal(args, dir, terminal, inPath, environment);
+  const pid_t pid = spawnOnTerminal(command, dir, terminal, inPath, environment);
   return collect(pid, terminal, [](const std::string&) {});
+}
+
+ProcessResult RunLumvexOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                                  unsigned short columns, const std::string& input,
+                                  const std::vector<std::string>& environment) {
+  return RunProgramOnTerminal(lumvexCommand(args, {}), dir, columns, input, environment);
 }
 
 ProcessResult RunLumvexTyping(const std::vector<std::string>& args, const std::filesystem::path& dir,
                               unsigned short columns, const std::vector<TypedAnswer>& answers,
                               const std::vector<std::string>& environment) {
+  return RunProgramTyping(lumvexCommand(args, {}), dir, columns, answers, environment);
+}
+
+ProcessResult RunProgramTyping(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                               unsigned short columns, const std::vector<TypedAnswer>& answers,
+                               const std::vector<std::string>& environment) {
   PseudoTerminal terminal(columns);
-  const pid_t pid = spawnOnTerminal(args, dir, terminal, {}, environment);
+  const pid_t pid = spawnOnTerminal(command, dir, terminal, {}, environment);
   std::size_t next = 0;
   std::size_t seen = 0;  // output before this shows no answer's cue any more
   return collect(pid, terminal, [&](const std::string& out) {

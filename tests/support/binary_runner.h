@@ -55,11 +55,20 @@ struct TypedAnswer {
   std::string keys;
 };
 
+// Runs `command` as RunLumvexOnTerminal runs the built lumvex.
+ProcessResult RunProgramOnTerminal(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                                   unsigned short columns, const std::string& input,
+                                   const std::vector<std::string>& environment = {});
+
 // Runs the built lumvex in `dir` with all three standard streams on the
 // terminal, typing `answers` in turn; `out` holds what the terminal showed.
 // Environment entries are added as for RunLumvexOnTerminal.
 ProcessResult RunLumvexTyping(const std::vector<std::string>& args, const std::filesystem::path& dir,
                               unsigned short columns, const std::vector<TypedAnswer>& answers,
                               const std::vector<std::string>& environment = {});
+// Runs `command` as RunLumvexTyping runs the built lumvex.
+ProcessResult RunProgramTyping(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                               unsigned short columns, const std::vector<TypedAnswer>& answers,
+                               const std::vector<std::string>& environment = {});
 
 }  // namespace lumvex::testing

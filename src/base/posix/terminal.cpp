@@ -19,6 +19,10 @@ std::optional<std::size_t> Columns(int fd) {
   return size.ws_col;
 }
 
+bool CanMoveCursor(int fd) { return IsTerminal(fd); }
+
+std::string CursorUp(int /*fd*/, std::size_t rows) { return "\x1b[" + std::to_string(rows) + "A"; }
+
 bool NoColourRequested() {
   const char* value = std::getenv("NO_COLOR");
   // A terminal that calls itself dumb shows escape sequences as text.

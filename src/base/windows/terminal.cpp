@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <string_view>
@@ -37,6 +38,21 @@ std::optional<std::size_t> Columns(int fd) {
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   if (columns <= 0) return std::nullopt;
   return static_cast<std::size_t>(columns);
+}
+
+// A console whose screen buffer answers can place its cursor.
+bool CanMoveCursor(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  return ::GetConsoleScreenBufferInfo(handleOf(fd), &info) != 0;
+}
+
+std::string CursorUp(int fd, std::size_t rows) {
+  const HANDLE console = handleOf(fd);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(console, &info)) return "";
+  const SHORT up = static_cast<SHORT>(std::min<std::size_t>(rows, static_cast<std::size_t>(info.dwCursorPosition.Y)));
+  ::SetConsoleCursorPosition(console, COORD{0, static_cast<SHORT>(info.dwCursorPosition.Y - up)});
+  return "";
 }
 
 bool NoColourRequested() {

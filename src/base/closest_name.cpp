@@ -1,8 +1,8 @@
-#include "project/closest_name.h"
+#include "base/closest_name.h"
 
 #include <algorithm>
 
-namespace lumvex::project {
+namespace lumvex {
 namespace {
 
 // Edits that turn `a` into `b`, swaps of neighbours included (optimal string
@@ -47,4 +47,13 @@ std::vector<std::string_view> ClosestNames(std::string_view name, const std::vec
   return names;
 }
 
-}  // namespace lumvex::project
+std::string ListOf(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += i == 0 ? "" : (i + 1 == names.size() ? " or " : ", ");
+    text += names[i];
+  }
+  return text;
+}
+
+}  // namespace lumvex

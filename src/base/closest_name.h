@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
-namespace lumvex::project {
+namespace lumvex {
 
 // The known name closest to `name` when it is close enough to be a slip of
 // the keyboard: at most one edit for every three letters of the known name
@@ -18,4 +19,7 @@ std::optional<std::string_view> ClosestName(std::string_view name, const std::ve
 std::vector<std::string_view> ClosestNames(std::string_view name, const std::vector<std::string_view>& known,
                                            std::size_t limit);
 
-}  // namespace lumvex::project
+// Names as a sentence lists alternatives: "a", "a or b", "a, b or c".
+std::string ListOf(const std::vector<std::string_view>& names);
+
+}  // namespace lumvex
