@@ -97,6 +97,11 @@ bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view platform) {
+  if (kind == "mod" || kind == "plugin") return {normalizedPlatform(platform)};
+  return {};
+}
+
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform) {
   return std::any_of(loaders.begin(), loaders.end(),
                      [&](const std::string& loader) { return normalizedPlatform(loader) == platform; });
