@@ -375,6 +375,30 @@ std::size_t migrationReport::Count(migrationState state) const {
   return static_cast<std::size_t>(std::ranges::count(rows, state, &migrationRow::state));
 }
 
+Result<std::vector<const project::Package*>> PackagesOffTarget(std::stop_token stop, modrinth::Client& client,
+                                                               const project::Manifest& manifest,
+                                                               const project::Lock& lock) {
+  std::vector<std::string> versionIDs;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source == "modrinth" && !package.VersionID.empty()) versionIDs.push_back(package.VersionID);
+  }
+  if (versionIDs.empty()) return std::vector<const project::Package*>{};
+  LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, client.GetVersionsByID(std::move(stop), versionIDs));
+  const std::string platform = normalizedPlatform(manifest.Project.Platform);
+  std::vector<const project::Package*> off;
+  for (const project::Package& package : lock.Packages) {
+    if (package.Source != "modrinth") continue;
+    const auto version = std::ranges::find(versions, package.VersionID, &modrinth::Version::ID);
+    if (version == versions.end()) continue;
+    const bool forMinecraft =
+        std::ranges::find(version->GameVersions, manifest.Project.Minecraft) != version->GameVersions.end();
+    const bool forPlatform =
+        loadersOfKind(package.Type, platform).empty() || supportsLoader(version->Loaders, platform);
+    if (!forMinecraft || !forPlatform) off.push_back(&package);
+  }
+  return off;
+}
+
 Result<migrationReport> CheckMigration(Environment& env, const loadedProject& loaded, const project::Manifest& target) {
   return migrationCheck(env, loaded, target).Run();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,13 @@ struct migrationReport {
 // pin refuses, its version list; a dependency new to the project, its
 // project and versions; a conflict of pins, a search of every choice.
 Result<migrationReport> CheckMigration(Environment& env, const loadedProject& loaded, const project::Manifest& target);
+
+// The "modrinth" packages of the lock whose locked versions are not for the
+// manifest's Minecraft version, or, for mods and plugins, its platform (a
+// hand edit of [project]), in lock order; the versions are asked in bulk, a
+// hundred a request. A version the service does not know is left out.
+Result<std::vector<const project::Package*>> PackagesOffTarget(std::stop_token stop, modrinth::Client& client,
+                                                               const project::Manifest& manifest,
+                                                               const project::Lock& lock);
 
 }  // namespace lumvex::install

@@ -129,6 +129,26 @@ TEST_F(MigrateBinary, EverythingCompatibleMovesInOneSwitch) {
   EXPECT_EQ(again.out, "lumvex.toml and lumvex.lock are on Minecraft 1.21.4; nothing to migrate.\n");
 }
 
+// minecraft changed by hand: doctor names the versions that are not for it
+// and migrate as the way on.
+TEST_F(MigrateBinary, DoctorFindsLockedVersionsForAnotherMinecraftVersion) {
+  install("", {"alpha"});
+  publishTarget();
+  std::string manifest = ReadFile(path("lumvex.toml"));
+  manifest.replace(manifest.find("1.21.1"), 6, "1.21.4");
+  WriteFile(path("lumvex.toml"), manifest);
+
+  const ProcessResult doctor = run({"doctor"});
+  EXPECT_EQ(doctor.exitCode, 1);
+  EXPECT_EQ(doctor.out,
+            "not-for-project: lumvex.lock holds 2 versions not for Minecraft 1.21.4 on fabric, which lumvex.toml "
+            "names: Alpha Mod 1.0.0, Beta Library 0.1.0 (run lumvex migrate 1.21.4)\n"
+            "1 problem found; 2 packages checked.\n");
+  const ProcessResult moved = run({"migrate", "1.21.4", "--yes"});
+  ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
+  EXPECT_EQ(run({"doctor"}).out, "Healthy: 3 packages checked.\n");
+}
+
 TEST_F(MigrateBinary, ABlockerRefusesAndChangesNothing) {
   install("", {"alpha", "gamma"});
   publishTarget();
