@@ -42,13 +42,19 @@ class MigrateBinary : public ::testing::Test {
   }
 
   void publish(const std::string& id, const std::string& slug, const std::string& title, const std::string& versionID,
-               const std::string& number, const std::string& game, const std::vector<std::string>& needs = {}) {
+               const std::string& number, const std::string& game, const std::vector<std::string>& needs = {},
+               const std::string& loader = "fabric") {
     if (!known_.contains(id)) {
       modrinth_.AddProject({.id = id, .slug = slug, .title = title});
       known_[id] = slug;
     }
     std::vector<FakeDependency> dependencies;
-    for (const std::string& required : needs) dependencies.push_back({.projectId = required});
+    // "B@B3": project B at version B3.
+    for (const std::string& required : needs) {
+      const std::size_t at = required.find('@');
+      dependencies.push_back(
+          {.versionId = at == std::string::npos ? "" : required.substr(at + 1), .projectId = required.substr(0, at)});
+    }
     // Files of both game versions may share a name: the digest tells them apart.
     const FakeFile file = modrinth_.AddFile(game + "/" + slug + "-" + number + ".jar", versionID + " bytes");
     FakeFile named = file;
@@ -56,7 +62,7 @@ class MigrateBinary : public ::testing::Test {
     modrinth_.ReleaseVersion(id, {.id = versionID,
                                   .versionNumber = number,
                                   .gameVersions = {game},
-                                  .loaders = {"fabric"},
+                                  .loaders = {loader},
                                   .environment = "client_and_server",
                                   .files = {named},
                                   .dependencies = dependencies,
@@ -240,6 +246,48 @@ TEST_F(MigrateBinary, AFailedDownloadInTheMiddleRollsEverythingBack) {
   EXPECT_EQ(failed.exitCode, 2) << failed.out;
   EXPECT_THAT(failed.out, ::testing::EndsWith("Unexpected error: download failed: 500 Internal Server Error\n"));
   EXPECT_EQ(treeOf(dir_.Path()), before);
+}
+
+// NeoForge's loader version goes with the Minecraft version: both are
+// written, in place.
+TEST_F(MigrateBinary, APlatformVersionIsSavedWithTheMinecraftVersion) {
+  publish("N", "neo", "Neo Mod", "N1", "1.0.0", "1.21.1", {}, "neoforge");
+  std::string manifest(kManifestHead);
+  manifest.replace(manifest.find("fabric"), 6, "neo_forge");
+  manifest.replace(manifest.find("0.16.9"), 6, "21.1.77");
+  WriteFile(path("lumvex.toml"), manifest);
+  ASSERT_EQ(run({"add", "neo", "--yes"}).exitCode, 0);
+  publish("N", "neo", "Neo Mod", "N4", "1.1.0", "1.21.4", {}, "neoforge");
+
+  const ProcessResult moved = run({"migrate", "1.21.4", "--platform-version", "21.4.10", "--yes"});
+  ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
+  manifest.replace(manifest.find("1.21.1"), 6, "1.21.4");
+  manifest.replace(manifest.find("21.1.77"), 7, "21.4.10");
+  EXPECT_EQ(ReadFile(path("lumvex.toml")), manifest + "neo = \"*\"\n");
+  EXPECT_THAT(ListTree(path("mods")), ::testing::ElementsAre("neo-1.1.0.jar"));
+}
+
+// On 1.21.4 Carpet Lib needs an older Beta Library than the newest, which
+// Alpha Mod, met first, took: the search over every choice settles on it.
+TEST_F(MigrateBinary, AConflictOfTheNewVersionsIsSettledByTheSearch) {
+  publish("C", "carpet", "Carpet Lib", "C1", "1.0.0", "1.21.1");
+  install("", {"alpha", "carpet"});
+  publish("B", "beta", "Beta Library", "B3", "0.1.5", "1.21.4");
+  publish("B", "beta", "Beta Library", "B4", "0.2.0", "1.21.4");
+  publish("A", "alpha", "Alpha Mod", "A4", "1.1.0", "1.21.4", {"B"});
+  publish("C", "carpet", "Carpet Lib", "C4", "2.0.0", "1.21.4", {"B@B3"});
+
+  const ProcessResult check = run({"migrate", "1.21.4", "--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_EQ(check.out,
+            "Moving to Minecraft 1.21.4 on fabric\n"
+            "  Ready     Alpha Mod        1.0.0 -> 1.1.0\n"
+            "  Ready     Beta Library     0.1.0 -> 0.1.5\n"
+            "  Ready     Carpet Lib       1.0.0 -> 2.0.0\n"
+            "Everything can move to Minecraft 1.21.4: 3 ready, 0 blocked, 0 dropped.\n");
+  const ProcessResult moved = run({"migrate", "1.21.4", "--yes"});
+  ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
+  EXPECT_THAT(ListTree(path("mods")), ::testing::ElementsAre("alpha-1.1.0.jar", "beta-0.1.5.jar", "carpet-2.0.0.jar"));
 }
 
 struct RefusalCase {
