@@ -43,8 +43,13 @@ class migrationCheck {
       }
     }
     migrationReport report;
-    if (conflict_ || holdsIncompatibleVersions(chosen_)) LUMVEX_TRY(searchEveryChoice(report));
+    // What a blocked project holds back is known before the search, which
+    // then leaves those entries out.
     blockRequirers();
+    if (conflict_ || holdsIncompatibleVersions(chosen_)) {
+      LUMVEX_TRY(searchEveryChoice(report));
+      blockRequirers();
+    }
     report.rows = rows();
     for (const namedRoot& root : roots_) {
       if (blocked_.contains(root.projectID)) report.blockedEntries.push_back(root.name);

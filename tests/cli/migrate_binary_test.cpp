@@ -290,6 +290,17 @@ TEST_F(MigrateBinary, AConflictOfTheNewVersionsIsSettledByTheSearch) {
   EXPECT_THAT(ListTree(path("mods")), ::testing::ElementsAre("alpha-1.1.0.jar", "beta-0.1.5.jar", "carpet-2.0.0.jar"));
 }
 
+TEST_F(MigrateBinary, ASnapshotOrPreReleaseIsNamedAsSuch) {
+  install("", {"alpha"});
+  for (const auto& [target, header] : std::vector<std::pair<std::string, std::string>>{
+           {"25w45a", "Moving to Minecraft 25w45a (a snapshot) on fabric\n"},
+           {"1.21.11-pre1", "Moving to Minecraft 1.21.11-pre1 (a pre-release) on fabric\n"}}) {
+    const ProcessResult check = run({"migrate", target, "--check"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_THAT(check.out, ::testing::StartsWith(header));
+  }
+}
+
 struct RefusalCase {
   std::string name;
   std::string platform;
