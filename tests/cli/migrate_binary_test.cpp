@@ -155,6 +155,18 @@ TEST_F(MigrateBinary, DoctorFindsLockedVersionsForAnotherMinecraftVersion) {
   EXPECT_EQ(run({"doctor"}).out, "Healthy: 3 packages checked.\n");
 }
 
+// Without an answer for the versions the files are checked all the same.
+TEST_F(MigrateBinary, DoctorWithoutAnAnswerForTheVersionsNotesIt) {
+  install("", {"alpha"});
+  modrinth_.Override("/v2/versions", 500, "");
+  const ProcessResult doctor = run({"doctor"});
+  EXPECT_EQ(doctor.exitCode, 0);
+  EXPECT_EQ(doctor.out,
+            "not-checked: the locked versions were not checked against lumvex.toml's Minecraft version: modrinth API "
+            "returned 500 Internal Server Error\n"
+            "Healthy: 2 packages checked, 1 note.\n");
+}
+
 TEST_F(MigrateBinary, ABlockerRefusesAndChangesNothing) {
   install("", {"alpha", "gamma"});
   publishTarget();
