@@ -222,7 +222,7 @@ void RegisterMigrateCommand(CommandTree& tree) {
   app.add_option("--platform-version", flags->platformVersion,
                  "the platform's version for the new Minecraft version (required for Forge and NeoForge)");
   app.add_flag("--check", flags->check, "change nothing; exit 1 when a project cannot move");
-  app.add_flag("--drop-missing", flags->dropMissing, "remove the entries that have no version for it");
+  app.add_flag("--drop-missing", flags->dropMissing, "remove the entries that cannot move, and what only they need");
   app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");
   app.add_flag("--json", flags->json, "with --check, print one JSON document");
 }
