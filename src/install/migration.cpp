@@ -188,8 +188,13 @@ class migrationCheck {
     return reachUnpinned(std::move(fp), root.entry->Channel);
   }
 
-  Result<void> reachUnpinned(FullProject fp, const std::string& channel) {
-    if (auto version = answered(fp.Project, [](const modrinth::Version&) { return true; })) {
+  Result<void> reachUnpinned(FullProject fp, const std::string& entryChannel) {
+    const std::string channel = channelOf(target_, entryChannel);
+    // Without a channel the run moves a package as update does: to no
+    // version less stable than the one installed, when that one is there
+    // too, which only the version list tells.
+    const auto stable = [&](const modrinth::Version& v) { return !channel.empty() || stabilityOf(v.VersionType) == 0; };
+    if (auto version = answered(fp.Project, stable)) {
       fp.Version = *std::move(version);
       return choose(std::move(fp));
     }
@@ -198,7 +203,15 @@ class migrationCheck {
       block(fp.Project.ID, noVersion());
       return {};
     }
-    if (auto accepted = applicableInChannel(versions, target_, channelOf(target_, channel), fp, nullptr); !accepted) {
+    if (channel.empty() && packages_.contains(fp.Project.ID)) {
+      const auto installed =
+          std::ranges::find(versions, packages_.at(fp.Project.ID)->VersionID, &modrinth::Version::ID);
+      if (installed != versions.end() &&
+          applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), target_, fp)) {
+        return choose(std::move(fp));
+      }
+    }
+    if (auto accepted = applicableInChannel(versions, target_, channel, fp, nullptr); !accepted) {
       block(fp.Project.ID, accepted.error().Message());
       return {};
     }

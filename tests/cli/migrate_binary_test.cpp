@@ -302,6 +302,36 @@ TEST_F(MigrateBinary, AConflictOfTheNewVersionsIsSettledByTheSearch) {
   EXPECT_THAT(ListTree(path("mods")), ::testing::ElementsAre("alpha-1.1.0.jar", "beta-0.1.5.jar", "carpet-2.0.0.jar"));
 }
 
+// Without a channel a release installed stays a release, as update keeps
+// it: the newer beta for 1.21.4 is not taken, in the report or the move.
+TEST_F(MigrateBinary, AReleaseForBothVersionsIsNotMovedToABeta) {
+  modrinth_.AddProject({.id = "S", .slug = "stable", .title = "Stable Mod"});
+  modrinth_.AddVersion("S", {.id = "S1",
+                             .versionNumber = "1.0.0",
+                             .gameVersions = {"1.21.1", "1.21.4"},
+                             .loaders = {"fabric"},
+                             .environment = "client_and_server",
+                             .files = {modrinth_.AddFile("stable-1.0.0.jar", "S1 bytes")}});
+  install("", {"stable"});
+  modrinth_.ReleaseVersion("S", {.id = "S2",
+                                 .versionNumber = "1.1.0-beta.1",
+                                 .gameVersions = {"1.21.4"},
+                                 .loaders = {"fabric"},
+                                 .environment = "client_and_server",
+                                 .files = {modrinth_.AddFile("stable-1.1.0-beta.1.jar", "S2 bytes")},
+                                 .versionType = "beta",
+                                 .datePublished = "2025-01-01T00:00:00Z"});
+
+  EXPECT_EQ(run({"migrate", "1.21.4", "--check"}).out,
+            "Moving to Minecraft 1.21.4 on fabric\n"
+            "  Ready     Stable Mod     1.0.0 -> 1.0.0\n"
+            "Everything can move to Minecraft 1.21.4: 1 ready, 0 blocked, 0 dropped.\n");
+  const ProcessResult moved = run({"migrate", "1.21.4", "--yes"});
+  ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
+  EXPECT_THAT(ListTree(path("mods")), ::testing::ElementsAre("stable-1.0.0.jar"));
+  EXPECT_THAT(ReadFile(path("lumvex.toml")), ::testing::HasSubstr("minecraft = '1.21.4'\n"));
+}
+
 TEST_F(MigrateBinary, ASnapshotOrPreReleaseIsNamedAsSuch) {
   install("", {"alpha"});
   for (const auto& [target, header] : std::vector<std::pair<std::string, std::string>>{
