@@ -226,7 +226,8 @@ class migrationCheck {
     if (blocked_.contains(id)) return {};
     FullProject fp;
     LUMVEX_TRY_ASSIGN(fp.Project, projectOf(id));
-    if (versionID.empty()) return reachUnpinned(std::move(fp), "");
+    // A project that is also an entry keeps the entry's channel.
+    if (versionID.empty()) return reachUnpinned(std::move(fp), entryChannel(id));
     if (auto version = answered(fp.Project, [&](const modrinth::Version& v) { return v.ID == versionID; })) {
       fp.Version = *std::move(version);
       return choose(std::move(fp));
