@@ -206,6 +206,11 @@ TEST_F(MigrateBinary, ABlockerRefusesAndChangesNothing) {
 TEST_F(MigrateBinary, DropMissingRemovesTheBlockedEntryAndItsOrphan) {
   install("", {"alpha", "gamma"});
   publishTarget();
+  const auto before = treeOf(dir_.Path());
+  const ProcessResult dryRun = run({"migrate", "1.21.4", "--drop-missing", "--dry-run"});
+  EXPECT_EQ(dryRun.exitCode, 0);
+  EXPECT_THAT(dryRun.out, ::testing::EndsWith("Dry run: nothing was changed.\n"));
+  EXPECT_EQ(treeOf(dir_.Path()), before);
 
   const ProcessResult moved = run({"migrate", "1.21.4", "--drop-missing", "--yes"});
   ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
