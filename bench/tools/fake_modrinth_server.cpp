@@ -2,7 +2,7 @@
 // whole commands of the built binary:
 //
 //   fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]
-//                        [--projects N [--newer K] [--jars]] [--scan-files M --mods-dir DIR]
+//                        [--projects N [--newer K] [--migrate-to V] [--jars]] [--scan-files M --mods-dir DIR]
 //
 //   --projects N    a project with the slug "bench-root" whose version requires,
 //                   through a tree of required dependencies (each project requires
@@ -11,6 +11,8 @@
 //   --newer K       projects 1 to K of that tree also have a newer version, 2.0.0,
 //                   with the same dependencies and a file of its own, so that an
 //                   update of a project locked at the first versions moves them
+//   --migrate-to V  every project of that tree also has a version 1.1.0 for Minecraft
+//                   V, with the same dependencies and a file of its own
 //   --scan-files M  M more projects with one file each, written into DIR, so a
 //                   scan of DIR knows every file
 //   --file-url BASE the versions of --projects list their files as BASE/NAME instead
@@ -46,7 +48,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -79,6 +80,7 @@ struct Options {
   int port = 0;
   int projects = 0;
   int newer = 0;
+  std::string migrateTo;
   int scanFiles = 0;
   std::string modsDir;
   std::size_t fileSize = 2 * 1024 * 1024;
@@ -89,7 +91,8 @@ struct Options {
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "fake_modrinth_server: " << problem << "\n"
             << "usage: fake_modrinth_server --port P [--file-size BYTES] [--file-url BASE]\n"
-            << "                            [--projects N [--newer K] [--jars]] [--scan-files M --mods-dir DIR]\n";
+            << "                            [--projects N [--newer K] [--migrate-to V] [--jars]]\n"
+            << "                            [--scan-files M --mods-dir DIR]\n";
   std::exit(2);
 }
 
@@ -127,6 +130,8 @@ Options parseOptions(int argc, char** argv) {
       options.projects = static_cast<int>(number(flag, value));
     } else if (flag == "--newer") {
       options.newer = static_cast<int>(number(flag, value));
+    } else if (flag == "--migrate-to") {
+      options.migrateTo = value;
     } else if (flag == "--scan-files") {
       options.scanFiles = static_cast<int>(number(flag, value));
     } else if (flag == "--mods-dir") {
@@ -275,7 +280,7 @@ class FileHost {
 struct Fixture {
   FakeProject project;
   FakeVersion version;
-  std::optional<FakeVersion> newer;  // published after `version`
+  std::vector<FakeVersion> later;  // published after `version`, in order
 };
 
 Fixture makeFixture(const std::string& id, const std::string& slug, const std::string& versionId, FakeFile file) {
@@ -334,7 +339,16 @@ std::vector<Fixture> treeFixtures(const Options& options, FileHost& files) {
       newer.versionNumber = "2.0.0";
       newer.datePublished = "2024-06-01T00:00:00Z";
       newer.files = {treeFile(options, files, slug + "-2.0.0.jar", 2'000'000 + seed, slug, required)};
-      fixtures.back().newer = std::move(newer);
+      fixtures.back().later.push_back(std::move(newer));
+    }
+    if (!options.migrateTo.empty()) {
+      FakeVersion moved = version;
+      moved.id = fmt::format("TM{:06}", i);
+      moved.versionNumber = "1.1.0";
+      moved.gameVersions = {options.migrateTo};
+      moved.datePublished = "2024-09-01T00:00:00Z";
+      moved.files = {treeFile(options, files, slug + "-1.1.0.jar", 3'000'000 + seed, slug, required)};
+      fixtures.back().later.push_back(std::move(moved));
     }
   }
   return fixtures;
@@ -382,7 +396,7 @@ void serve(const Options& options) {
     const std::string id = fixture.project.id;
     api.AddProject(std::move(fixture.project));
     api.AddVersion(id, std::move(fixture.version));
-    if (fixture.newer) api.ReleaseVersion(id, std::move(*fixture.newer));
+    for (FakeVersion& later : fixture.later) api.ReleaseVersion(id, std::move(later));
   }
 
   std::cout << "ready " << files.BaseURL() << std::endl;

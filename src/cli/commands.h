@@ -15,6 +15,7 @@ void RegisterSearchCommand(CommandTree& tree);
 void RegisterDoctorCommand(CommandTree& tree);
 void RegisterInstallCommand(CommandTree& tree);
 void RegisterListCommand(CommandTree& tree);
+void RegisterMigrateCommand(CommandTree& tree);
 void RegisterExportCommand(CommandTree& tree);
 void RegisterImportCommand(CommandTree& tree);
 void RegisterOutdatedCommand(CommandTree& tree);

@@ -20,6 +20,7 @@ Result<int> executeTree(const std::vector<std::string>& args, prompt::Console& c
   RegisterDoctorCommand(tree);
   RegisterInstallCommand(tree);
   RegisterListCommand(tree);
+  RegisterMigrateCommand(tree);
   RegisterExportCommand(tree);
   RegisterImportCommand(tree);
   RegisterOutdatedCommand(tree);

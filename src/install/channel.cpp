@@ -31,6 +31,12 @@ std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Versio
   return within;
 }
 
+std::vector<std::string> versionTypesWithin(const std::string& channel) {
+  if (channel.empty()) return {};
+  const auto stability = static_cast<std::size_t>(stabilityOf(channel));
+  return {std::begin(project::kChannels), std::begin(project::kChannels) + stability + 1};
+}
+
 Result<void> applicableInChannel(const std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
                                  const std::string& channel, FullProject& fp,
                                  const std::function<void(const std::string&)>& notice, Side packed) {

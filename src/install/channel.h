@@ -29,6 +29,10 @@ void SetChannel(project::Manifest& manifest, const std::string& channel);
 // the list's order.
 std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Version>& versions, int stability);
 
+// The version types a channel takes, most stable first, as the service's
+// filters name them; none (every type) without a channel.
+std::vector<std::string> versionTypesWithin(const std::string& channel);
+
 // applicableVersion among the versions of the channel; without one there,
 // among those of the next less stable type, and so on, telling `notice`
 // which version of which type was taken. Without a channel, the rules'

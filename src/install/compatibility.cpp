@@ -173,6 +173,11 @@ bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view platform) {
+  if (kind == "mod" || kind == "plugin") return {normalizedPlatform(platform)};
+  return {};
+}
+
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform) {
   const std::vector<std::string> accepted = PlatformLoaders(platform);
   return std::any_of(loaders.begin(), loaders.end(),

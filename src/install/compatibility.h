@@ -37,6 +37,11 @@ bool supportsLoader(const std::vector<std::string>& loaders, std::string_view pl
 void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
                        const modrinth::DetailedProject& project);
 
+// The loaders a version of a project of this kind must list to suit the
+// platform, as the service's filters name them: code projects need the
+// platform's loader; the other kinds are not asked by loader.
+std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view platform);
+
 // The kind of content a project is, as the rules below and the install
 // directories use it. The service's v2 records call plugins and data packs
 // "mod" and show the real kind only in the project's loaders: a "mod" whose

@@ -11,9 +11,11 @@
 #include "base/quote.h"
 #include "base/run_lock.h"
 #include "base/temp_names.h"
+#include "install/compatibility.h"
 #include "install/installed_file.h"
 #include "install/jar_checks.h"
 #include "install/journal.h"
+#include "install/migration.h"
 #include "install/project_slugs.h"
 #include "install/recovery.h"
 #include "install/transaction.h"
@@ -206,6 +208,34 @@ void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) 
   }
 }
 
+// Locked versions that are not for the manifest's Minecraft version or
+// platform: what a hand edit of [project] leaves, which migrate mends.
+void checkTarget(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded,
+                 std::vector<Finding>& findings) {
+  const project::Manifest& manifest = loaded.manifest;
+  const auto asked = PackagesOffTarget(std::move(stop), client, manifest, loaded.lock.lock);
+  if (!asked) {
+    // The files are checked all the same; this check needs the service.
+    findings.push_back({.problem = false,
+                        .kind = "not-checked",
+                        .message = fmt::format("the locked versions were not checked against lumvex.toml's "
+                                               "Minecraft version: {}",
+                                               Printable(asked.error().Message()))});
+    return;
+  }
+  const std::vector<const project::Package*>& off = *asked;
+  if (off.empty()) return;
+  std::string list;
+  for (const project::Package* package : off) list += (list.empty() ? "" : ", ") + describe(*package);
+  findings.push_back({.kind = "not-for-project",
+                      .message = fmt::format("lumvex.lock holds {} not for Minecraft {} on {}, which lumvex.toml "
+                                             "names: {} (run lumvex migrate {})",
+                                             off.size() == 1 ? "a version" : fmt::format("{} versions", off.size()),
+                                             Printable(manifest.Project.Minecraft),
+                                             Printable(normalizedPlatform(manifest.Project.Platform)), list,
+                                             Printable(manifest.Project.Minecraft))});
+}
+
 // What the installed jars declare, checked as a run checks them before it
 // installs: its problems are problems here, its warnings notes.
 void checkJarMetadata(const loadedProject& loaded, std::vector<Finding>& findings) {
@@ -231,6 +261,7 @@ Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* clien
   LUMVEX_TRY(checkFiles(lock, findings));
   LUMVEX_TRY_ASSIGN(const slugMap slugs, slugsForManifest(stop, client, loaded.manifest, lock, loaded.record.record));
   checkEntries(loaded, slugs, findings);
+  if (client != nullptr) checkTarget(stop, *client, loaded, findings);
   checkDuplicates(loaded, findings);
   LUMVEX_TRY(checkStale(loaded, findings));
   checkJarMetadata(loaded, findings);

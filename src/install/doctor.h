@@ -17,6 +17,8 @@ struct Finding {
   // What kind of finding it is, one word: "missing", "changed", "not-a-file",
   // "not-locked", "not-in-manifest", "duplicate", "stale", "unfinished-run",
   // "untrusted-journal" (a journal recovery refuses to act on), "leftover",
+  // "not-for-project" (locked versions for another Minecraft version or
+  // platform), "not-checked" (what the service could not be asked),
   // "backup", "untracked", or one of what the jars declare (see jarFinding).
   std::string kind;
   std::string path;  // the file it is about; empty for an entry or the run
@@ -38,9 +40,10 @@ struct Examination {
 // installed that the lock no longer holds; an unfinished run, temporary
 // files and backups left behind; files of the install directories no
 // package accounts for (notes); what the jars of the mods and plugins
-// folders declare, as install checks it. Asks the service only for the
-// slugs that manifest entries are named by, when the record does not know
-// them, and asks nobody without a client.
+// folders declare, as install checks it; locked versions that are not for
+// the manifest's Minecraft version or platform. Asks the service for those
+// versions in bulk and for the slugs that manifest entries are named by,
+// when the record does not know them, and asks nobody without a client.
 Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const loadedProject& loaded);
 
 }  // namespace lumvex::install

@@ -120,6 +120,7 @@ TEST(CommandTree, RootHelpListsCommandsSortedByName) {
             "  init        Initializing a new lumvex project\n"
             "  install     Install the files lumvex.lock records\n"
             "  list        List the installed packages\n"
+            "  migrate     Move the project to another Minecraft version\n"
             "  outdated    List the packages that have a newer version\n"
             "  remove      Remove projects and what only they needed\n"
             "  scan        Name the Modrinth project of each file in the mods (or plugins) folder\n"

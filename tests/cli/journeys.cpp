@@ -269,7 +269,8 @@ void InstallOnAnotherMachineThenRepairAndPrune(CommandRunner& runner) {
                             " (Fabric API 0.100.1+1.21) does not have the SHA-512 lumvex.lock records\n" + untracked +
                             "2 problems found; 4 packages checked, 1 note; lumvex doctor --fix repairs 2.\n");
   EXPECT_EQ(doctor.exitCode, 1);
-  EXPECT_THAT(apiTargets(runner.Modrinth()), ::testing::IsEmpty());
+  // The locked versions, in bulk, for their Minecraft versions and loaders.
+  EXPECT_THAT(apiTargets(runner.Modrinth()), ::testing::ElementsAre("/v2/versions"));
 
   const auto json = runner.Run({"doctor", "--json"}, "");
   EXPECT_EQ(json.exitCode, 1);
