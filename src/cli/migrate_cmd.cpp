@@ -5,6 +5,7 @@
 
 #include "base/quote.h"
 #include "base/terminal_stream.h"
+#include "base/text_columns.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
@@ -12,7 +13,6 @@
 #include "install/channel.h"
 #include "install/compatibility.h"
 #include "install/migration.h"
-#include "install/text_columns.h"
 
 namespace lumvex::cli {
 namespace {
@@ -82,7 +82,7 @@ void printReport(std::ostream& out, const project::Manifest& target, const modri
     rows.push_back({state, Printable(row.title), versionCell(row)});
     if (!note.empty()) rows.back().push_back(std::move(note));
   }
-  out << install::FormatColumns(rows);
+  out << FormatColumns(rows);
   for (const std::string& line : report.explanation) out << line << '\n';
   const std::size_t ready = report.Count(install::migrationState::Ready);
   const std::size_t blocked = report.Count(install::migrationState::Blocked);

@@ -32,7 +32,7 @@ class migrationCheck {
 
   Result<migrationReport> Run() {
     for (const project::Package& package : loaded_.lock.lock.Packages) {
-      if (package.Source == "modrinth") packages_[package.ProjectID] = &package;
+      if (package.Source == project::Source::Modrinth) packages_[package.ProjectID] = &package;
     }
     LUMVEX_TRY(nameRoots());
     LUMVEX_TRY(askInBulk());
@@ -399,14 +399,15 @@ Result<std::vector<const project::Package*>> PackagesOffTarget(std::stop_token s
                                                                const project::Lock& lock) {
   std::vector<std::string> versionIDs;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source == "modrinth" && !package.VersionID.empty()) versionIDs.push_back(package.VersionID);
+    if (package.Source == project::Source::Modrinth && !package.VersionID.empty())
+      versionIDs.push_back(package.VersionID);
   }
   if (versionIDs.empty()) return std::vector<const project::Package*>{};
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, client.GetVersionsByID(std::move(stop), versionIDs));
   const std::string platform = normalizedPlatform(manifest.Project.Platform);
   std::vector<const project::Package*> off;
   for (const project::Package& package : lock.Packages) {
-    if (package.Source != "modrinth") continue;
+    if (package.Source != project::Source::Modrinth) continue;
     const auto version = std::ranges::find(versions, package.VersionID, &modrinth::Version::ID);
     if (version == versions.end()) continue;
     const bool forMinecraft =

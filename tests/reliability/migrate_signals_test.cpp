@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "install/install_fixture.h"
 #include "support/child_process.h"
+#include "support/install_fixture.h"
 
 namespace lumvex::install {
 namespace {
