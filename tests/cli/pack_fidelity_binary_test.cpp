@@ -1,7 +1,8 @@
-// A pack of every kind of file, with the sides real packs give them, through
+// A pack of every kind of file, with the sides real packs give them, a mod
+// it ships switched off and a file from an address outside Modrinth, through
 // the built binary: a server import names what it leaves out and makes a
 // project the checks pass, and export, import and export again give the
-// same index byte for byte, with every kind and side the pack gave.
+// same index byte for byte, with every kind, path and side the pack gave.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "cli_fixture.h"
 #include "project/lock.h"
 #include "support/binary_runner.h"
+#include "support/digest.h"
 #include "support/mrpack.h"
 
 namespace lumvex::testing {
@@ -20,7 +22,8 @@ namespace json = boost::json;
 class PackFidelityBinary : public ::testing::Test {
  protected:
   PackFidelityBinary() {
-    files_ = AddCatalogue(modrinth_, {kSodium});
+    files_ = AddCatalogue(modrinth_, {kSodium, kFabricAPI});
+    modrinth_.Override(std::string(kExtraPath), 200, std::string(kExtraBytes));
     add({.id = "Rp0ChatH", .slug = "chat-helper", .title = "Chat Reporting Helper", .projectType = "resourcepack"},
         {"RpChat01", "1.0", {"1.21.1"}, {"minecraft"}}, "chat-helper.zip", "chat helper pixels");
     add({.id = "Sh0Compl", .slug = "complementary", .title = "Complementary", .projectType = "shader"},
@@ -52,11 +55,24 @@ class PackFidelityBinary : public ::testing::Test {
             {"fileSize", file.size}};
   }
 
-  // Sodium for clients only, where the pack wants it optional; a resource
-  // pack the pack puts on servers; a shader for clients; a data pack.
+  // Where raw.githubusercontent.com would serve a file of a repository.
+  std::string extraURL() const {
+    return modrinth_.BaseURL().substr(0, modrinth_.BaseURL().find("/v2")) + std::string(kExtraPath);
+  }
+
+  // Sodium for clients only, where the pack wants it optional; Fabric API
+  // shipped switched off; a resource pack the pack puts on servers; a shader
+  // for clients; a data pack; a mod from outside Modrinth.
   json::array originalFiles() const {
     return {
         entry("mods/" + FileName(kSodium), kSodium.versionID, {{"client", "optional"}, {"server", "unsupported"}}),
+        entry("mods/" + FileName(kFabricAPI) + ".disabled", kFabricAPI.versionID,
+              {{"client", "required"}, {"server", "required"}}),
+        {{"path", "mods/extra.jar"},
+         {"hashes", {{"sha1", HexDigestOf(DigestKind::SHA1, kExtraBytes)}, {"sha512", HexSHA512(kExtraBytes)}}},
+         {"env", {{"client", "required"}, {"server", "required"}}},
+         {"downloads", json::array{json::value(extraURL())}},
+         {"fileSize", kExtraBytes.size()}},
         entry("resourcepacks/chat-helper.zip", "RpChat01", {{"client", "required"}, {"server", "required"}}),
         entry("shaderpacks/Complementary_r5.2.zip", "ShCompl1", {{"client", "required"}}),
         entry("world/datapacks/Terralith_v2.5.8.zip", "DpTerDat", {{"client", "required"}, {"server", "required"}})};
@@ -87,6 +103,9 @@ class PackFidelityBinary : public ::testing::Test {
     return types;
   }
 
+  static constexpr std::string_view kExtraPath = "/raw.githubusercontent.com/owner/repo/main/extra.jar";
+  static constexpr std::string_view kExtraBytes = "a jar from a repository";
+
   ProjectDir dir_;
   FakeModrinth modrinth_{kBuildApiPort};
   std::map<std::string, FakeFile> files_;
@@ -96,17 +115,19 @@ TEST_F(PackFidelityBinary, AServerImportNamesWhatItLeavesOutAndPassesItsChecks) 
   writeOriginal();
   const auto imported = run({"import", "pack.mrpack", "--dir", "server", "--side", "server", "-y"}, ".");
   ASSERT_EQ(imported.exitCode, 0) << imported.out << imported.err;
-  EXPECT_THAT(imported.out, ::testing::StartsWith("Not for the server side, left out: mods/" + FileName(kSodium) +
-                                                  "\n"
-                                                  "Not for the server side, left out: "
-                                                  "shaderpacks/Complementary_r5.2.zip\n"));
+  EXPECT_THAT(imported.out, ::testing::HasSubstr("Not for the server side, left out: mods/" + FileName(kSodium) +
+                                                 "\n"
+                                                 "Not for the server side, left out: "
+                                                 "shaderpacks/Complementary_r5.2.zip\n"));
   for (const auto& args : std::vector<std::vector<std::string>>{{"sync", "--check"}, {"doctor"}}) {
     const auto checked = run(args, "server");
     EXPECT_EQ(checked.exitCode, 0) << args[0] << ": " << checked.out << checked.err;
   }
   EXPECT_EQ(run({"install", "--dry-run"}, "server").out, "Every file matches lumvex.lock; nothing to install.\n");
-  EXPECT_EQ(typesIn("server"),
-            (std::map<std::string, std::string>{{"Chat Reporting Helper", "resourcepack"}, {"Terralith", "datapack"}}));
+  EXPECT_EQ(typesIn("server"), (std::map<std::string, std::string>{{"Chat Reporting Helper", "resourcepack"},
+                                                                   {"Fabric API", "mod"},
+                                                                   {"Terralith", "datapack"},
+                                                                   {"extra.jar", "mod"}}));
 }
 
 TEST_F(PackFidelityBinary, ExportImportExportGivesTheSameIndex) {
@@ -123,8 +144,16 @@ TEST_F(PackFidelityBinary, ExportImportExportGivesTheSameIndex) {
   EXPECT_EQ(json::parse(indexIn("first.mrpack")).at("files"), expected);
   EXPECT_EQ(typesIn("second"), (std::map<std::string, std::string>{{"Chat Reporting Helper", "resourcepack"},
                                                                    {"Complementary", "shader"},
+                                                                   {"Fabric API", "mod"},
                                                                    {"Sodium", "mod"},
-                                                                   {"Terralith", "datapack"}}));
+                                                                   {"Terralith", "datapack"},
+                                                                   {"extra.jar", "mod"}}));
+  // The switched-off mod stays off, and the copy checks clean.
+  EXPECT_THAT(ReadFile(dir_.Path() / "second" / "lumvex.toml"), ::testing::HasSubstr("enabled = false"));
+  for (const auto& args : std::vector<std::vector<std::string>>{{"sync", "--check"}, {"doctor"}}) {
+    const auto checked = run(args, "second");
+    EXPECT_EQ(checked.exitCode, 0) << args[0] << ": " << checked.out << checked.err;
+  }
 }
 
 }  // namespace
