@@ -13,4 +13,12 @@ namespace lumvex {
 // outside first.
 std::string FormatColumns(const std::vector<std::vector<std::string>>& rows);
 
+// The rows as FormatColumns lays them out when that fits in `columns`
+// display columns; otherwise laid out tighter for a terminal that narrow:
+// columns two blanks apart, padded by what they show (terminal colours take
+// no room), and the first cell of each row (a title or a path) shortened in
+// the middle as far as the widest row needs, down to a few characters.
+// A row that still does not fit is left whole for the terminal to wrap.
+std::string FitColumns(std::vector<std::vector<std::string>> rows, std::size_t columns);
+
 }  // namespace lumvex

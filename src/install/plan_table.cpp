@@ -4,6 +4,7 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "base/quote.h"
 #include "base/terminal_stream.h"
@@ -18,12 +19,12 @@ constexpr double kBytesPerMiB = 1048576.0;
 
 // A block of rows under a heading: title, version, then the row's own
 // text. Titles and versions come from the service: shown escaped, and the
-// columns sized on what is shown.
+// columns sized on what is shown; on a terminal, fitted to its width.
 void printBlock(std::ostream& out, std::string_view heading, const std::vector<std::vector<std::string>>& rows,
-                std::size_t unchanged = 0) {
+                std::optional<std::size_t> columns, std::size_t unchanged = 0) {
   out << terminal::Paint(out, terminal::Style::Heading, fmt::format("{} ({})", heading, rows.size() + unchanged))
       << '\n'
-      << FormatColumns(rows);
+      << (columns ? FitColumns(rows, *columns) : FormatColumns(rows));
   // The packages a plan leaves as they are, folded into one row.
   if (unchanged > 0)
     out << fmt::format("  {} installed {} unchanged\n", unchanged, unchanged == 1 ? "package" : "packages");
@@ -32,7 +33,7 @@ void printBlock(std::ostream& out, std::string_view heading, const std::vector<s
 }  // namespace
 
 Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                       bool foldUnchanged) {
+                       bool foldUnchanged, std::optional<std::size_t> columns) {
   std::vector<std::vector<std::string>> packages;
   // Summed as a floating-point number: published sizes are as large as the
   // service says, and no sum of them may overflow.
@@ -73,18 +74,18 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
   // A plan that only updates, moves or removes shows no empty package block.
   if (!packages.empty() || unchanged > 0 ||
       (updated.empty() && downgraded.empty() && moved.empty() && removed.empty())) {
-    printBlock(out, "Packages", packages, unchanged);
+    printBlock(out, "Packages", packages, columns, unchanged);
   }
-  if (!updated.empty()) printBlock(out, "Updates", updated);
-  if (!downgraded.empty()) printBlock(out, "Downgrades", downgraded);
-  if (!moved.empty()) printBlock(out, "Moves", moved);
-  if (!removed.empty()) printBlock(out, "Removes", removed);
+  if (!updated.empty()) printBlock(out, "Updates", updated, columns);
+  if (!downgraded.empty()) printBlock(out, "Downgrades", downgraded, columns);
+  if (!moved.empty()) printBlock(out, "Moves", moved, columns);
+  if (!removed.empty()) printBlock(out, "Removes", removed, columns);
   std::vector<std::vector<std::string>> foreign;
   for (const std::string& path : removals.foreign) {
     LUMVEX_TRY_ASSIGN(const std::string kept, KeptName(path));
     foreign.push_back({PrintablePath(path), "kept as " + PrintablePath(kept)});
   }
-  if (!foreign.empty()) printBlock(out, "Replaces files lumvex did not install", foreign);
+  if (!foreign.empty()) printBlock(out, "Replaces files lumvex did not install", foreign, columns);
   for (const std::string& path : removals.changed) {
     out << fmt::format("Keeping {}: it changed since lumvex installed it.\n", PrintablePath(path));
   }
@@ -96,7 +97,7 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
 
 Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
                          confirmOptions options) {
-  LUMVEX_TRY(PrintPlan(console.Out(), plans, removals, console.FoldsUnchanged()));
+  LUMVEX_TRY(PrintPlan(console.Out(), plans, removals, console.FoldsUnchanged(), console.Columns()));
   if (options.dryRun) {
     console.Out() << "Dry run: nothing was changed.\n";
     return false;

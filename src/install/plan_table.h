@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
@@ -16,9 +17,10 @@ namespace lumvex::install {
 // files it removes other than those of updated packages, the files it
 // replaces that lumvex did not install, those it keeps because they
 // changed, then the total to download. `foldUnchanged` shows the packages
-// reused as they are as one row after the others.
+// reused as they are as one row after the others; `columns`, the width of
+// the terminal shown to, fits the rows to it (FitColumns).
 Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                       bool foldUnchanged = false);
+                       bool foldUnchanged = false, std::optional<std::size_t> columns = std::nullopt);
 
 struct confirmOptions {
   bool dryRun = false;  // show the plan, ask nothing, change nothing

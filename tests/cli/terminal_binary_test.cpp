@@ -85,7 +85,12 @@ TEST(TerminalBinary, FittedStatusErasedColouredAndPlainWhenPiped) {
       // The terminal alone ends the run with its summary.
       static const std::regex summary("Installed 1 package \\(0\\.75 MiB\\)[ \n]in[ \n][0-9]+\\.[0-9][ \n]s\\.\n$");
       EXPECT_TRUE(std::regex_search(plainShown, summary)) << context << ": " << plainShown;
-      EXPECT_EQ(withoutProgress(std::regex_replace(plainShown, summary, "")), withoutProgress(piped.out)) << context;
+      // The plan's row, one column too wide for 40, is tightened there.
+      const std::string expected = columns == 40
+                                       ? std::regex_replace(withoutProgress(piped.out),
+                                                            std::regex("Sodium     0\\.6\\.0     "), "Sodium  0.6.0  ")
+                                       : withoutProgress(piped.out);
+      EXPECT_EQ(withoutProgress(std::regex_replace(plainShown, summary, "")), expected) << context;
     }
   }
 }
@@ -541,6 +546,21 @@ TEST(TerminalBinary, APlanFoldsUnchangedPackagesOnATerminal) {
       << verbose.out;
   const auto piped = RunLumvex({"add", "fabric-api"}, dir.Path(), "n\n");
   EXPECT_TRUE(piped.out.starts_with(plain + "  Sodium         0.6.0            0.75 MiB  reuse\n")) << piped.out;
+}
+
+// A terminal too narrow for the plan's columns gets them two blanks apart;
+// piped, the plan keeps its layout.
+TEST(TerminalBinary, APlanFitsANarrowTerminal) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  const std::string narrow =
+      std::regex_replace(RunLumvexOnTerminal({"add", "--dry-run", "sodium"}, dir.Path(), 40, "", {"NO_COLOR=1"}).out,
+                         std::regex("\r\n"), "\n");
+  EXPECT_NE(narrow.find("Packages (1)\n  Sodium  0.6.0  0.75 MiB  download\n"), std::string::npos) << narrow;
+  const auto wide = RunLumvexOnTerminal({"add", "--dry-run", "sodium"}, dir.Path(), 80, "", {"NO_COLOR=1"});
+  EXPECT_NE(wide.out.find("  Sodium     0.6.0     0.75 MiB  download"), std::string::npos) << wide.out;
 }
 
 }  // namespace
