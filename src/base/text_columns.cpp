@@ -96,15 +96,19 @@ std::string FormatColumns(const std::vector<std::vector<std::string>>& rows) {
   return text;
 }
 
+std::size_t WidestLine(std::string_view text) {
+  std::size_t widest = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    widest = std::max(widest, shownWidth(text.substr(0, end)));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return widest;
+}
+
 std::string FitColumns(std::vector<std::vector<std::string>> rows, std::size_t columns) {
   std::string text = FormatColumns(rows);
-  std::size_t widest = 0;
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::size_t end = std::min(rest.find('\n'), rest.size());
-    widest = std::max(widest, shownWidth(rest.substr(0, end)));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  if (widest <= columns) return text;
+  if (WidestLine(text) <= columns) return text;
   const std::size_t excess = tightWidth(rows) > columns ? tightWidth(rows) - columns : 0;
   const std::size_t first = shownWidths(rows).front();
   const std::size_t target = std::max(first > excess ? first - excess : 0, kNarrowestFirstCell);

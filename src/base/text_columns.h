@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumvex {
@@ -12,6 +14,10 @@ namespace lumvex {
 // followed by one blank. Cells are shown as given: escape what comes from
 // outside first.
 std::string FormatColumns(const std::vector<std::vector<std::string>>& rows);
+
+// The columns the widest line of `text` takes on a terminal, its colour
+// sequences taking none.
+std::size_t WidestLine(std::string_view text);
 
 // The rows as FormatColumns lays them out when that fits in `columns`
 // display columns; otherwise laid out tighter for a terminal that narrow:

@@ -67,16 +67,6 @@ std::vector<std::vector<std::string>> tableRows(const project::Lock& lock, const
   return rows;
 }
 
-std::size_t widestLine(std::string_view text) {
-  std::size_t widest = 0;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    widest = std::max(widest, DisplayWidth(text.substr(0, end)));
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return widest;
-}
-
 class TreeWriter {
  public:
   explicit TreeWriter(const project::Lock& lock) : lock_(lock) {}
@@ -147,7 +137,7 @@ std::string FittedPackageTable(const project::Lock& lock, std::size_t columns, c
     for (std::size_t kept = kHeader.size(); kept > (shortened ? 0 : kHeader.size() - 1); --kept) {
       for (std::vector<std::string>& row : rows) row.resize(kept);
       table = FormatColumns(rows);
-      if (widestLine(table) <= columns) return heading + table;
+      if (WidestLine(table) <= columns) return heading + table;
     }
   }
   // Even the titles alone are too wide: every line is cut at the edge.

@@ -28,6 +28,7 @@ TEST(FitColumns, KeepsTheLayoutThatFitsAndTightensForANarrowTerminal) {
   const std::string download = "\x1b[32mdownload\x1b[0m";
   const std::vector<std::vector<std::string>> rows{{"Bench bench-dep-001", "2.0.0", "0.02 MiB  " + download},
                                                    {"Bench root", "1.0.0", "0.02 MiB  " + download}};
+  EXPECT_EQ(WidestLine("ab\n\x1b[1mabcd\x1b[0m\n\u4e2d\n"), 4U);
   EXPECT_EQ(FitColumns(rows, 80), FormatColumns(rows));
   EXPECT_EQ(FitColumns(rows, 40), "  Bench\u2026p-001  2.0.0  0.02 MiB  " + download +
                                       "\n"
