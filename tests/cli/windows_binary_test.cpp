@@ -206,8 +206,8 @@ TEST(WindowsBinary, EachQuestionRecallsItsOwnAnswers) {
   const auto shown = RunProgramTyping({"wine", LUMVEX_WINDOWS_EXE, "init"}, dir.Path(), 80,
                                       {{"Enter project name:", "My Pak" + std::string(kLeft) + "c\r"},
                                        {"Enter Minecraft version:", "1.21.1\r"},
-                                       {"Select platform[1-9]:", "12\r"},
-                                       {"Select platform[1-9]:", std::string(kUp) + std::string(kUp) + "\x7f\r"},
+                                       {"Select platform[1-10]:", "12\r"},
+                                       {"Select platform[1-10]:", std::string(kUp) + std::string(kUp) + "\x7f\r"},
                                        {"Select project side", "c\r"},
                                        {"Continue?", "y\r"}});
   ASSERT_EQ(shown.exitCode, 0) << shown.out;
