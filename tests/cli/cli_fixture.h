@@ -87,6 +87,21 @@ inline std::map<std::string, FakeFile> AddCatalogue(FakeModrinth& modrinth, cons
   return files;
 }
 
+// Publishes a version of a catalogue mod newer than every other one, and
+// records its file in `files`.
+inline void ReleaseNewer(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
+  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
+  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
+                                           .versionNumber = mod.versionNumber,
+                                           .gameVersions = {"1.21.1"},
+                                           .loaders = {"fabric"},
+                                           .environment = "client_and_server",
+                                           .files = {file},
+                                           .dependencies = mod.dependencies,
+                                           .datePublished = "2024-06-01T00:00:00Z"});
+  files[mod.versionID] = file;
+}
+
 // One [[package]] of the lock as the installer records a catalogue mod in
 // the default mods directory.
 inline std::string LockPackageText(const CatalogueMod& mod, const std::map<std::string, FakeFile>& files, bool direct,

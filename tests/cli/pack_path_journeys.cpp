@@ -14,19 +14,6 @@ namespace {
 const CatalogueMod kSodiumNewer{kSodium.project, "Sd061Vid", "0.6.1", 819200};
 const CatalogueMod kSkyHUDNewer{kSkyHUD.project, "Sk240Vid", "2.4.0", 1677722, kSkyHUD.dependencies};
 
-void release(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
-  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
-  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
-                                           .versionNumber = mod.versionNumber,
-                                           .gameVersions = {"1.21.1"},
-                                           .loaders = {"fabric"},
-                                           .environment = "client_and_server",
-                                           .files = {file},
-                                           .dependencies = mod.dependencies,
-                                           .datePublished = "2024-06-01T00:00:00Z"});
-  files[mod.versionID] = file;
-}
-
 // A Fabric 1.21.1 pack whose index lists each file at the path given.
 void writePack(const std::vector<std::pair<std::string, FakeFile>>& files) {
   std::string entries;
@@ -89,8 +76,8 @@ void APackKeepsItsPathsThroughSyncDoctorInstallAndUpdate(CommandRunner& runner) 
 
   // New versions stay in their folders and switched off; a name of the
   // pack's own gives way to the new file's.
-  release(runner.Modrinth(), kSodiumNewer, files);
-  release(runner.Modrinth(), kSkyHUDNewer, files);
+  ReleaseNewer(runner.Modrinth(), kSodiumNewer, files);
+  ReleaseNewer(runner.Modrinth(), kSkyHUDNewer, files);
   ExpectSuccess(runner.Run({"update", "--yes"}, ""));
   EXPECT_EQ(lockedPaths("lumvex.lock"),
             (std::vector<std::string>{"mods/sodium-0.6.1.jar.disabled", "mods/cloth-config-15.0.141.jar",

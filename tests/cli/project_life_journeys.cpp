@@ -28,20 +28,6 @@ inline const CatalogueMod kFabricAPINext{kFabricAPI.project, "Fa01010V", "0.101.
 inline const CatalogueMod kSkyHUDPinning{
     kSkyHUD.project, "Sk250Vid", "2.5.0", 1677722, {{.versionId = "Fa01010V", .projectId = "P7dR8mSH"}}};
 
-// Publishes a version of a catalogue mod newer than every other one.
-void release(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
-  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
-  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
-                                           .versionNumber = mod.versionNumber,
-                                           .gameVersions = {"1.21.1"},
-                                           .loaders = {"fabric"},
-                                           .environment = "client_and_server",
-                                           .files = {file},
-                                           .dependencies = mod.dependencies,
-                                           .datePublished = "2024-06-01T00:00:00Z"});
-  files[mod.versionID] = file;
-}
-
 std::string jar(const CatalogueMod& mod) { return "mods/" + FileName(mod); }
 
 // The API requests of a run (downloads left out).
@@ -157,8 +143,8 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
   EXPECT_EQ(current.out, "Every package is up to date.\n");
   ExpectSuccess(current);
 
-  release(runner.Modrinth(), kSkyHUDNext, files);
-  release(runner.Modrinth(), kSodiumNext, files);
+  ReleaseNewer(runner.Modrinth(), kSkyHUDNext, files);
+  ReleaseNewer(runner.Modrinth(), kSodiumNext, files);
   runner.Modrinth().ClearRequests();
   const std::string bothOutdated =
       "Outdated (2)\n"
@@ -238,8 +224,8 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
   // update is left alone.
   WriteFile("lumvex.toml", ReadFile("lumvex.toml") + "fabric-api = \"0.100.1+1.21\"\n");
   ExpectSuccess(runner.Run({"sync", "--yes"}, ""));
-  release(runner.Modrinth(), kFabricAPINext, files);
-  release(runner.Modrinth(), kSkyHUDPinning, files);
+  ReleaseNewer(runner.Modrinth(), kFabricAPINext, files);
+  ReleaseNewer(runner.Modrinth(), kSkyHUDPinning, files);
   const auto pinnedBefore = Snapshot(dir.Path());
   const auto blocked = runner.Run({"update", "skyhud", "--yes"}, "");
   EXPECT_EQ(blocked.out, "Everything is up to date; nothing to update.\n");
@@ -427,7 +413,7 @@ void SyncAfterHandEdit(CommandRunner& runner) {
   ExpectSuccess(matches);
 
   // Sky HUD has a newer version by now: sync keeps the locked one.
-  release(runner.Modrinth(), kSkyHUDNext, files);
+  ReleaseNewer(runner.Modrinth(), kSkyHUDNext, files);
   WriteFile("lumvex.toml", kManifest + "\n[dependencies]\niris = \"*\"\nskyhud = \"*\"\n");
   const auto edited = Snapshot(dir.Path());
   const auto check = runner.Run({"sync", "--check"}, "");
