@@ -66,14 +66,24 @@ std::string joined(const std::vector<std::string_view>& parts, std::size_t count
   return out;
 }
 
+// A predicate's operator: the bound it sets and, for "~" and "^", how many
+// leading parts the versions below the range's end keep.
+struct FabricOperator {
+  std::string_view text;
+  Op op;
+  std::size_t keptParts;
+};
+
+constexpr FabricOperator kFabricOperators[] = {
+    {">=", Op::GreaterOrEqual, 0}, {"<=", Op::LessOrEqual, 0},   {">", Op::Greater, 0},       {"<", Op::Less, 0},
+    {"=", Op::Equal, 0},           {"~", Op::GreaterOrEqual, 2}, {"^", Op::GreaterOrEqual, 1}};
+
 Result<void> fabricTerm(std::string_view term, VersionRange::Alternative& bounds) {
-  static constexpr std::pair<std::string_view, char> kOps[] = {{">=", 'g'}, {"<=", 'l'}, {">", '>'}, {"<", '<'},
-                                                               {"=", '='},  {"~", '~'},  {"^", '^'}};
-  char op = 0;
-  for (const auto& [text, code] : kOps) {
-    if (term.starts_with(text)) {
-      op = code;
-      term.remove_prefix(text.size());
+  const FabricOperator* written = nullptr;
+  for (const FabricOperator& candidate : kFabricOperators) {
+    if (term.starts_with(candidate.text)) {
+      written = &candidate;
+      term.remove_prefix(candidate.text.size());
       break;
     }
   }
@@ -84,7 +94,7 @@ Result<void> fabricTerm(std::string_view term, VersionRange::Alternative& bounds
   const auto wildcard = std::ranges::find_if(parts, isWildcard);
   if (wildcard != parts.end()) {
     // "1.20.x": at least 1.20, below 1.21; "x" alone is any version.
-    if (op != 0 && op != '=') return Fail(fmt::format("{} mixes a wildcard with an operator", term));
+    if (written && written->op != Op::Equal) return Fail(fmt::format("{} mixes a wildcard with an operator", term));
     const auto fixed = static_cast<std::size_t>(wildcard - parts.begin());
     if (fixed == 0) return {};
     bounds.push_back({Op::GreaterOrEqual, joined(parts, fixed)});
@@ -92,33 +102,13 @@ Result<void> fabricTerm(std::string_view term, VersionRange::Alternative& bounds
     bounds.push_back({Op::Less, std::move(end)});
     return {};
   }
-  const std::string version(term);
-  switch (op) {
-    case 0:
-    case '=':
-      bounds.push_back({Op::Equal, version});
-      return {};
-    case 'g':
-      bounds.push_back({Op::GreaterOrEqual, version});
-      return {};
-    case 'l':
-      bounds.push_back({Op::LessOrEqual, version});
-      return {};
-    case '>':
-      bounds.push_back({Op::Greater, version});
-      return {};
-    case '<':
-      bounds.push_back({Op::Less, version});
-      return {};
-    default: {
-      // "~1.20.1" keeps the minor version, "^1.2" the major one.
-      bounds.push_back({Op::GreaterOrEqual, version});
-      const std::size_t kept = op == '~' ? std::min<std::size_t>(2, parts.size()) : 1;
-      LUMVEX_TRY_ASSIGN(std::string end, raised(parts, kept, term));
-      bounds.push_back({Op::Less, std::move(end)});
-      return {};
-    }
+  bounds.push_back({written ? written->op : Op::Equal, std::string(term)});
+  if (written && written->keptParts > 0) {
+    // "~1.20.1" keeps the minor version, "^1.2" the major one.
+    LUMVEX_TRY_ASSIGN(std::string end, raised(parts, std::min(written->keptParts, parts.size()), term));
+    bounds.push_back({Op::Less, std::move(end)});
   }
+  return {};
 }
 
 std::string_view trimmed(std::string_view text) {

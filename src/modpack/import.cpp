@@ -28,6 +28,8 @@
 namespace lumvex::modpack {
 namespace {
 
+using jarmeta::ZipReader;
+
 Result<project::Project> projectOf(const PackIndex& index, std::string_view side) {
   project::Project project{.Name = index.name, .Platform = "vanilla", .Side = std::string(side)};
   std::optional<std::string> loader;

@@ -91,8 +91,8 @@ bool fromTheSystem(const Error& error) {
 
 // The pack's zip; a file the zip reader cannot make sense of, rather than
 // one it cannot read, is no pack.
-Result<ZipReader> openPack(const FileDescriptor& file, const std::filesystem::path& name) {
-  Result<ZipReader> opened = ZipReader::Open(file, name);
+Result<jarmeta::ZipReader> openPack(const FileDescriptor& file, const std::filesystem::path& name) {
+  Result<jarmeta::ZipReader> opened = jarmeta::ZipReader::Open(file, name);
   if (!opened && !fromTheSystem(opened.error())) {
     return Fail(Error::Wrap(fmt::format("{} is not a Modrinth pack (not a zip file)", name.string()),
                             std::move(opened).error()));
@@ -104,7 +104,7 @@ Result<ZipReader> openPack(const FileDescriptor& file, const std::filesystem::pa
 
 Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem::path& name, std::string_view side,
                               const PackLimits& limits) {
-  LUMVEX_TRY_ASSIGN(ZipReader reader, openPack(file, name));
+  LUMVEX_TRY_ASSIGN(jarmeta::ZipReader reader, openPack(file, name));
   const std::string sideFolder = fmt::format("{}-overrides/", side);
   std::optional<std::string> indexText;
   std::map<std::string, OverrideFile> common;
@@ -113,12 +113,12 @@ Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem:
   std::int64_t unpacked = 0;
   std::size_t entries = 0;
   for (;;) {
-    LUMVEX_TRY_ASSIGN(const std::optional<ZipEntry> entry, reader.Next());
+    LUMVEX_TRY_ASSIGN(const std::optional<jarmeta::ZipEntry> entry, reader.Next());
     if (!entry) break;
     if (++entries > limits.entries) {
       return Fail(fmt::format("{} holds more than {} entries", name.string(), limits.entries));
     }
-    if (entry->kind == ZipEntry::Kind::Directory) continue;
+    if (entry->kind == jarmeta::ZipEntry::Kind::Directory) continue;
     if (!entry->size)
       return Fail(fmt::format("{} does not say what its entry {} unpacks to", name.string(), quote(entry->name)));
     unpacked += *entry->size;
@@ -141,7 +141,7 @@ Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem:
     const std::string_view folder = overrideFolder(entry->name);
     if (folder.empty()) continue;
     LUMVEX_TRY_ASSIGN(std::string path, CheckPackPath(std::string_view(entry->name).substr(folder.size())));
-    if (entry->kind != ZipEntry::Kind::File) {
+    if (entry->kind != jarmeta::ZipEntry::Kind::File) {
       return Fail(fmt::format("unsafe entry {} in the pack: it is no regular file", quote(entry->name)));
     }
     if (!entryNames.insert(std::string(folder) + path).second) {
@@ -169,10 +169,10 @@ Result<void> UnpackOverrides(const FileDescriptor& file, const std::filesystem::
                              const std::vector<OverrideFile>& overrides, const OverrideUnpacker& unpack) {
   std::map<std::string_view, const OverrideFile*> byEntry;
   for (const OverrideFile& override : overrides) byEntry[override.entry] = &override;
-  LUMVEX_TRY_ASSIGN(ZipReader reader, openPack(file, name));
+  LUMVEX_TRY_ASSIGN(jarmeta::ZipReader reader, openPack(file, name));
   std::size_t unpacked = 0;
   for (;;) {
-    LUMVEX_TRY_ASSIGN(const std::optional<ZipEntry> entry, reader.Next());
+    LUMVEX_TRY_ASSIGN(const std::optional<jarmeta::ZipEntry> entry, reader.Next());
     if (!entry) break;
     const auto found = byEntry.find(entry->name);
     if (found == byEntry.end()) continue;

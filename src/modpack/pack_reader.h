@@ -9,8 +9,8 @@
 
 #include "base/error.h"
 #include "base/file_descriptor.h"
+#include "jarmeta/zip_reader.h"
 #include "modpack/index.h"
-#include "modpack/zip_reader.h"
 
 namespace lumvex::modpack {
 
@@ -51,7 +51,7 @@ Result<PackContents> ReadPack(const FileDescriptor& file, const std::filesystem:
 
 // Unpacks the override files in archive order: `unpack` gets each file and
 // the reader positioned on its entry, to Read() at most `file.size` bytes.
-using OverrideUnpacker = std::function<Result<void>(const OverrideFile& file, ZipReader& reader)>;
+using OverrideUnpacker = std::function<Result<void>(const OverrideFile& file, jarmeta::ZipReader& reader)>;
 Result<void> UnpackOverrides(const FileDescriptor& file, const std::filesystem::path& name,
                              const std::vector<OverrideFile>& overrides, const OverrideUnpacker& unpack);
 

@@ -67,7 +67,7 @@ TEST_F(PackReaderTest, TheSideFolderGoesOverTheCommonOverrides) {
   auto file = OpenRegularFile("pack.mrpack");
   ASSERT_TRUE(file);
   const auto done = UnpackOverrides(*file, "pack.mrpack", server->overrides,
-                                    [&](const OverrideFile& override, ZipReader& reader) -> Result<void> {
+                                    [&](const OverrideFile& override, jarmeta::ZipReader& reader) -> Result<void> {
                                       return reader.Read(override.size, [&](std::string_view bytes) -> Result<void> {
                                         unpacked[override.path] += bytes;
                                         return {};
@@ -194,9 +194,10 @@ TEST_F(PackReaderTest, AnEntryThatUnpacksToMoreThanItClaimsIsStopped) {
   lying.size = 100;
   auto file = OpenRegularFile("pack.mrpack");
   ASSERT_TRUE(file);
-  const auto done = UnpackOverrides(*file, "pack.mrpack", {lying}, [](const OverrideFile& f, ZipReader& reader) {
-    return reader.Read(f.size, [](std::string_view) -> Result<void> { return {}; });
-  });
+  const auto done =
+      UnpackOverrides(*file, "pack.mrpack", {lying}, [](const OverrideFile& f, jarmeta::ZipReader& reader) {
+        return reader.Read(f.size, [](std::string_view) -> Result<void> { return {}; });
+      });
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().Message(), "an entry of pack.mrpack unpacks to more than 100 bytes");
 }

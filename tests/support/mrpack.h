@@ -12,7 +12,7 @@
 
 #include "base/files.h"
 #include "base/temp_file.h"
-#include "modpack/zip_reader.h"
+#include "jarmeta/zip_reader.h"
 #include "modpack/zip_writer.h"
 
 namespace lumvex::testing {
@@ -34,7 +34,7 @@ inline void WriteZip(const std::filesystem::path& path,
 inline std::map<std::string, std::string> ReadZip(const std::filesystem::path& path) {
   auto file = OpenRegularFile(path);
   if (!file) throw std::runtime_error(file.error().Message());
-  auto reader = modpack::ZipReader::Open(*file, path);
+  auto reader = jarmeta::ZipReader::Open(*file, path);
   if (!reader) throw std::runtime_error(reader.error().Message());
   std::map<std::string, std::string> entries;
   for (;;) {

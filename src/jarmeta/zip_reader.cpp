@@ -1,4 +1,4 @@
-#include "modpack/zip_reader.h"
+#include "jarmeta/zip_reader.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -9,10 +9,11 @@
 
 #include "base/files.h"
 
-namespace lumvex::modpack {
+namespace lumvex::jarmeta {
 
 struct ZipReader::State {
-  const FileDescriptor& file;
+  // None for an archive in memory.
+  const FileDescriptor* file = nullptr;
   std::filesystem::path name;
   archive* zip = nullptr;
   std::int64_t position = 0;
@@ -25,7 +26,7 @@ struct ZipReader::State {
 
   static la_ssize_t read(archive* zip, void* data, const void** out) {
     auto* state = static_cast<State*>(data);
-    auto n = ReadSome(state->file, state->buffer, state->name);
+    auto n = ReadSome(*state->file, state->buffer, state->name);
     if (!n) {
       state->fileError = std::move(n).error();
       archive_set_error(zip, EIO, "read failed");
@@ -44,7 +45,7 @@ struct ZipReader::State {
       archive_set_error(zip, EINVAL, "seek before the start");
       return ARCHIVE_FATAL;
     }
-    if (auto moved = SeekTo(state->file, target, state->name); !moved) {
+    if (auto moved = SeekTo(*state->file, target, state->name); !moved) {
       state->fileError = std::move(moved).error();
       archive_set_error(zip, EIO, "seek failed");
       return ARCHIVE_FATAL;
@@ -66,21 +67,40 @@ Error ZipReader::failure(std::string_view what) const {
   return Error(fmt::format("{}: {}", context, message ? message : "unknown libarchive error"));
 }
 
-Result<ZipReader> ZipReader::Open(const FileDescriptor& file, std::filesystem::path name) {
-  auto state = std::unique_ptr<State>(new State{.file = file, .name = std::move(name)});
-  LUMVEX_TRY_ASSIGN(state->size, SizeOf(file, state->name));
-  LUMVEX_TRY(SeekTo(file, 0, state->name));
-  state->zip = archive_read_new();
-  if (!state->zip) throw std::bad_alloc();
+namespace {
+
+archive* newZipArchive() {
+  archive* zip = archive_read_new();
+  if (!zip) throw std::bad_alloc();
   // Only the reader of the central directory, the zip's own list of its
   // entries with their sizes: the streaming reader would take the local
   // headers of a zip cut short for a whole archive.
-  archive_read_support_format_zip_seekable(state->zip);
+  archive_read_support_format_zip_seekable(zip);
+  return zip;
+}
+
+}  // namespace
+
+Result<ZipReader> ZipReader::Open(const FileDescriptor& file, std::filesystem::path name) {
+  auto state = std::unique_ptr<State>(new State{.file = &file, .name = std::move(name)});
+  LUMVEX_TRY_ASSIGN(state->size, SizeOf(file, state->name));
+  LUMVEX_TRY(SeekTo(file, 0, state->name));
+  state->zip = newZipArchive();
   archive_read_set_read_callback(state->zip, &State::read);
   archive_read_set_seek_callback(state->zip, &State::seek);
   archive_read_set_callback_data(state->zip, state.get());
   ZipReader reader(std::move(state));
   if (archive_read_open1(reader.state_->zip) != ARCHIVE_OK) return Fail(reader.failure("read zip archive"));
+  return reader;
+}
+
+Result<ZipReader> ZipReader::OpenBytes(std::string_view bytes, std::filesystem::path name) {
+  auto state = std::unique_ptr<State>(new State{.name = std::move(name)});
+  state->zip = newZipArchive();
+  ZipReader reader(std::move(state));
+  if (archive_read_open_memory(reader.state_->zip, bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    return Fail(reader.failure("read zip archive"));
+  }
   return reader;
 }
 
@@ -115,4 +135,4 @@ Result<void> ZipReader::Read(std::int64_t limit, const std::function<Result<void
   }
 }
 
-}  // namespace lumvex::modpack
+}  // namespace lumvex::jarmeta

@@ -11,7 +11,7 @@
 #include "base/error.h"
 #include "base/file_descriptor.h"
 
-namespace lumvex::modpack {
+namespace lumvex::jarmeta {
 
 // One entry of a zip archive as its central directory describes it.
 struct ZipEntry {
@@ -20,13 +20,16 @@ struct ZipEntry {
   std::optional<std::int64_t> size;  // the size it claims to unpack to
 };
 
-// Reads a zip archive from an open file, through libarchive, entry by
-// entry; only the zip format is accepted. The file is read from its start,
-// so one descriptor can be read several times.
+// Reads a zip archive through libarchive, entry by entry, from an open
+// file or from bytes in memory; only the zip format is accepted. A file is
+// read from its start, so one descriptor can be read several times.
 class ZipReader {
  public:
   // `name` names the archive in errors.
   static Result<ZipReader> Open(const FileDescriptor& file, std::filesystem::path name);
+  // An archive held in memory (a jar bundled in another); `bytes` must
+  // outlive the reader.
+  static Result<ZipReader> OpenBytes(std::string_view bytes, std::filesystem::path name);
   ZipReader(ZipReader&&) noexcept;
   ZipReader& operator=(ZipReader&&) noexcept;
   ~ZipReader();
@@ -45,4 +48,4 @@ class ZipReader {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace lumvex::modpack
+}  // namespace lumvex::jarmeta
