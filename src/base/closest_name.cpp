@@ -47,13 +47,4 @@ std::vector<std::string_view> ClosestNames(std::string_view name, const std::vec
   return names;
 }
 
-std::string ListOf(const std::vector<std::string_view>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    text += i == 0 ? "" : (i + 1 == names.size() ? " or " : ", ");
-    text += names[i];
-  }
-  return text;
-}
-
 }  // namespace lumvex

@@ -19,7 +19,4 @@ std::optional<std::string_view> ClosestName(std::string_view name, const std::ve
 std::vector<std::string_view> ClosestNames(std::string_view name, const std::vector<std::string_view>& known,
                                            std::size_t limit);
 
-// Names as a sentence lists alternatives: "a", "a or b", "a, b or c".
-std::string ListOf(const std::vector<std::string_view>& names);
-
 }  // namespace lumvex

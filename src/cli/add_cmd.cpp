@@ -5,6 +5,7 @@
 
 #include "base/closest_name.h"
 #include "base/quote.h"
+#include "base/word_list.h"
 #include "cli/commands.h"
 #include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
@@ -68,7 +69,7 @@ Result<install::versionPin> pinOf(CommandContext& context, const std::string& pr
   std::vector<std::string_view> numbers;
   for (const modrinth::Version& v : versions) numbers.push_back(v.VersionNumber);
   const std::vector<std::string_view> closest = ClosestNames(version, numbers, kSuggestedVersions);
-  if (!closest.empty()) return Fail(fmt::format("{}; did you mean {}?", message, ListOf(closest)));
+  if (!closest.empty()) return Fail(fmt::format("{}; did you mean {}?", message, ListOf(closest, "or")));
   if (!numbers.empty()) return Fail(fmt::format("{}; the newest is {}", message, numbers.front()));
   return Fail(std::move(message));
 }

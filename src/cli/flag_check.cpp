@@ -6,6 +6,7 @@
 
 #include "base/closest_name.h"
 #include "base/quote.h"
+#include "base/word_list.h"
 
 namespace lumvex::cli {
 namespace {
@@ -16,7 +17,10 @@ std::string longName(const CLI::Option& option) {
   return option.get_lnames().empty() ? "-" + option.get_snames().front() : "--" + option.get_lnames().front();
 }
 
-std::string listed(const std::vector<std::string>& words) { return ListOf({words.begin(), words.end()}); }
+std::string listed(const std::vector<std::string>& words) {
+  const std::vector<std::string_view> views(words.begin(), words.end());
+  return ListOf(views, "or");
+}
 
 const std::vector<std::string>* fixedWords(const CLI::Option& option, const Command* command) {
   if (command == nullptr || option.get_lnames().empty()) return nullptr;

@@ -8,6 +8,7 @@
 
 #include "base/closest_name.h"
 #include "base/quote.h"
+#include "base/word_list.h"
 #include "prompt/status_line.h"
 
 namespace lumvex::cli {
@@ -31,7 +32,7 @@ Result<std::variant<modrinth::GameVersion, std::string>> lookUp(CommandContext& 
   }
   const std::string unknown = fmt::format("Minecraft version {} is not one Modrinth knows", quote(minecraft));
   const std::vector<std::string_view> closest = ClosestNames(minecraft, releases, kSuggestions);
-  if (!closest.empty()) return fmt::format("{}; did you mean {}?", unknown, ListOf(closest));
+  if (!closest.empty()) return fmt::format("{}; did you mean {}?", unknown, ListOf(closest, "or"));
   if (!releases.empty()) return fmt::format("{}; the newest release is {}", unknown, releases.front());
   return unknown;
 }

@@ -4,6 +4,7 @@
 #include <fmt/printf.h>
 
 #include "base/quote.h"
+#include "base/word_list.h"
 
 namespace lumvex::install {
 namespace {
@@ -11,12 +12,8 @@ namespace {
 constexpr double kBytesPerMiB = 1048576.0;
 
 std::string joined(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    text += i == 0 ? "" : (i + 1 == names.size() ? " and " : ", ");
-    text += names[i];
-  }
-  return text;
+  const std::vector<std::string_view> words(names.begin(), names.end());
+  return ListOf(words, "and");
 }
 
 }  // namespace

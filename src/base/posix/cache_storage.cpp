@@ -10,9 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <fmt/format.h>
-
 #include "base/files.h"
+#include "base/posix/system_error.h"
 
 namespace lumvex {
 namespace {
@@ -48,8 +47,7 @@ Result<std::filesystem::path> UserCacheDirectory() {
 Result<void> MakePrivateDirectory(const std::filesystem::path& dir) {
   if (dir.has_parent_path()) LUMVEX_TRY(MakeDirectories(dir.parent_path()));
   if (::mkdir(dir.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
-    const int err = errno;
-    return Fail(Error::FromErrno("mkdir " + dir.string(), err));
+    return Fail(posix::LastError("mkdir", dir));
   }
   return {};
 }
@@ -60,8 +58,7 @@ bool CloneContent(const FileDescriptor& from, const FileDescriptor& to) {
 
 Result<void> HardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
   if (::link(existing.c_str(), link.c_str()) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno(fmt::format("link {} to {}", existing.string(), link.string()), err));
+    return Fail(posix::LastError("link", existing, link));
   }
   return {};
 }
@@ -69,8 +66,7 @@ Result<void> HardLink(const std::filesystem::path& existing, const std::filesyst
 Result<FileInfo> InfoOf(const std::filesystem::path& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno("stat " + path.string(), err));
+    return Fail(posix::LastError("stat", path));
   }
   return FileInfo{.size = static_cast<std::int64_t>(status.st_size),
                   .modified = static_cast<std::int64_t>(status.st_mtim.tv_sec)};
@@ -78,8 +74,7 @@ Result<FileInfo> InfoOf(const std::filesystem::path& path) {
 
 Result<void> MarkUsed(const std::filesystem::path& path) {
   if (::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno("touch " + path.string(), err));
+    return Fail(posix::LastError("touch", path));
   }
   return {};
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include "base/posix/system_error.h"
+
 namespace lumvex {
 
 FileDescriptor::FileDescriptor(NativeFile file) : file_(file < 0 ? kNoFile : file) {}
@@ -24,8 +26,7 @@ FileDescriptor::~FileDescriptor() {
 Result<void> FileDescriptor::Close(std::string_view what) {
   if (!IsOpen()) return {};
   if (::close(std::exchange(file_, kNoFile)) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno("close " + std::string(what), err));
+    return Fail(posix::LastError("close", what));
   }
   return {};
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/posix/system_error.h"
 
 namespace lumvex {
 namespace {
@@ -33,8 +34,7 @@ bool syncfsReportsErrors() {
 Result<void> flushOne(const std::filesystem::path& path) {
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file.IsOpen() || ::fsync(file.Get()) != 0) {
-    const int err = errno;
-    return Fail(Error::FromErrno("sync " + path.string(), err));
+    return Fail(posix::LastError("sync", path));
   }
   return {};
 }
@@ -106,9 +106,9 @@ class WritebackThread {
       // of ours is ever queued at a device that takes requests slowly (a
       // throttled one): the flush would wait for that queue, while the
       // kernel's own writeback does what is left.
-      ::sync_file_range(hint.file.Get(), static_cast<off_t>(hint.offset), static_cast<off_t>(hint.length),
-                        syncfsReportsErrors() ? SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER
-                                              : SYNC_FILE_RANGE_WRITE);
+      ::sync_file_range(
+          hint.file.Get(), static_cast<off_t>(hint.offset), static_cast<off_t>(hint.length),
+          syncfsReportsErrors() ? SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER : SYNC_FILE_RANGE_WRITE);
       hint.file = FileDescriptor();
       lock.lock();
       busy_ = false;
@@ -139,8 +139,7 @@ Result<void> StableStorage::Watch(const std::filesystem::path& path) {
   struct stat status {};
   while (::stat(existing.c_str(), &status) != 0) {
     if (errno != ENOENT || existing == ".") {
-      const int err = errno;
-      return Fail(Error::FromErrno("stat " + existing.string(), err));
+      return Fail(posix::LastError("stat", existing));
     }
     existing = DirectoryOf(existing);
   }
@@ -149,8 +148,7 @@ Result<void> StableStorage::Watch(const std::filesystem::path& path) {
   }
   FileDescriptor file(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file.IsOpen()) {
-    const int err = errno;
-    return Fail(Error::FromErrno("open " + existing.string(), err));
+    return Fail(posix::LastError("open", existing));
   }
   fileSystems_.emplace_back(status.st_dev, std::move(file));
   return {};
@@ -161,8 +159,7 @@ Result<void> StableStorage::Wait(const std::vector<std::filesystem::path>& files
   if (syncfsReportsErrors()) {
     for (const auto& [device, descriptor] : fileSystems_) {
       if (::syncfs(descriptor.Get()) != 0) {
-        const int err = errno;
-        return Fail(Error::FromErrno("sync file system", err));
+        return Fail(posix::LastError("sync file system"));
       }
     }
     return {};
