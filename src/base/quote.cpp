@@ -25,6 +25,11 @@ constexpr std::array<std::pair<char32_t, char32_t>, 27> kUnprintable{{
     {0x2FFFE, 0x2FFFF}, {0x3FFFE, 0x3FFFF}, {0xEFFFE, 0xEFFFF},
 }};
 
+// The control characters quote() writes, and Unquote() reads, as a letter
+// after a backslash.
+constexpr std::array<std::pair<char, char>, 7> kLetterEscapes{
+    {{'\a', 'a'}, {'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'\v', 'v'}}};
+
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -46,15 +51,11 @@ namespace {
 
 // Appends the escape of a code point that does not print as itself.
 void appendEscape(std::string& out, char32_t codePoint) {
-  switch (codePoint) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-    default: break;
+  const auto letter = std::ranges::find(kLetterEscapes, codePoint, &std::pair<char, char>::first);
+  if (letter != kLetterEscapes.end()) {
+    out += '\\';
+    out += letter->second;
+    return;
   }
   if (codePoint < 0x80) {
     out += fmt::format("\\x{:02x}", static_cast<unsigned>(codePoint));
@@ -118,17 +119,14 @@ Result<std::string> Unquote(std::string_view quoted) {
     if (body.size() < 2) return invalid();
     const char kind = body[1];
     body.remove_prefix(2);
-    switch (kind) {
-      case 'a': out += '\a'; continue;
-      case 'b': out += '\b'; continue;
-      case 'f': out += '\f'; continue;
-      case 'n': out += '\n'; continue;
-      case 'r': out += '\r'; continue;
-      case 't': out += '\t'; continue;
-      case 'v': out += '\v'; continue;
-      case '\\': out += '\\'; continue;
-      case '"': out += '"'; continue;
-      default: break;
+    if (kind == '\\' || kind == '"') {
+      out += kind;
+      continue;
+    }
+    const auto letter = std::ranges::find(kLetterEscapes, kind, &std::pair<char, char>::second);
+    if (letter != kLetterEscapes.end()) {
+      out += letter->first;
+      continue;
     }
     if (kind >= '0' && kind <= '7') {
       if (body.size() < 2) return invalid();
