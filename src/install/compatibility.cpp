@@ -174,7 +174,7 @@ bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
 }
 
 std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view platform) {
-  if (kind == "mod" || kind == "plugin") return {normalizedPlatform(platform)};
+  if (kind == "mod" || kind == "plugin") return PlatformLoaders(platform);
   return {};
 }
 

@@ -37,9 +37,10 @@ bool supportsLoader(const std::vector<std::string>& loaders, std::string_view pl
 void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
                        const modrinth::DetailedProject& project);
 
-// The loaders a version of a project of this kind must list to suit the
-// platform, as the service's filters name them: code projects need the
-// platform's loader; the other kinds are not asked by loader.
+// The loaders a version of a project of this kind may list to suit the
+// platform, as the service's filters name them, its own first: code
+// projects need one of the platform's loaders (PlatformLoaders); the other
+// kinds are not asked by loader.
 std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view platform);
 
 // The kind of content a project is, as the rules below and the install

@@ -24,14 +24,6 @@ lockedChoice lockedOf(const project::Package& package) {
           .versionType = package.VersionType};
 }
 
-// The loaders the service is asked for: code projects need one of the
-// platform's loaders among a version's loaders; the other kinds are not
-// asked by loader.
-std::vector<std::string> loadersFor(const std::string& kind, const project::Manifest& manifest) {
-  if (kind == "mod" || kind == "plugin") return PlatformLoaders(manifest.Project.Platform);
-  return {};
-}
-
 // The channel that holds for a package: that of the manifest entry naming
 // its project by ID, else the manifest's, else the type of the version
 // installed (never a less stable one).
@@ -45,12 +37,6 @@ std::string packageChannel(const project::Manifest& manifest, const project::Pac
     }
   }
   return channel.empty() ? installedType(lockedOf(package), {}) : channel;
-}
-
-// The version types a channel takes.
-std::vector<std::string> typesOf(const std::string& channel) {
-  const auto stability = static_cast<std::size_t>(stabilityOf(channel));
-  return {std::begin(project::kChannels), std::begin(project::kChannels) + stability + 1};
 }
 
 // The lock's record of a package as the rules see the project.
@@ -98,7 +84,8 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
   std::map<filter, std::vector<std::string>> digests;
   for (const project::Package& package : lock.Packages) {
     if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
-    const filter asked{loadersFor(package.Type, manifest), typesOf(packageChannel(manifest, package))};
+    const filter asked{loadersOfKind(package.Type, manifest.Project.Platform),
+                       versionTypesWithin(packageChannel(manifest, package))};
     digests[asked].push_back(AsciiLower(package.SHA512));
   }
   std::map<std::string, modrinth::Version> newest;

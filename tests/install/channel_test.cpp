@@ -94,5 +94,14 @@ TEST_P(ChannelTest, TheWalkAndTheSearchTakeTheVersionOfTheChannel) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChannelTest, ::testing::ValuesIn(kCases), CaseName());
 
+// The service's filter for a channel: it and every more stable type; no
+// channel asks for every type.
+TEST(VersionTypes, AChannelTakesItsTypeAndTheMoreStableOnes) {
+  EXPECT_EQ(versionTypesWithin(""), std::vector<std::string>{});
+  EXPECT_EQ(versionTypesWithin("release"), (std::vector<std::string>{"release"}));
+  EXPECT_EQ(versionTypesWithin("beta"), (std::vector<std::string>{"release", "beta"}));
+  EXPECT_EQ(versionTypesWithin("alpha"), (std::vector<std::string>{"release", "beta", "alpha"}));
+}
+
 }  // namespace
 }  // namespace lumvex::install

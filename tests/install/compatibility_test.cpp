@@ -207,5 +207,18 @@ TEST(Compatibility, QuiltTakesQuiltVersionsBeforeFabricOnes) {
   }
 }
 
+// The loaders the service is asked for: code projects on Quilt take Fabric's
+// mods too, Quilt's first; the other kinds are not asked by loader.
+TEST(Compatibility, LoadersAskedForAKind) {
+  const struct {
+    std::string kind, platform;
+    std::vector<std::string> loaders;
+  } cases[] = {
+      {"mod", "quilt", {"quilt", "fabric"}}, {"mod", "fabric", {"fabric"}}, {"mod", "neo_forge", {"neoforge"}},
+      {"plugin", "paper", {"paper"}},        {"resourcepack", "quilt", {}}, {"shader", "fabric", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loadersOfKind(c.kind, c.platform), c.loaders) << c.kind << " on " << c.platform;
+}
+
 }  // namespace
 }  // namespace lumvex::install
