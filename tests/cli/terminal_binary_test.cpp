@@ -5,13 +5,12 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "base/display_width.h"
 #include "cli_fixture.h"
 #include "support/binary_runner.h"
-#include "support/digest.h"
 #include "support/fake_http_server.h"
+#include "support/slow_mods.h"
 #include "support/terminal_screen.h"
 
 namespace lumvex::testing {
@@ -99,34 +98,9 @@ TEST(TerminalBinary, FittedStatusErasedColouredAndPlainWhenPiped) {
 // that never wraps; each final line stays once, every one complete.
 TEST(TerminalBinary, SideBySideDownloadsShowALineEachWithinTheWidth) {
   using namespace std::chrono_literals;
-  static constexpr std::size_t kFileSize = 256 * 1024;
-  static constexpr std::size_t kChunk = 16 * 1024;
   FakeModrinth modrinth(kBuildApiPort);
-  FakeHttpServer files;
-  files.Server().Get(R"(/.+\.jar)", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(kFileSize, "application/java-archive",
-                             [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                               const std::string chunk(std::min(kChunk, kFileSize - offset), 'x');
-                               std::this_thread::sleep_for(40ms);
-                               return sink.write(chunk.data(), chunk.size());
-                             });
-  });
-  const std::string digest = HexSHA512(std::string(kFileSize, 'x'));
-  std::vector<std::string> slugs;
-  for (const char c : std::string("abcde")) {
-    const std::string slug = std::string("a-mod-with-a-rather-long-name-") + c;
-    modrinth.AddProject({.id = std::string("Mod") + c, .slug = slug, .title = std::string("Mod ") + c});
-    modrinth.AddVersion(std::string("Mod") + c, {.id = std::string("Ver") + c,
-                                                 .versionNumber = "1.0",
-                                                 .gameVersions = {"1.21.1"},
-                                                 .loaders = {"fabric"},
-                                                 .environment = "client_and_server",
-                                                 .files = {{.filename = slug + ".jar",
-                                                            .url = files.BaseURL() + "/" + slug + ".jar",
-                                                            .sha512 = digest,
-                                                            .size = static_cast<std::int64_t>(kFileSize)}}});
-    slugs.push_back(slug);
-  }
+  SlowMods mods(256 * 1024, 40ms);
+  const std::vector<std::string> slugs = mods.Add(modrinth, "a-mod-with-a-rather-long-name-", "abcde");
 
   for (const unsigned short columns : {40, 80}) {
     ProjectDir dir;

@@ -6,19 +6,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
-#include <thread>
 
 #include "built_binary.h"
 #include "cli_fixture.h"
 #include "journeys.h"
 #include "support/binary_runner.h"
 #include "support/child_process.h"
-#include "support/digest.h"
 #include "support/fake_http_server.h"
 #include "support/fresh_cache.h"
 #include "support/http2_front.h"
 #include "support/manifest_text.h"
+#include "support/slow_mods.h"
 #include "support/terminal_screen.h"
 
 namespace lumvex::testing {
@@ -150,34 +150,10 @@ TEST(WindowsBinary, DownloadsOverHttp2ShareOneConnectionAndEndAsOverHttp11) {
 // escape sequence that moves the terminal's would leave behind).
 TEST(WindowsBinary, SideBySideDownloadsAreRedrawnInPlaceOnTheConsole) {
   using namespace std::chrono_literals;
-  static constexpr std::size_t kFileSize = 128 * 1024;
-  static constexpr std::size_t kChunk = 16 * 1024;
   FakeModrinth modrinth(LUMVEX_WINDOWS_API_PORT);
-  FakeHttpServer files;
-  files.Server().Get(R"(/.+\.jar)", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(kFileSize, "application/java-archive",
-                             [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                               const std::string chunk(std::min(kChunk, kFileSize - offset), 'x');
-                               std::this_thread::sleep_for(80ms);
-                               return sink.write(chunk.data(), chunk.size());
-                             });
-  });
-  const std::string digest = HexDigestOf(DigestKind::SHA512, std::string(kFileSize, 'x'));
+  SlowMods mods(128 * 1024, 80ms);
   std::vector<std::string> args{"wine", LUMVEX_WINDOWS_EXE, "add", "--yes", "--no-cache"};
-  for (const char c : std::string("abc")) {
-    const std::string slug = std::string("mod-") + c;
-    modrinth.AddProject({.id = std::string("Mod") + c, .slug = slug, .title = std::string("Mod ") + c});
-    modrinth.AddVersion(std::string("Mod") + c, {.id = std::string("Ver") + c,
-                                                 .versionNumber = "1.0",
-                                                 .gameVersions = {"1.21.1"},
-                                                 .loaders = {"fabric"},
-                                                 .environment = "client_and_server",
-                                                 .files = {{.filename = slug + ".jar",
-                                                            .url = files.BaseURL() + "/" + slug + ".jar",
-                                                            .sha512 = digest,
-                                                            .size = static_cast<std::int64_t>(kFileSize)}}});
-    args.push_back(slug);
-  }
+  std::ranges::copy(mods.Add(modrinth, "mod-", "abc"), std::back_inserter(args));
   ProjectDir dir;
   WriteFile("lumvex.toml", kManifest);
   const auto shown = RunProgramOnTerminal(args, dir.Path(), 80, "");

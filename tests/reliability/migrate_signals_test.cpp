@@ -11,18 +11,16 @@
 #include <iostream>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "support/child_process.h"
 #include "support/install_fixture.h"
+#include "support/killed_run.h"
 
 namespace lumvex::install {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using testing::LumvexProcess;
 
 constexpr std::size_t kFileBytes = 96 * 1024;
 constexpr std::uint32_t kSeed = 2027;
@@ -81,30 +79,11 @@ class KilledMigrationTest : public ::testing::Test {
     return State::Partial;
   }
 
-  static std::unique_ptr<LumvexProcess> confirmedRun(const fs::path& project) {
-    auto lumvex = std::make_unique<LumvexProcess>(kMigrate, project, "");
-    EXPECT_TRUE(testing::WaitUntil([&] { return lumvex->Out().ends_with("Proceed? [Y/n] "); }, 30s)) << lumvex->Out();
-    lumvex->Send("y\n");
-    return lumvex;
-  }
-
   // From the answer until the project is moved and the backups are gone.
   std::chrono::microseconds timeOneRun() {
     const fs::path project = newProject("timing");
-    auto lumvex = confirmedRun(project);
-    const auto start = Clock::now();
-    EXPECT_TRUE(testing::WaitUntil(
-        [&] {
-          try {
-            return isMigrated(project) && TemporaryLeftovers(project).empty();
-          } catch (const fs::filesystem_error&) {
-            return false;
-          }
-        },
-        30s));
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    EXPECT_EQ(lumvex->Wait(30s).exitCode, 0);
-    return took;
+    return testing::TimeConfirmedRun(kMigrate, project,
+                                     [&] { return isMigrated(project) && TemporaryLeftovers(project).empty(); });
   }
 
   testing::FakeModrinth api;
@@ -122,11 +101,7 @@ TEST_F(KilledMigrationTest, SigkillLoopEndsBeforeOrMigratedAfterRecovery) {
     SCOPED_TRACE("round " + std::to_string(round));
     const fs::path project = newProject("kill-" + std::to_string(round));
     const TreeSnapshot before = SnapshotTree(project);
-    auto lumvex = confirmedRun(project);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, window.count())(random)));
-    lumvex->Signal(SIGKILL);
-    lumvex->Wait(30s);
+    testing::SignalConfirmedRun(kMigrate, project, SIGKILL, window, random);
     ++killed[stateOf(project, before)];
 
     // Taking the project finishes the killed run; declining the plan (or

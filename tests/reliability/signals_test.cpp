@@ -18,21 +18,19 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "project/lock.h"
 #include "support/child_process.h"
 #include "support/fake_mods.h"
 #include "support/install_fixture.h"
+#include "support/killed_run.h"
 
 namespace lumvex::install {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using ::testing::IsEmpty;
-using testing::LumvexProcess;
 
 constexpr std::size_t kFileBytes = 96 * 1024;
 // Fixed, so a failure can be replayed; the moments still vary with the machine.
@@ -206,48 +204,13 @@ class KilledRunTest : public ::testing::Test {
     return recoveryIn(declined.out);
   }
 
-  // Starts the command in `project` and confirms its plan once asked;
-  // returns when it was confirmed.
-  static std::unique_ptr<LumvexProcess> confirmedRun(const fs::path& project,
-                                                     const std::vector<std::string>& command = kCommand) {
-    auto lumvex = std::make_unique<LumvexProcess>(command, project, "");
-    EXPECT_TRUE(testing::WaitUntil([&] { return lumvex->Out().ends_with("Proceed? [Y/n] "); }, 30s)) << lumvex->Out();
-    lumvex->Send("y\n");
-    return lumvex;
-  }
-
   // How long a confirmed plan takes to apply here, from the answer until
   // the install is complete: downloads, moves, saves and the deletion of the
   // backups. The signals fall within it.
   std::chrono::microseconds timeOneRun() {
     const fs::path project = newProject("timing");
-    auto lumvex = confirmedRun(project);
-    const auto start = Clock::now();
-    EXPECT_TRUE(testing::WaitUntil(
-        [&] {
-          // The run may remove a directory while it is listed; look again.
-          try {
-            return isInstalled(project) && TemporaryLeftovers(project).empty();
-          } catch (const fs::filesystem_error&) {
-            return false;
-          }
-        },
-        30s));
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    const testing::ProcessResult result = lumvex->Wait(30s);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    return took;
-  }
-
-  // Confirms the command's plan in `project` and sends `signal` at a random
-  // moment of applying it; returns once the process has ended.
-  testing::ProcessResult signalAtRandom(const fs::path& project, int signal, std::chrono::microseconds window,
-                                        const std::vector<std::string>& command = kCommand) {
-    auto lumvex = confirmedRun(project, command);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(0, window.count())(random)));
-    lumvex->Signal(signal);
-    return lumvex->Wait(30s);
+    return testing::TimeConfirmedRun(kCommand, project,
+                                     [&] { return isInstalled(project) && TemporaryLeftovers(project).empty(); });
   }
 
   const std::string kOldAlpha = "the user's old alpha";
@@ -268,7 +231,7 @@ TEST_F(KilledRunTest, SigkillLoopLosesNothingAndTheNextRunRecovers) {
     SCOPED_TRACE("round " + std::to_string(round));
     const fs::path project = newProject("kill-" + std::to_string(round));
     const TreeSnapshot before = SnapshotTree(project);
-    signalAtRandom(project, SIGKILL, window);
+    testing::SignalConfirmedRun(kCommand, project, SIGKILL, window, random);
 
     const State state = stateOf(project, before);
     ++counts[state];
@@ -325,19 +288,8 @@ TEST_F(KilledRunTest, SigkillLoopOfImportLeavesNoFileAfterTheNextImport) {
     return found;
   };
 
-  auto timing = confirmedRun(root.Path(), importInto("timing"));
-  const auto start = Clock::now();
-  EXPECT_TRUE(testing::WaitUntil(
-      [&] {
-        try {
-          return imported(root.Path() / "timing");
-        } catch (const fs::filesystem_error&) {
-          return false;
-        }
-      },
-      30s));
-  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-  EXPECT_EQ(timing->Wait(30s).exitCode, 0);
+  const auto window =
+      testing::TimeConfirmedRun(importInto("timing"), root.Path(), [&] { return imported(root.Path() / "timing"); });
 
   std::map<State, int> counts;
   int leavingAFile = 0;
@@ -345,7 +297,7 @@ TEST_F(KilledRunTest, SigkillLoopOfImportLeavesNoFileAfterTheNextImport) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string name = "copy-" + std::to_string(round);
     const fs::path copy = root.Path() / name;
-    signalAtRandom(root.Path(), SIGKILL, window, importInto(name));
+    testing::SignalConfirmedRun(importInto(name), root.Path(), SIGKILL, window, random);
     const State state = imported(copy) ? State::Installed : files(copy).empty() ? State::Before : State::Partial;
     ++counts[state];
 
@@ -378,7 +330,7 @@ TEST_F(KilledRunTest, InterruptedInstallIsBeforeOrComplete) {
     SCOPED_TRACE("round " + std::to_string(round));
     const fs::path project = newProject("interrupt-" + std::to_string(round));
     const TreeSnapshot before = SnapshotTree(project);
-    const testing::ProcessResult result = signalAtRandom(project, SIGINT, window);
+    const testing::ProcessResult result = testing::SignalConfirmedRun(kCommand, project, SIGINT, window, random);
 
     const State state = stateOf(project, before);
     ++counts[state];
