@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
+#include "install/newest_versions.h"
 #include "install/resolver.h"
 #include "jarmeta/version_range.h"
 
@@ -79,31 +80,14 @@ Result<std::optional<outdatedPackage>> offerFromList(std::stop_token stop, modri
 
 Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
                                                   const project::Manifest& manifest, const project::Lock& lock) {
-  // Digests by the loaders and the version types asked for them.
-  using filter = std::pair<std::vector<std::string>, std::vector<std::string>>;
-  std::map<filter, std::vector<std::string>> digests;
+  std::map<versionFilter, std::vector<std::string>> digests;
   for (const project::Package& package : lock.Packages) {
     if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
-    const filter asked{loadersOfKind(package.Type, manifest.Project.Platform),
-                       versionTypesWithin(packageChannel(manifest, package))};
+    const versionFilter asked{loadersOfKind(package.Type, manifest.Project.Platform),
+                              versionTypesWithin(packageChannel(manifest, package))};
     digests[asked].push_back(AsciiLower(package.SHA512));
   }
-  std::map<std::string, modrinth::Version> newest;
-  for (const auto& [asked, sha512s] : digests) {
-    // A platform that runs other loaders' mods too (Quilt) takes a
-    // project's versions for its own loader first: the next loader is
-    // asked only for the files the one before had no version for.
-    std::vector<std::string> unanswered = sha512s;
-    const std::size_t rounds = std::max<std::size_t>(asked.first.size(), 1);
-    for (std::size_t round = 0; round < rounds && !unanswered.empty(); ++round) {
-      std::vector<std::string> loaders;
-      if (!asked.first.empty()) loaders.push_back(asked.first[round]);
-      LUMVEX_TRY_ASSIGN(auto answered, client.GetLatestVersionsByHash(stop, unanswered, loaders,
-                                                                      {manifest.Project.Minecraft}, asked.second));
-      std::erase_if(unanswered, [&](const std::string& digest) { return answered.contains(digest); });
-      newest.merge(answered);
-    }
-  }
+  LUMVEX_TRY_ASSIGN(const auto newest, newestVersions(stop, client, digests, manifest.Project.Minecraft));
 
   std::vector<outdatedPackage> outdated;
   for (const project::Package& package : lock.Packages) {
