@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cli_fixture.h"
+#include "init_prompts.h"
 #include "support/digest.h"
 #include "support/fresh_cache.h"
 
@@ -23,30 +24,15 @@ void InitThenAddWithDependencies(CommandRunner& runner) {
       AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kClothConfigOlder, kSkyHUD});
 
   const auto init = runner.Run({"init"}, "My Pack\n1.21.1\n3\n0.16.9\nc\ny\n");
-  EXPECT_EQ(init.out,
-            "Enter project name: "
-            "Enter Minecraft version: "
-            "Select platform:\n"
-            "  [1] Vanilla\n"
-            "  [2] Forge\n"
-            "  [3] Fabric\n"
-            "  [4] NeoForge\n"
-            "  [5] Bukkit\n"
-            "  [6] Folia\n"
-            "  [7] Paper\n"
-            "  [8] Spigot\n"
-            "  [9] Sponge\n"
-            "  [10] Quilt\n"
-            "Select platform[1-10]: "
-            "Enter platform version: "
-            "Select project side([c]lient, [s]erver, [b]oth): "
-            "\nReview and confirm manifest:\n"
-            "Project name: My Pack\n"
-            "Minecraft version: 1.21.1\n"
-            "Platform(loader): fabric\n"
-            "Platform version: 0.16.9\n"
-            "Side: client\n"
-            "Continue? [y]es/[N]o:");
+  EXPECT_EQ(init.out, kInitAskName + kInitAskMinecraft + kInitPlatformMenu + kInitAskPlatform +
+                          kInitAskPlatformVersion + kInitAskSide +
+                          "\nReview and confirm manifest:\n"
+                          "Project name: My Pack\n"
+                          "Minecraft version: 1.21.1\n"
+                          "Platform(loader): fabric\n"
+                          "Platform version: 0.16.9\n"
+                          "Side: client\n" +
+                          kInitAskContinue);
   ExpectSuccess(init);
   const std::string initialized =
       "version = 1\n"
