@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "base/utf8.h"
+
 namespace lumvex::http {
 
 namespace {
@@ -82,23 +84,16 @@ bool allowedInReason(char c) {
   return byte == '\t' || (byte >= 0x20 && byte != 0x7f);
 }
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::string ReasonPhrase(std::string_view statusLine) {
-  statusLine = trim(statusLine);
+  statusLine = utf8::TrimSpace(statusLine, utf8::IsAsciiSpace);
   // "HTTP/1.1 404 Not Found": skip the version and the code.
   const auto codeStart = statusLine.find(' ');
   if (!statusLine.starts_with("HTTP/") || codeStart == std::string_view::npos) return {};
   const auto reasonStart = statusLine.find(' ', codeStart + 1);
   if (reasonStart == std::string_view::npos) return {};
-  const std::string_view reason = trim(statusLine.substr(reasonStart + 1));
+  const std::string_view reason = utf8::TrimSpace(statusLine.substr(reasonStart + 1), utf8::IsAsciiSpace);
   if (!std::ranges::all_of(reason, allowedInReason)) return {};
   return std::string(reason);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/utf8.h"
+
 namespace lumvex::jarmeta {
 namespace {
 
@@ -111,12 +113,7 @@ Result<void> fabricTerm(std::string_view term, VersionRange::Alternative& bounds
   return {};
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return utf8::TrimSpace(text, utf8::IsAsciiSpace); }
 
 // One Maven range between brackets: "[a,b)", "(,b]", "[a,)", "[a]".
 Result<VersionRange::Alternative> mavenInterval(char open, std::string_view inside, char close) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace lumvex::project {
@@ -13,7 +14,7 @@ namespace {
 // toml++ starts its descriptions with a capital letter; our messages do not.
 std::string lowerFirst(std::string_view text) {
   std::string out(text);
-  if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z') out[0] = static_cast<char>(out[0] - 'A' + 'a');
+  if (!out.empty()) out[0] = AsciiLowerChar(out[0]);
   return out;
 }
 
