@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -20,8 +19,6 @@ namespace {
 
 constexpr std::size_t kDigestLength = 128;
 constexpr std::size_t kShardLength = 2;
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Calls `visit` with the path of every file in the shard folders of the
 // cache at `root` and what its key would be (shard and name together).
@@ -49,7 +46,7 @@ Result<Cache> Cache::OpenUsers() {
 }
 
 bool Cache::IsKey(std::string_view sha512) {
-  return sha512.size() == kDigestLength && std::ranges::all_of(sha512, isHexDigit);
+  return IsHexDigest(sha512, kDigestLength);
 }
 
 std::filesystem::path Cache::EntryPath(std::string_view sha512) const {
