@@ -24,4 +24,26 @@ inline const std::string kInitAskPlatformVersion = "Enter platform version: ";
 inline const std::string kInitAskSide = "Select project side([c]lient, [s]erver, [b]oth): ";
 inline const std::string kInitAskContinue = "Continue? [y]es/[N]o:";
 
+// A Fabric client project "My Pack" made by init: the answers, what init
+// shows while it takes them, and the lumvex.toml it writes.
+inline const std::string kMyPackAnswers = "My Pack\n1.21.1\n3\n0.16.9\nc\ny\n";
+inline const std::string kMyPackShown = kInitAskName + kInitAskMinecraft + kInitPlatformMenu + kInitAskPlatform +
+                                        kInitAskPlatformVersion + kInitAskSide +
+                                        "\nReview and confirm manifest:\n"
+                                        "Project name: My Pack\n"
+                                        "Minecraft version: 1.21.1\n"
+                                        "Platform(loader): fabric\n"
+                                        "Platform version: 0.16.9\n"
+                                        "Side: client\n" +
+                                        kInitAskContinue;
+inline const std::string kMyPackManifest =
+    "version = 1\n"
+    "\n"
+    "[project]\n"
+    "name = 'My Pack'\n"
+    "minecraft = '1.21.1'\n"
+    "platform = 'fabric'\n"
+    "platform_version = '0.16.9'\n"
+    "side = 'client'\n";
+
 }  // namespace lumvex::testing

@@ -25,27 +25,11 @@ const std::string kAbort = "Aborting. No files created and no changes made.\n";
 
 TEST(Init, FabricProjectThroughTheRealBinaryWithPipedAnswers) {
   ProjectDir dir;
-  const auto result = testing::RunLumvex({"init"}, dir.Path(), "My Pack\n1.21.1\n3\n0.16.9\nc\ny\n");
+  const auto result = testing::RunLumvex({"init"}, dir.Path(), testing::kMyPackAnswers);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, kInitAskName + kInitAskMinecraft + kInitPlatformMenu + kInitAskPlatform +
-                            kInitAskPlatformVersion + kInitAskSide +
-                            "\nReview and confirm manifest:\n"
-                            "Project name: My Pack\n"
-                            "Minecraft version: 1.21.1\n"
-                            "Platform(loader): fabric\n"
-                            "Platform version: 0.16.9\n"
-                            "Side: client\n" +
-                            kInitAskContinue);
-  EXPECT_EQ(ReadFile("lumvex.toml"),
-            "version = 1\n"
-            "\n"
-            "[project]\n"
-            "name = 'My Pack'\n"
-            "minecraft = '1.21.1'\n"
-            "platform = 'fabric'\n"
-            "platform_version = '0.16.9'\n"
-            "side = 'client'\n");
+  EXPECT_EQ(result.out, testing::kMyPackShown);
+  EXPECT_EQ(ReadFile("lumvex.toml"), testing::kMyPackManifest);
 }
 
 TEST(Init, VanillaSkipsThePlatformVersion) {

@@ -23,26 +23,10 @@ void InitThenAddWithDependencies(CommandRunner& runner) {
   const auto files =
       AddCatalogue(runner.Modrinth(), {kSodium, kFabricAPI, kClothConfigLatest, kClothConfigOlder, kSkyHUD});
 
-  const auto init = runner.Run({"init"}, "My Pack\n1.21.1\n3\n0.16.9\nc\ny\n");
-  EXPECT_EQ(init.out, kInitAskName + kInitAskMinecraft + kInitPlatformMenu + kInitAskPlatform +
-                          kInitAskPlatformVersion + kInitAskSide +
-                          "\nReview and confirm manifest:\n"
-                          "Project name: My Pack\n"
-                          "Minecraft version: 1.21.1\n"
-                          "Platform(loader): fabric\n"
-                          "Platform version: 0.16.9\n"
-                          "Side: client\n" +
-                          kInitAskContinue);
+  const auto init = runner.Run({"init"}, kMyPackAnswers);
+  EXPECT_EQ(init.out, kMyPackShown);
   ExpectSuccess(init);
-  const std::string initialized =
-      "version = 1\n"
-      "\n"
-      "[project]\n"
-      "name = 'My Pack'\n"
-      "minecraft = '1.21.1'\n"
-      "platform = 'fabric'\n"
-      "platform_version = '0.16.9'\n"
-      "side = 'client'\n";
+  const std::string initialized = kMyPackManifest;
   EXPECT_EQ(Snapshot(dir.Path()), (std::map<std::string, std::string>{{"lumvex.toml", initialized}}));
 
   // The user pins Cloth Config API to the older of its two versions; Sky
