@@ -45,9 +45,7 @@ Result<Cache> Cache::OpenUsers() {
   return Cache(std::move(root));
 }
 
-bool Cache::IsKey(std::string_view sha512) {
-  return IsHexDigest(sha512, kDigestLength);
-}
+bool Cache::IsKey(std::string_view sha512) { return IsHexDigest(sha512, kDigestLength); }
 
 std::filesystem::path Cache::EntryPath(std::string_view sha512) const {
   const std::string key = AsciiLower(sha512);
