@@ -43,12 +43,12 @@ bool takesManifestEntries(const CommandTree& tree, const std::string& name) {
 }
 
 // The files a command takes as positional arguments, as Values::files says.
-const std::string& argumentFiles(const CommandTree& tree, const std::string& name) {
+std::string_view argumentFiles(const CommandTree& tree, const std::string& name) {
   return tree.Find(name).arguments.files;
 }
 
 // The glob of the files completion offers for `files` (Values::files).
-std::string fileGlob(const std::string& files) { return files == "*" ? "*" : "*." + files; }
+std::string fileGlob(std::string_view files) { return files == "*" ? "*" : "*." + std::string(files); }
 
 // A command's name followed by its aliases.
 std::vector<std::string> namesOf(const CommandTree& tree, const std::string& name) {
@@ -94,10 +94,10 @@ std::string shellQuote(const std::string& text) {
 
 // The options of fish's `complete` that offer `files` (Values::files): the
 // script turns file names off for everything else.
-std::string fishFiles(const std::string& files) {
+std::string fishFiles(std::string_view files) {
   if (files.empty()) return "";
   if (files == "*") return " -F";
-  return " -F -a " + shellQuote("(__fish_complete_suffix ." + files + ")");
+  return " -F -a " + shellQuote("(__fish_complete_suffix ." + std::string(files) + ")");
 }
 
 // A PowerShell word in single quotes, a quote in it doubled.
@@ -134,7 +134,7 @@ std::string BashCompletion(const CommandTree& tree) {
       // Any other value is the user's to type.
       if (f.takesValue && f.words.empty() && f.files.empty()) valueCases += fmt::format(" {}) return 0 ;;", names);
     }
-    const std::string& files = argumentFiles(tree, name);
+    const std::string_view files = argumentFiles(tree, name);
     cases += fmt::format("    {}) flags={}; words={}; entries={}; files={}\n", casePattern(tree, name),
                          shellQuote(join(flagWords)), shellQuote(join(argumentWords(tree, name))),
                          takesManifestEntries(tree, name) ? 1 : 0, files.empty() ? "''" : shellQuote(fileGlob(files)));
@@ -214,7 +214,7 @@ std::string ZshCompletion(const CommandTree& tree) {
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) specs += fmt::format(" {}", shellQuote("1:argument:(" + join(words) + ")"));
-    if (const std::string& files = argumentFiles(tree, name); !files.empty()) {
+    if (const std::string_view files = argumentFiles(tree, name); !files.empty()) {
       specs += " " + shellQuote("*:file:_files -g \"" + fileGlob(files) + "\"");
     }
     if (takesManifestEntries(tree, name)) {
@@ -265,7 +265,7 @@ std::string FishCompletion(const CommandTree& tree) {
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) out += fmt::format("complete -c {} -n {} -a {}\n", root, when, shellQuote(join(words)));
-    if (const std::string& files = argumentFiles(tree, name); !files.empty()) {
+    if (const std::string_view files = argumentFiles(tree, name); !files.empty()) {
       out += fmt::format("complete -c {} -n {}{}\n", root, when, fishFiles(files));
     }
     if (takesManifestEntries(tree, name)) {
@@ -295,7 +295,7 @@ std::string PowerShellCompletion(const CommandTree& tree) {
         if (!f.files.empty()) valueFiles.push_back(fmt::format("{} = {}", psQuote(flag), psQuote(fileGlob(f.files))));
       }
     }
-    const std::string& files = argumentFiles(tree, name);
+    const std::string_view files = argumentFiles(tree, name);
     for (const auto& word : namesOf(tree, name)) {
       specs += fmt::format(
           "    {} = @{{ Flags = {}; Takes = {}; Values = @{{{}}}; ValueFiles = @{{{}}}; Words = {}; Entries = ${}; "
