@@ -24,7 +24,7 @@ class Cache;
 class StagedFile {
  public:
   StagedFile() = default;
-  StagedFile(std::string destination, TempFile file, std::string sha512 = {})
+  StagedFile(std::string destination, TempFile file, std::string sha512)
       : Path(std::move(destination)), SHA512(std::move(sha512)), file_(std::move(file)) {}
 
   // Removes the temporary file, ignoring errors.
@@ -35,8 +35,7 @@ class StagedFile {
   const std::filesystem::path& ContentPath() const { return file_.Path(); }
 
   std::string Path;  // the destination
-  // The SHA-512 of the staged bytes, computed as they were verified (a
-  // download); empty where the stager did not say.
+  // The SHA-512 of the staged bytes, computed as they were staged.
   std::string SHA512;
 
  private:

@@ -71,7 +71,7 @@ class Transaction {
     JournalStep::Kind kind;
     std::filesystem::path target;
     TempFile staged;           // the new content, until it is moved in
-    std::string stagedSHA512;  // Install: its digest, when known
+    std::string stagedSHA512;  // Install, Replace: its digest, when known
     // Install, Remove: where the file in the way waits. Write: the copy of
     // the previous bytes.
     std::filesystem::path backup;

@@ -435,10 +435,10 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
           return staged.Write(bytes);
         }));
         LUMVEX_TRY(staged.Close());
-        if (directlyInInstallDirectory(file.path))
-          packages.push_back(localPackage(file.path, file.size, hasher.HexDigest()));
+        std::string digest = hasher.HexDigest();
+        if (directlyInInstallDirectory(file.path)) packages.push_back(localPackage(file.path, file.size, digest));
         const bool keep = std::ranges::find(foreign, file.path) != foreign.end();
-        transaction.Install(downloader::StagedFile(file.path, std::move(staged)), keep);
+        transaction.Install(downloader::StagedFile(file.path, std::move(staged), std::move(digest)), keep);
         return {};
       });
 }
