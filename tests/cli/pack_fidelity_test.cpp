@@ -267,7 +267,8 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
 }
 
 // A file of no Modrinth project known by its SHA-1 alone is checked by it:
-// bytes that do not match stop the import before anything is written.
+// bytes that do not match stop the import before anything is written, and
+// a file already in place with the right bytes stays without a download.
 TEST_F(PackFidelityTest, AFileKnownByItsSHA1AloneIsVerifiedByIt) {
   FakeFile lying = *file("sha1-only");
   lying.sha1 = HexDigestOf(DigestKind::SHA1, "other bytes");
@@ -278,6 +279,19 @@ TEST_F(PackFidelityTest, AFileKnownByItsSHA1AloneIsVerifiedByIt) {
                                                  lying.sha1 + ", got " + file("sha1-only")->sha1 + "\n"));
   EXPECT_FALSE(std::filesystem::exists("lying/lumvex.toml"));
   EXPECT_FALSE(std::filesystem::exists("lying/mods/sha1-only.jar"));
+
+  const FakeFile& right = *file("sha1-only");
+  writePack({"Right", {{"mods/sha1-only.jar", &right, "mod", kOnBoth, std::nullopt, true, false, true, false, true}}});
+  std::filesystem::create_directories("kept/mods");
+  WriteFile("kept/mods/sha1-only.jar", "a jar its pack knows by its SHA-1");
+  modrinth_.Truncate("/files/sha1-only.jar", 3);
+  const auto kept = Run({"import", "pack.mrpack", "--dir", "kept", "-y"});
+  ASSERT_EQ(kept.exitCode, 0) << kept.out;
+  const CurrentDirGuard inside("kept");
+  const project::Lock lock = project::LoadLock().value();
+  ASSERT_EQ(lock.Packages.size(), 1u);
+  EXPECT_EQ(lock.Packages[0].SHA512, right.sha512);
+  EXPECT_EQ(Run({"install", "--dry-run"}).out, "Every file matches lumvex.lock; nothing to install.\n");
 }
 
 // What a server import leaves out it names, and the project it makes keeps
