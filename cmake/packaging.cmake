@@ -33,8 +33,9 @@ set(lumvex_text_args_lumvex.1 __man-page)
 set(lumvex_text_args_lumvex.bash completion bash)
 set(lumvex_text_args__lumvex completion zsh)
 set(lumvex_text_args_lumvex.fish completion fish)
+set(lumvex_text_args_lumvex.ps1 completion powershell)
 set(lumvex_text_files "")
-foreach(text lumvex.1 lumvex.bash _lumvex lumvex.fish)
+foreach(text lumvex.1 lumvex.bash _lumvex lumvex.fish lumvex.ps1)
   add_custom_command(OUTPUT "${lumvex_texts}/${text}"
                      COMMAND "${CMAKE_COMMAND}" -E make_directory "${lumvex_texts}"
                      COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:lumvex>" "-DARGS=${lumvex_text_args_${text}}"
@@ -49,6 +50,9 @@ install(FILES "${lumvex_texts}/lumvex.bash" DESTINATION ${CMAKE_INSTALL_DATADIR}
         RENAME lumvex)
 install(FILES "${lumvex_texts}/_lumvex" DESTINATION ${LUMVEX_ZSH_COMPLETION_DIR})
 install(FILES "${lumvex_texts}/lumvex.fish" DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# PowerShell has no folder it loads completions from by itself: a profile
+# dot-sources the script from where the shells' other completions are.
+install(FILES "${lumvex_texts}/lumvex.ps1" DESTINATION ${CMAKE_INSTALL_DATADIR}/powershell)
 
 # The Debian package: `cpack -G DEB` in a build configured with
 # -DCMAKE_INSTALL_PREFIX=/usr makes lumvex_<version>_amd64.deb.

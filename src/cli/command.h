@@ -7,6 +7,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -84,8 +85,10 @@ struct Values {
   bool commandNames = false;       // the commands of the tree
   bool manifestEntries = false;    // the dependency names of ./lumvex.toml
   // File names, and the folders that lead to them: those ending in "." and
-  // this extension, or any file for "*"; none when empty.
-  std::string files;
+  // this extension, or any file for "*"; none when empty. A view of a
+  // literal: a std::string here makes GCC 12's optimiser warn, wrongly,
+  // that the command tables' temporaries may hold it uninitialised.
+  std::string_view files;
 };
 
 // One sub-command: its texts, its rule on positional arguments, an optional

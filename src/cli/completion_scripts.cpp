@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 namespace lumvex::cli {
 namespace {
 
@@ -43,12 +45,12 @@ bool takesManifestEntries(const CommandTree& tree, const std::string& name) {
 }
 
 // The files a command takes as positional arguments, as Values::files says.
-const std::string& argumentFiles(const CommandTree& tree, const std::string& name) {
+std::string_view argumentFiles(const CommandTree& tree, const std::string& name) {
   return tree.Find(name).arguments.files;
 }
 
 // The glob of the files completion offers for `files` (Values::files).
-std::string fileGlob(const std::string& files) { return files == "*" ? "*" : "*." + files; }
+std::string fileGlob(std::string_view files) { return files == "*" ? "*" : "*." + std::string(files); }
 
 // A command's name followed by its aliases.
 std::vector<std::string> namesOf(const CommandTree& tree, const std::string& name) {
@@ -93,11 +95,33 @@ std::string shellQuote(const std::string& text) {
 }
 
 // The options of fish's `complete` that offer `files` (Values::files): the
-// script turns file names off for everything else.
-std::string fishFiles(const std::string& files) {
+// script turns file names off for everything else. Files of one extension
+// come from the script's own function, which keeps fish's suffix completion
+// to those files and the folders that lead to them, as bash and zsh do.
+std::string fishFiles(const std::string& root, std::string_view files) {
   if (files.empty()) return "";
   if (files == "*") return " -F";
-  return " -F -a " + shellQuote("(__fish_complete_suffix ." + files + ")");
+  return fmt::format(" -a {}", shellQuote(fmt::format("(__{}_files .{})", root, files)));
+}
+
+// The options of fish's `complete` for the value a flag takes: its words,
+// its files, or nothing (free text); a flag without a value has none.
+std::string fishValue(const std::string& root, const Flag& flag) {
+  if (!flag.takesValue) return "";
+  if (flag.files == "*") return " -r -F";
+  if (!flag.files.empty()) return " -x" + fishFiles(root, flag.files);
+  return flag.words.empty() ? " -x" : " -x -a " + shellQuote(join(flag.words));
+}
+
+// The name zsh shows for the positional arguments of a command that takes
+// free text ("add <project> [project...]": "project"); none when it takes
+// none.
+std::optional<std::string> freeArgumentName(const Command& command) {
+  const std::size_t blank = command.use.find(' ');
+  if (blank == std::string::npos) return std::nullopt;
+  std::string name = command.use.substr(blank + 1, command.use.find(' ', blank + 1) - blank - 1);
+  std::erase_if(name, [](char c) { return c == '<' || c == '>' || c == '[' || c == ']' || c == '.'; });
+  return name;
 }
 
 // A PowerShell word in single quotes, a quote in it doubled.
@@ -134,7 +158,7 @@ std::string BashCompletion(const CommandTree& tree) {
       // Any other value is the user's to type.
       if (f.takesValue && f.words.empty() && f.files.empty()) valueCases += fmt::format(" {}) return 0 ;;", names);
     }
-    const std::string& files = argumentFiles(tree, name);
+    const std::string_view files = argumentFiles(tree, name);
     cases += fmt::format("    {}) flags={}; words={}; entries={}; files={}\n", casePattern(tree, name),
                          shellQuote(join(flagWords)), shellQuote(join(argumentWords(tree, name))),
                          takesManifestEntries(tree, name) ? 1 : 0, files.empty() ? "''" : shellQuote(fileGlob(files)));
@@ -214,12 +238,18 @@ std::string ZshCompletion(const CommandTree& tree) {
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) specs += fmt::format(" {}", shellQuote("1:argument:(" + join(words) + ")"));
-    if (const std::string& files = argumentFiles(tree, name); !files.empty()) {
+    if (const std::string_view files = argumentFiles(tree, name); !files.empty()) {
       specs += " " + shellQuote("*:file:_files -g \"" + fileGlob(files) + "\"");
     }
     if (takesManifestEntries(tree, name)) {
       specs += fmt::format(
-          " {}", shellQuote(fmt::format("*:entry:(${{(f)\"$($words[0] {} 2>/dev/null)\"}})", kEntriesCommand)));
+          " {}", shellQuote(fmt::format("*:entry:(${{(f)\"$($program {} 2>/dev/null)\"}})", kEntriesCommand)));
+    }
+    // Without a spec for them, free words before the cursor would end the
+    // flags' completion.
+    const std::optional<std::string> free = freeArgumentName(tree.Find(name));
+    if (free && words.empty() && argumentFiles(tree, name).empty() && !takesManifestEntries(tree, name)) {
+      specs += " " + shellQuote("*:" + *free + ": ");
     }
     cases += fmt::format("    {}) _arguments{} ;;\n", casePattern(tree, name), specs);
   }
@@ -233,7 +263,7 @@ _{0}() {{
     _describe 'command' commands
     return
   fi
-  local command="$words[2]"
+  local program="$words[1]" command="$words[2]"
   shift words
   (( CURRENT-- ))
   case "$command" in
@@ -246,7 +276,15 @@ compdef _{0} {0}
 
 std::string FishCompletion(const CommandTree& tree) {
   const std::string root = tree.RootName();
-  std::string out = fmt::format("# fish completion for {0}\ncomplete -c {0} -f\n", root);
+  std::string out = fmt::format(R"(# fish completion for {0}
+function __{0}_files --argument-names suffix
+    for file in (__fish_complete_suffix $suffix)
+        string match -q -- "*$suffix" $file; or string match -q -- '*/' $file; and echo $file
+    end
+end
+complete -c {0} -f
+)",
+                                root);
   out += fmt::format("complete -c {0} -n __fish_use_subcommand -s h -l help -d {1}\n", root,
                      shellQuote("help for " + root));
   out += fmt::format("complete -c {0} -n __fish_use_subcommand -l version -d {1}\n", root,
@@ -258,15 +296,14 @@ std::string FishCompletion(const CommandTree& tree) {
     }
     const std::string when = shellQuote("__fish_seen_subcommand_from " + join(namesOf(tree, name)));
     for (const auto& f : flagsOf(tree, name)) {
-      out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}{}{}\n", root, when,
+      out += fmt::format("complete -c {} -n {}{} -l {} -d {}{}\n", root, when,
                          f.shortName.empty() ? "" : " -s " + f.shortName, f.longName, shellQuote(f.description),
-                         f.takesValue ? " -r" : "", f.words.empty() ? "" : " -a " + shellQuote(join(f.words)),
-                         fishFiles(f.files));
+                         fishValue(root, f));
     }
     const auto words = argumentWords(tree, name);
     if (!words.empty()) out += fmt::format("complete -c {} -n {} -a {}\n", root, when, shellQuote(join(words)));
-    if (const std::string& files = argumentFiles(tree, name); !files.empty()) {
-      out += fmt::format("complete -c {} -n {}{}\n", root, when, fishFiles(files));
+    if (const std::string_view files = argumentFiles(tree, name); !files.empty()) {
+      out += fmt::format("complete -c {} -n {}{}\n", root, when, fishFiles(root, files));
     }
     if (takesManifestEntries(tree, name)) {
       out += fmt::format("complete -c {} -n {} -a {}\n", root, when,
@@ -295,7 +332,7 @@ std::string PowerShellCompletion(const CommandTree& tree) {
         if (!f.files.empty()) valueFiles.push_back(fmt::format("{} = {}", psQuote(flag), psQuote(fileGlob(f.files))));
       }
     }
-    const std::string& files = argumentFiles(tree, name);
+    const std::string_view files = argumentFiles(tree, name);
     for (const auto& word : namesOf(tree, name)) {
       specs += fmt::format(
           "    {} = @{{ Flags = {}; Takes = {}; Values = @{{{}}}; ValueFiles = @{{{}}}; Words = {}; Entries = ${}; "

@@ -60,8 +60,10 @@ void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& o
         {"project_id", o.package->ProjectID},
         {"version_id", o.package->VersionID},
         {"version", o.package->Version},
+        {"version_type", JsonVersionType(*o.package)},
         {"newest_version_id", newer ? boost::json::value(o.newest.ID) : boost::json::value(nullptr)},
-        {"newest_version", newer ? boost::json::value(o.newest.VersionNumber) : boost::json::value(nullptr)}});
+        {"newest_version", newer ? boost::json::value(o.newest.VersionNumber) : boost::json::value(nullptr)},
+        {"newest_version_type", newer ? boost::json::value(o.newest.VersionType) : boost::json::value(nullptr)}});
   }
   out << boost::json::serialize(boost::json::object{{"outdated", std::move(packages)}}) << '\n';
 }

@@ -121,6 +121,11 @@ std::string ShownVersion(const std::string& number, const std::string& versionTy
   return fmt::format("{} ({})", Printable(number), Printable(versionType));
 }
 
+std::string JsonVersionType(const project::Package& package) {
+  if (package.Source != project::Source::Modrinth) return {};
+  return package.VersionType.empty() ? "release" : package.VersionType;
+}
+
 std::string PackageTable(const project::Lock& lock, const ModIDs& modIDs) {
   const std::vector<std::vector<std::string>> rows = tableRows(lock, modIDs, false);
   return fmt::format("Packages ({})\n", rows.size()) + FormatColumns(rows);
@@ -174,6 +179,8 @@ std::string PackageJson(const project::Lock& lock) {
                                            {"project_id", package->ProjectID},
                                            {"version_id", package->VersionID},
                                            {"version", package->Version},
+                                           {"version_type", JsonVersionType(*package)},
+                                           {"url", package->URL},
                                            {"type", package->Type},
                                            {"path", package->Path},
                                            {"size", package->Size},

@@ -12,6 +12,11 @@ namespace lumvex::cli {
 // after it when that is not a release ("1.1.0-beta.1 (beta)").
 std::string ShownVersion(const std::string& number, const std::string& versionType);
 
+// A package's version type in the JSON documents: "release", "beta" or
+// "alpha" for a Modrinth package (a lock that keeps no type holds a
+// release), empty for a local or "url" package, which has none.
+std::string JsonVersionType(const project::Package& package);
+
 // The mod IDs that packages' files declare, by the package's path.
 using ModIDs = std::map<std::string, std::string>;
 

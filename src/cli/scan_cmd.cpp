@@ -81,7 +81,8 @@ Result<void> scanDir(CommandContext& context, const std::string& directory) {
     return Fail(
         Error::Wrap(fmt::format("cannot scan {}: it is a file, not a folder", directory), std::move(listed).error()));
   }
-  LUMVEX_TRY_ASSIGN(std::vector<std::string> names, std::move(listed));
+  if (!listed) return Fail(std::move(listed).error());
+  const std::vector<std::string>& names = *listed;
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   prompt::StatusScope status(context.console.Status(), "");
   std::vector<scannedFile> batch;

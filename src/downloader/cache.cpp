@@ -72,7 +72,8 @@ Result<std::optional<StagedFile>> Cache::Take(const Download& download, std::ost
     return Fail(std::move(copied.error().error));
   }
   LUMVEX_TRY(staged.Close());
-  if (!SameDigest(hasher.HexDigest(), download.expectedSHA512)) {
+  std::string digest = hasher.HexDigest();
+  if (!SameDigest(digest, download.expectedSHA512)) {
     (void)RemoveFile(entry);
     out << fmt::format("The cached copy of {} was damaged and is removed; downloading it again.\n",
                        Printable(std::filesystem::path(download.destination).filename().string()));
@@ -80,7 +81,7 @@ Result<std::optional<StagedFile>> Cache::Take(const Download& download, std::ost
   }
   // The time of last use orders the entries for pruning.
   (void)MarkUsed(entry);
-  return StagedFile(download.destination, std::move(staged));
+  return StagedFile(download.destination, std::move(staged), std::move(digest));
 }
 
 Result<void> Cache::Store(std::string_view sha512, const std::filesystem::path& file) const {

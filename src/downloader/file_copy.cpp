@@ -39,12 +39,12 @@ Result<StagedFile> StageCopy(const std::filesystem::path& source, const std::str
   SHA512Hasher hasher;
   if (auto copied = CopyHashing(file, source, staged, &hasher); !copied) return Fail(std::move(copied.error().error));
   LUMVEX_TRY(staged.Close());
-  const std::string digest = hasher.HexDigest();
+  std::string digest = hasher.HexDigest();
   if (!SameDigest(digest, expectedSHA512)) {
     return Fail(
         fmt::format("SHA-512 mismatch for {}: expected {}, got {}", source.generic_string(), expectedSHA512, digest));
   }
-  return StagedFile(destination, std::move(staged));
+  return StagedFile(destination, std::move(staged), std::move(digest));
 }
 
 }  // namespace lumvex::downloader

@@ -50,6 +50,7 @@ class StagingReceiver final : public http::Receiver {
         written_(std::move(written)) {
     const std::filesystem::path destination(download.destination);
     dir_ = destination.has_parent_path() ? destination.parent_path() : ".";
+    if (!download.expectedSHA1.empty()) sha1_.emplace();
   }
 
   // Only the body of a successful response is staged.
@@ -96,6 +97,7 @@ class StagingReceiver final : public http::Receiver {
       return Fail(std::move(read).error());
     }
     hasher_.Update(std::string_view(buffer.data(), *read));
+    if (sha1_) sha1_->Update(std::string_view(buffer.data(), *read));
     hashed_ += static_cast<off_t>(*read);
     return *read != 0;
   }
@@ -105,6 +107,8 @@ class StagingReceiver final : public http::Receiver {
   // receiver unless moved out.
   TempFile& File() { return *file_; }
   SHA512Hasher& Hasher() { return hasher_; }
+  // Present when a SHA-1 is expected.
+  std::optional<SHA1Hasher>& SHA1() { return sha1_; }
 
  private:
   // The transport's thread's; the caller's thread reads file_ back only
@@ -121,6 +125,7 @@ class StagingReceiver final : public http::Receiver {
   Progress* progress_ = nullptr;
   // The caller's thread's.
   SHA512Hasher hasher_;
+  std::optional<SHA1Hasher> sha1_;
   off_t hashed_ = 0;
   std::optional<Error> readError_;
 };
@@ -148,12 +153,19 @@ Result<StagedFile> verify(const Download& download, StagingReceiver& receiver, R
   }
   TempFile& file = receiver.File();
   LUMVEX_TRY(file.Close());
-  const std::string digest = receiver.Hasher().HexDigest();
+  std::string digest = receiver.Hasher().HexDigest();
   if (!download.expectedSHA512.empty() && !SameDigest(digest, download.expectedSHA512)) {
     return Fail(fmt::format("SHA-512 mismatch for {}: expected {}, got {}", receiver.FileName(),
                             download.expectedSHA512, digest));
   }
-  return StagedFile(download.destination, std::move(file));
+  if (std::optional<SHA1Hasher>& sha1 = receiver.SHA1()) {
+    const std::string sha1Digest = sha1->HexDigest();
+    if (!SameDigest(sha1Digest, download.expectedSHA1)) {
+      return Fail(fmt::format("SHA-1 mismatch for {}: expected {}, got {}", receiver.FileName(), download.expectedSHA1,
+                              sha1Digest));
+    }
+  }
+  return StagedFile(download.destination, std::move(file), std::move(digest));
 }
 
 // The downloads of one StageAll() call. The transport receives on its own
@@ -195,7 +207,9 @@ class Staging {
         continue;
       }
       --running;
-      if (staged && cache_ != nullptr) (void)cache_->Store(downloads_[position].expectedSHA512, staged->ContentPath());
+      // Under the digest of what was verified, which a file known only by
+      // its SHA-1 has too.
+      if (staged && cache_ != nullptr) (void)cache_->Store(staged->SHA512, staged->ContentPath());
       board_.Over(position, !staged);
       if (!staged && position < firstFailure_) fail(position);
       transfer.outcome = std::move(staged);

@@ -24,7 +24,8 @@ class Cache;
 class StagedFile {
  public:
   StagedFile() = default;
-  StagedFile(std::string destination, TempFile file) : Path(std::move(destination)), file_(std::move(file)) {}
+  StagedFile(std::string destination, TempFile file, std::string sha512)
+      : Path(std::move(destination)), SHA512(std::move(sha512)), file_(std::move(file)) {}
 
   // Removes the temporary file, ignoring errors.
   void Discard() { file_.Discard(); }
@@ -34,6 +35,8 @@ class StagedFile {
   const std::filesystem::path& ContentPath() const { return file_.Path(); }
 
   std::string Path;  // the destination
+  // The SHA-512 of the staged bytes, computed as they were staged.
+  std::string SHA512;
 
  private:
   TempFile file_;
@@ -51,6 +54,9 @@ struct Download {
   std::string destination;
   // Compared ignoring letter case; empty skips the check.
   std::string expectedSHA512;
+  // Checked too when given, ignoring letter case: the one digest of a
+  // pack's file that lists no SHA-512.
+  std::string expectedSHA1;
   // A body that grows past it (a server that never stops sending) ends the
   // download.
   std::int64_t sizeLimit = kNoSizeLimit;
@@ -61,7 +67,8 @@ struct Download {
 // Downloads each file into a ".lumvex-download-*" file in the directory of
 // its destination (created with its parents when missing), at most
 // kMaxParallelDownloads at once, started in the order given, with their
-// progress lines on `out` (see ProgressBoard), and checks each SHA-512. A
+// progress lines on `out` (see ProgressBoard), and checks each SHA-512 (and
+// SHA-1 where one is expected); the staged file carries its SHA-512. A
 // transfer that breaks off is tried again from the start, up to three
 // attempts in all. Each file gets the mode of any new file of the user; its
 // content is on its way to the disk but not yet flushed, which the caller

@@ -74,6 +74,8 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
       downloads.push_back({.url = plan.File.URL,
                            .destination = plan.Path,
                            .expectedSHA512 = plan.File.Hashes.Sha512,
+                           // A pack's file known by its SHA-1 alone.
+                           .expectedSHA1 = plan.File.Hashes.Sha512.empty() ? plan.File.Hashes.Sha1 : "",
                            .sizeLimit = sizeUnknown ? unknownSizeLimit : plan.File.Size,
                            .checkRedirect = fromAddress
                                                 ? decltype(env.checkDownloadRedirect)(downloader::CheckDownloadURL)

@@ -85,8 +85,17 @@ Result<void> Transaction::PrepareDirectory(const std::filesystem::path& dir) {
 }
 
 void Transaction::Install(downloader::StagedFile file, bool keepReplaced) {
-  steps_.push_back(
-      {.kind = keepReplaced ? Kind::Replace : Kind::Install, .target = file.Path, .staged = file.TakeFile()});
+  steps_.push_back({.kind = keepReplaced ? Kind::Replace : Kind::Install,
+                    .target = file.Path,
+                    .staged = file.TakeFile(),
+                    .stagedSHA512 = std::move(file.SHA512)});
+}
+
+std::string Transaction::StagedSHA512(const std::filesystem::path& target) const {
+  const auto step = std::ranges::find_if(steps_, [&](const Step& candidate) {
+    return (candidate.kind == Kind::Install || candidate.kind == Kind::Replace) && candidate.target == target;
+  });
+  return step == steps_.end() ? std::string() : step->stagedSHA512;
 }
 
 void Transaction::Remove(const std::string& path) { steps_.push_back({.kind = Kind::Remove, .target = path}); }

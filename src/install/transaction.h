@@ -45,6 +45,10 @@ class Transaction {
   // lumvex did not install (`keepReplaced`) is kept under its KeptName
   // (foreign_files.h) instead of being deleted with the backups.
   void Install(downloader::StagedFile file, bool keepReplaced = false);
+  // The SHA-512 of the verified download to be moved to `target` (what the
+  // lock keeps of a file whose source gave another digest); empty when
+  // there is none.
+  std::string StagedSHA512(const std::filesystem::path& target) const;
   // A file to move aside now and delete once the run is done.
   void Remove(const std::string& path);
   // Replaces the project file `path` (or the file a symbolic link there
@@ -66,7 +70,8 @@ class Transaction {
   struct Step {
     JournalStep::Kind kind;
     std::filesystem::path target;
-    TempFile staged;  // the new content, until it is moved in
+    TempFile staged;           // the new content, until it is moved in
+    std::string stagedSHA512;  // Install, Replace: its digest, when known
     // Install, Remove: where the file in the way waits. Write: the copy of
     // the previous bytes.
     std::filesystem::path backup;

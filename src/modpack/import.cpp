@@ -214,6 +214,20 @@ install::packagePlan planOf(const PackFile& file) {
   return plan;
 }
 
+// The file already at a planned target. One the pack gives only a SHA-1
+// for is compared by it, and when it matches, the plan takes the SHA-512 of
+// its bytes for the lock.
+Result<install::FileState> inspectTarget(install::packagePlan& plan) {
+  if (!plan.File.Hashes.Sha512.empty()) return install::InspectInstalledFile(plan.Path, plan.File.Hashes.Sha512);
+  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(plan.Path));
+  if (kind == EntryKind::Missing) return install::FileState::Missing;
+  if (kind != EntryKind::RegularFile) return install::FileState::NotAFile;
+  LUMVEX_TRY_ASSIGN(downloader::FileDigests digests, downloader::SHA1AndSHA512(plan.Path));
+  if (!SameDigest(digests.sha1, plan.File.Hashes.Sha1)) return install::FileState::Changed;
+  plan.File.Hashes.Sha512 = std::move(digests.sha512);
+  return install::FileState::Intact;
+}
+
 // Manifest entries named after files: the file name without its extension,
 // made unique with a number.
 std::string uniqueName(const project::Manifest& manifest, const std::string& path) {
@@ -336,17 +350,18 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
             slug, project::Dependency{.Version = "*", .Enabled = !install::IsDisabledPath(file->path)});
       }
     } else {
-      // Without the service's record nothing else says what the file must
-      // be.
-      if (file->sha512.empty()) {
-        return Fail(fmt::format("{} in the pack has no SHA-512 and is not on Modrinth, so it cannot be verified",
+      // Offline the file can come only from the download cache, which
+      // knows files by their SHA-512.
+      if (env.offline && file->sha512.empty()) {
+        return Fail(fmt::format("{} in the pack has no SHA-512, so it cannot be taken from the download cache offline",
                                 quote(file->path)));
       }
       if (env.offline) {
         plan.Source = project::Source::Local;
       } else {
         // Fetched again from the pack's address whenever it is missing, and
-        // never updated.
+        // never updated. A file the pack gives only a SHA-1 for is verified
+        // by it, and the lock keeps the SHA-512 of the verified bytes.
         env.console.Out() << fmt::format("Not found on Modrinth, installed from its download address: {}\n",
                                          PrintablePath(file->path));
         plan.Source = project::Source::Url;
@@ -355,8 +370,7 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
       result.manifest.SetDependency(uniqueName(result.manifest, file->path), project::Dependency{.Path = file->path});
     }
     result.env.emplace(file->path, file->env.value_or(FileEnv{}));
-    LUMVEX_TRY_ASSIGN(const install::FileState state,
-                      install::InspectInstalledFile(plan.Path, plan.File.Hashes.Sha512));
+    LUMVEX_TRY_ASSIGN(const install::FileState state, inspectTarget(plan));
     plan.Download = state != install::FileState::Intact;
     result.plans.push_back(std::move(plan));
   }
@@ -423,10 +437,10 @@ Result<void> stageOverrides(install::Transaction& transaction, const PackImport&
           return staged.Write(bytes);
         }));
         LUMVEX_TRY(staged.Close());
-        if (directlyInInstallDirectory(file.path))
-          packages.push_back(localPackage(file.path, file.size, hasher.HexDigest()));
+        std::string digest = hasher.HexDigest();
+        if (directlyInInstallDirectory(file.path)) packages.push_back(localPackage(file.path, file.size, digest));
         const bool keep = std::ranges::find(foreign, file.path) != foreign.end();
-        transaction.Install(downloader::StagedFile(file.path, std::move(staged)), keep);
+        transaction.Install(downloader::StagedFile(file.path, std::move(staged), std::move(digest)), keep);
         return {};
       });
 }
@@ -464,7 +478,9 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
     project::Lock lock{.Version = 1};
     for (const install::packagePlan& planned : plan.plans) {
       lock.Packages.push_back(install::lockPackage(planned, plan.byID));
-      lock.Packages.back().Env = plan.env.at(planned.Path);
+      project::Package& package = lock.Packages.back();
+      package.Env = plan.env.at(planned.Path);
+      if (package.SHA512.empty()) package.SHA512 = transaction.StagedSHA512(planned.Path);
     }
     LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
     lock.Normalize();

@@ -1,7 +1,5 @@
 #include "prompt/console.h"
 
-#include "base/display_width.h"
-
 namespace lumvex::prompt {
 
 Result<std::optional<std::string>> Console::ReadLine(std::string_view label) {
@@ -30,9 +28,7 @@ std::optional<std::size_t> Console::Columns() const {
 
 void Console::Summary(std::string_view line) {
   if (status_ == nullptr) return;
-  const std::optional<std::size_t> columns = Columns();
-  // Broken between words rather than wrapped by the terminal mid-word.
-  out_ << (columns ? WrapWords(line, *columns) : std::string(line) + '\n');
+  out_ << line << '\n';
 }
 
 }  // namespace lumvex::prompt

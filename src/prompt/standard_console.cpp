@@ -16,8 +16,11 @@ StandardConsole::StandardConsole() {
         std::make_unique<StatusLine>(*std::cout.rdbuf(), [] { return terminal::Columns(terminal::kStandardOutput); });
     outBuffer_ = status_->Guard(*std::cout.rdbuf());
     errBuffer_ = status_->Guard(*std::cerr.rdbuf());
-    out_ = std::make_unique<std::ostream>(outBuffer_.get());
-    err_ = std::make_unique<std::ostream>(errBuffer_.get());
+    const auto columns = [] { return terminal::Columns(terminal::kStandardOutput); };
+    outWrapping_ = std::make_unique<WrappingBuffer>(*outBuffer_, columns);
+    errWrapping_ = std::make_unique<WrappingBuffer>(*errBuffer_, columns);
+    out_ = std::make_unique<std::ostream>(outWrapping_.get());
+    err_ = std::make_unique<std::ostream>(errWrapping_.get());
     err_->setf(std::ios::unitbuf);
     terminal::MarkTerminal(*out_, terminal::kStandardOutput, !terminal::NoColourRequested());
     out = out_.get();

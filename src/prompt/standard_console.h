@@ -7,14 +7,16 @@
 #include "base/line_editor.h"
 #include "prompt/console.h"
 #include "prompt/status_line.h"
+#include "prompt/wrapping_buffer.h"
 
 namespace lumvex::prompt {
 
 // The console of the process over its standard streams. With a terminal on
 // both ends, answers are read with line editing and history; with a
 // terminal as output, the output is marked as one (for fitted progress
-// lines and colour unless NO_COLOR is set) and a status line shows what the
-// program waits for. Files and pipes get exactly the plain text.
+// lines and colour unless NO_COLOR is set), its lines are broken between
+// words at the terminal's width, and a status line shows what the program
+// waits for. Files and pipes get exactly the plain text.
 class StandardConsole {
  public:
   StandardConsole();
@@ -28,6 +30,8 @@ class StandardConsole {
   std::unique_ptr<StatusLine> status_;
   std::unique_ptr<std::streambuf> outBuffer_;
   std::unique_ptr<std::streambuf> errBuffer_;
+  std::unique_ptr<WrappingBuffer> outWrapping_;
+  std::unique_ptr<WrappingBuffer> errWrapping_;
   std::unique_ptr<std::ostream> out_;
   std::unique_ptr<std::ostream> err_;
   std::unique_ptr<LineEditor> editor_;

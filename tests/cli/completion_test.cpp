@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/binary_runner.h"
 #include "support/manifest_text.h"
 #include "support/run_in_process.h"
 #include "support/temp_dir.h"
@@ -21,6 +22,65 @@ std::string complete(const std::filesystem::path& script, const std::string& wor
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
   ::pclose(pipe);
   return out;
+}
+
+// Drives an interactive zsh on a pseudo-terminal (zpty): the completion
+// system, the script ($1) and the setup ($3) loaded, the line ($2) typed
+// and completed with Tab. Every candidate the completion functions add is
+// written down on the way (a compadd that records what matched), then
+// printed sorted, one a line.
+constexpr std::string_view kZshDriver = R"(zmodload zsh/zpty
+hits=$(mktemp)
+zpty -b z zsh -f -i
+zpty -w z "PS1='' PS2='' LISTMAX=1000000; autoload -Uz compinit; compinit -u -D"
+zpty -w z "source ${(q)1}; $3"
+zpty -w z "compadd() { if [[ \" \$* \" == *' '-[OAD]' '* ]]; then builtin compadd \"\$@\"; return; fi; local -a found; builtin compadd -O found \"\$@\"; (( \$#found )) && print -rl -- \$found >> ${(q)hits}; builtin compadd \"\$@\"; }"
+zpty -w z "print -r -- 'RE''ADY'"
+zpty -r z line '*READY*'
+zpty -w -n z "$2"$'\t'
+zpty -w z $'\C-u'"print -r -- 'END''MARK'"
+zpty -r z line '*ENDMARK*'
+zpty -d z
+sort -u $hits
+rm -f $hits
+)";
+
+// The candidates, one a line, as one line of words.
+std::string joinedLines(const std::string& lines) {
+  std::string words;
+  std::size_t start = 0;
+  for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+    words += (words.empty() ? "" : " ") + lines.substr(start, end - start);
+  }
+  return words;
+}
+
+// What zsh offers for `line` in `dir` with the generated script.
+std::string zshComplete(const std::filesystem::path& script, const std::string& line, const std::filesystem::path& dir,
+                        const std::string& setup = "") {
+  const std::filesystem::path driver = script.parent_path() / "drive.zsh";
+  testing::WriteFile(driver, std::string(kZshDriver));
+  const auto result =
+      testing::RunProgram({"timeout", "20", "zsh", "-f", driver.string(), script.string(), line, setup}, dir);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return joinedLines(result.out);
+}
+
+// What fish offers for `line` in `dir` with the generated script, without
+// the descriptions.
+std::string fishComplete(const std::filesystem::path& script, const std::string& line, const std::filesystem::path& dir,
+                         const std::string& setup = "") {
+  const auto result = testing::RunProgram(
+      {"fish", "--no-config", "-c", "source $argv[1]; " + setup + "; complete -C $argv[2]", script.string(), line},
+      dir);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::string candidates;
+  std::size_t start = 0;
+  for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string entry = result.out.substr(start, end - start);
+    candidates += entry.substr(0, entry.find('\t')) + "\n";
+  }
+  return joinedLines(candidates);
 }
 
 TEST(Completion, BashCompletesCommandsFlagsAndArguments) {
@@ -79,21 +139,55 @@ TEST(Completion, BashCompletesFileNames) {
   EXPECT_EQ(complete(script, "lumvex import --s", 2, inDir), "--side\n");
 }
 
-// The shells without a test run here get the same file names: zsh's
-// _files, fish's suffix completion, PowerShell's file name completer.
-TEST(Completion, OtherShellsCompleteFileNames) {
-  const std::string zsh = testing::RunInProcess({"completion", "zsh"}).out;
-  EXPECT_NE(zsh.find("'(-o --output)--output[the pack file (default <name>-<version>.mrpack)]:output:_files -g "
-                     "\"*.mrpack\"'"),
-            std::string::npos);
-  EXPECT_NE(zsh.find(" '*:file:_files -g \"*.mrpack\"' ;;\n"), std::string::npos);
-  const std::string fish = testing::RunInProcess({"completion", "fish"}).out;
-  EXPECT_NE(fish.find("complete -c lumvex -n '__fish_seen_subcommand_from export' -s o -l output -d 'the pack file "
-                      "(default <name>-<version>.mrpack)' -r -F -a '(__fish_complete_suffix .mrpack)'\n"),
-            std::string::npos);
-  EXPECT_NE(fish.find("complete -c lumvex -n '__fish_seen_subcommand_from import' -F -a "
-                      "'(__fish_complete_suffix .mrpack)'\n"),
-            std::string::npos);
+// zsh and fish, run here as a user runs them, offer what bash offers:
+// commands, flags (after free words too), fixed values, the manifest's
+// entries from the program, and packs by file name with the folders that
+// lead to them.
+TEST(Completion, ZshAndFishCompleteAsBashDoes) {
+  testing::ProjectDir dir;
+  const auto zsh = dir.Path() / "lumvex.zsh";
+  const auto fish = dir.Path() / "lumvex.fish";
+  testing::WriteFile(zsh, testing::RunInProcess({"completion", "zsh"}).out);
+  testing::WriteFile(fish, testing::RunInProcess({"completion", "fish"}).out);
+  testing::WriteFile("pack.mrpack", "");
+  testing::WriteFile("notes.txt", "");
+  std::filesystem::create_directory("packs");
+  // The entries come from the program itself, here a stand-in that
+  // answers like the hidden command.
+  const std::string zshStandIn = R"(lumvex() { [[ $1 == __manifest-entries ]] && print -l fabric-api sodium; })";
+  const std::string fishStandIn =
+      R"(function lumvex; test "$argv[1]" = __manifest-entries; and printf 'fabric-api\nsodium\n'; end)";
+  struct Case {
+    std::string line;
+    std::string zsh;
+    std::string fish;
+  };
+  const std::vector<Case> cases = {
+      {"lumvex se", "search", "search"},
+      {"lumvex s", "scan search sync", "scan search sync"},
+      {"lumvex search fabric --l", "--limit", "--limit"},
+      {"lumvex add sodium --with", "--with-optional", "--with-optional"},
+      {"lumvex completion ", "bash fish powershell zsh", "bash fish powershell zsh"},
+      {"lumvex search --index ", "downloads follows newest relevance updated",
+       "downloads follows newest relevance updated"},
+      {"lumvex search --limit ", "", ""},
+      {"lumvex rm ", "fabric-api sodium", "fabric-api sodium"},
+      {"lumvex update sodium f", "fabric-api", "fabric-api"},
+      {"lumvex import ", "pack.mrpack packs", "pack.mrpack packs/"},
+      {"lumvex import p", "pack.mrpack packs", "pack.mrpack packs/"},
+      {"lumvex export -o ", "pack.mrpack packs", "pack.mrpack packs/"},
+      {"lumvex export --include n", "notes.txt", "notes.txt"},
+      {"lumvex import --dir ", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zshComplete(zsh, c.line, dir.Path(), zshStandIn), c.zsh) << "zsh: " << c.line;
+    EXPECT_EQ(fishComplete(fish, c.line, dir.Path(), fishStandIn), c.fish) << "fish: " << c.line;
+  }
+}
+
+// PowerShell, which is not run here, gets the same file names from its
+// file name completer.
+TEST(Completion, PowerShellCompletesFileNames) {
   const std::string powershell = testing::RunInProcess({"completion", "powershell"}).out;
   EXPECT_TRUE(
       powershell.starts_with("# PowerShell completion for lumvex\n"

@@ -157,6 +157,28 @@ TEST(PackageListing, JsonHoldsEveryPackageWithItsEdges) {
   EXPECT_EQ(packages[3].at("direct"), true);
 }
 
+// Each package's version type as the table shows it, and the address of a
+// "url" package; a package outside Modrinth has no type.
+TEST(PackageListing, JsonCarriesVersionTypesAndAddresses) {
+  project::Lock lock = diamondWithCycle();
+  lock.Packages[0].VersionType = "beta";
+  lock.Packages[1].Source = project::Source::Url;
+  lock.Packages[1].URL = "https://github.com/o/r/releases/download/v1/B.jar";
+  const boost::json::value document = boost::json::parse(PackageJson(lock));
+  const auto& packages = document.at("packages").as_array();
+  struct Expected {
+    std::string name, versionType, url;
+  };
+  const std::vector<Expected> expected = {{"Alpha", "release", ""},
+                                          {"Beta", "", "https://github.com/o/r/releases/download/v1/B.jar"},
+                                          {"Delta", "beta", ""}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(packages[i].at("name").as_string(), expected[i].name);
+    EXPECT_EQ(packages[i].at("version_type").as_string(), expected[i].versionType) << expected[i].name;
+    EXPECT_EQ(packages[i].at("url").as_string(), expected[i].url) << expected[i].name;
+  }
+}
+
 }  // namespace
 }  // namespace lumvex::cli
 #include "support/shown_path.h"

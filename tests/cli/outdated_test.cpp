@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
 
 #include "cli_fixture.h"
 
@@ -130,6 +131,12 @@ TEST_F(ChannelOutdatedTest, TheReleaseChannelOffersNoBeta) {
   EXPECT_EQ(beta.out, "Outdated (1)\n  Chan Mod     1.0.0     -> 1.1.0-beta.1 (beta)\n");
   EXPECT_EQ(beta.exitCode, 1);
   EXPECT_EQ(RequestPaths(), std::vector<std::string>{"/v2/version_files/update"});
+  // The JSON document carries the types the table shows.
+  const auto json = Run({"outdated", "--json", "--channel", "beta"});
+  const boost::json::value offered = boost::json::parse(json.out).at("outdated").at(0);
+  EXPECT_EQ(offered.at("version_type"), "release");
+  EXPECT_EQ(offered.at("newest_version"), "1.1.0-beta.1");
+  EXPECT_EQ(offered.at("newest_version_type"), "beta");
 
   const auto unknown = Run({"outdated", "--channel", "stable"});
   EXPECT_EQ(unknown.exitCode, 2);
@@ -148,7 +155,7 @@ TEST_F(ChannelOutdatedTest, APackageWithoutAVersionForTheNewMinecraftIsListedAsS
   const auto json = Run({"outdated", "--json"});
   EXPECT_EQ(json.out,
             R"({"outdated":[{"name":"Chan Mod","project_id":"Chan0Mod","version_id":"ChanV100","version":"1.0.0",)"
-            R"("newest_version_id":null,"newest_version":null}]})"
+            R"("version_type":"release","newest_version_id":null,"newest_version":null,"newest_version_type":null}]})"
             "\n");
 }
 

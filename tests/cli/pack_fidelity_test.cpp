@@ -119,6 +119,7 @@ class PackFidelityTest : public CommandTest {
     addVersion(kVanillaTweaks, {"DpTweak1", "1.0", {"1.21.1"}, {"datapack"}}, "tweaks.zip", "tweaks data");
     // A file of no project, which a pack can carry all the same.
     files_["custom"] = modrinth_.AddFile("custom.jar", "a jar from elsewhere");
+    files_["sha1-only"] = modrinth_.AddFile("sha1-only.jar", "a jar its pack knows by its SHA-1");
     modrinth_.ReleaseVersion(kTerralith.id, {"DpTerMod",
                                              "2.5.8-fabric",
                                              {"1.21.1"},
@@ -163,7 +164,9 @@ class PackFidelityTest : public CommandTest {
           {"mods/" + FileName(kClothConfigLatest), file(kClothConfigLatest.versionID), "mod", kOnBoth,
            env("required", "required"), true, true, true, /*foreignHostFirst=*/true},
           {"mods/custom.jar", file("custom"), "mod", kOnBoth, std::nullopt, true, true, false, false,
-           /*url=*/true}},
+           /*url=*/true},
+          // Verified by its SHA-1; the lock keeps the SHA-512 of its bytes.
+          {"mods/sha1-only.jar", file("sha1-only"), "mod", kOnBoth, std::nullopt, true, false, true, false, true}},
          {"mods/" + FileName(kClothConfigLatest)}},
         {"Unpacked overrides",
          {{"mods/" + FileName(kSodium), file(kSodium.versionID), "mod", kOnBoth, std::nullopt}},
@@ -206,12 +209,21 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
       const CurrentDirGuard inside(dir);
       const project::Lock lock = project::LoadLock().value();
       std::map<std::string, std::string> types;
-      for (const project::Package& package : lock.Packages) types[package.Path] = package.Type;
+      std::map<std::string, std::string> digests;
+      for (const project::Package& package : lock.Packages) {
+        types[package.Path] = package.Type;
+        digests[package.Path] = package.SHA512;
+      }
       std::map<std::string, std::string> expectedTypes;
+      std::map<std::string, std::string> expectedDigests;
       for (const Entry& entry : pack.entries) {
-        if (entry.sides & sides) expectedTypes[entry.path] = entry.type;
+        if (!(entry.sides & sides)) continue;
+        expectedTypes[entry.path] = entry.type;
+        expectedDigests[entry.path] = entry.file->sha512;
       }
       EXPECT_EQ(types, expectedTypes);
+      // Whichever digests the pack gave, the lock keeps each file's SHA-512.
+      EXPECT_EQ(digests, expectedDigests);
       for (const auto& [path, bytes] : pack.overrides) EXPECT_EQ(ReadFile(path), bytes) << path;
 
       const auto check = Run({"sync", "--check"});
@@ -252,6 +264,34 @@ TEST_F(PackFidelityTest, AnImportedPackIsTakenAsItIsAndExportedAsItCame) {
       }
     }
   }
+}
+
+// A file of no Modrinth project known by its SHA-1 alone is checked by it:
+// bytes that do not match stop the import before anything is written, and
+// a file already in place with the right bytes stays without a download.
+TEST_F(PackFidelityTest, AFileKnownByItsSHA1AloneIsVerifiedByIt) {
+  FakeFile lying = *file("sha1-only");
+  lying.sha1 = HexDigestOf(DigestKind::SHA1, "other bytes");
+  writePack({"Lying", {{"mods/sha1-only.jar", &lying, "mod", kOnBoth, std::nullopt, true, false, true, false, true}}});
+  const auto imported = Run({"import", "pack.mrpack", "--dir", "lying", "-y"});
+  EXPECT_EQ(imported.exitCode, 2);
+  EXPECT_THAT(imported.out, ::testing::HasSubstr("Unexpected error: SHA-1 mismatch for sha1-only.jar: expected " +
+                                                 lying.sha1 + ", got " + file("sha1-only")->sha1 + "\n"));
+  EXPECT_FALSE(std::filesystem::exists("lying/lumvex.toml"));
+  EXPECT_FALSE(std::filesystem::exists("lying/mods/sha1-only.jar"));
+
+  const FakeFile& right = *file("sha1-only");
+  writePack({"Right", {{"mods/sha1-only.jar", &right, "mod", kOnBoth, std::nullopt, true, false, true, false, true}}});
+  std::filesystem::create_directories("kept/mods");
+  WriteFile("kept/mods/sha1-only.jar", "a jar its pack knows by its SHA-1");
+  modrinth_.Truncate("/files/sha1-only.jar", 3);
+  const auto kept = Run({"import", "pack.mrpack", "--dir", "kept", "-y"});
+  ASSERT_EQ(kept.exitCode, 0) << kept.out;
+  const CurrentDirGuard inside("kept");
+  const project::Lock lock = project::LoadLock().value();
+  ASSERT_EQ(lock.Packages.size(), 1u);
+  EXPECT_EQ(lock.Packages[0].SHA512, right.sha512);
+  EXPECT_EQ(Run({"install", "--dry-run"}).out, "Every file matches lumvex.lock; nothing to install.\n");
 }
 
 // What a server import leaves out it names, and the project it makes keeps

@@ -162,9 +162,11 @@ void OutdatedThenUpdateOneThenAll(CommandRunner& runner) {
   const boost::json::value document = boost::json::parse(json.out);
   EXPECT_EQ(document, boost::json::parse(R"({"outdated": [
       {"name": "Sky HUD", "project_id": "Xq7Lm2Pa", "version_id": "Pz5Nd9Ce", "version": "2.3.0",
-       "newest_version_id": "Sk240Vid", "newest_version": "2.4.0"},
+       "version_type": "release", "newest_version_id": "Sk240Vid", "newest_version": "2.4.0",
+       "newest_version_type": "release"},
       {"name": "Sodium", "project_id": "AANobbMI", "version_id": "Sd060Vid", "version": "0.6.0",
-       "newest_version_id": "Sd061Vid", "newest_version": "0.6.1"}]})"));
+       "version_type": "release", "newest_version_id": "Sd061Vid", "newest_version": "0.6.1",
+       "newest_version_type": "release"}]})"));
 
   // Sky HUD alone moves: owo-lib comes, Cloth Config API goes, Sodium and
   // Fabric API keep their versions.

@@ -252,7 +252,9 @@ TEST(TerminalBinary, SummaryLinesOnATerminalOnly) {
   const auto failed = RunLumvexOnTerminal({"add", "--no-cache", "sodium"}, dir.Path(), 80, "y\n");
   EXPECT_EQ(failed.exitCode, 2) << failed.out;
   const std::string plain = std::regex_replace(failed.out, kStyle, "");
-  EXPECT_TRUE(std::regex_search(plain, std::regex("\nUnexpected error: [^\n]+\nNothing was changed\\.\n$"))) << plain;
+  // The error line is wider than the terminal: it is broken between words.
+  EXPECT_TRUE(std::regex_search(plain, std::regex("\nUnexpected error: [^\n]+\n[^\n]+\nNothing was changed\\.\n$")))
+      << plain;
   const auto failedPiped = RunLumvex({"add", "--no-cache", "sodium"}, dir.Path(), "y\n");
   EXPECT_EQ(failedPiped.out.find("Nothing was changed."), std::string::npos) << failedPiped.out;
   EXPECT_EQ(ReadFile(dir.Path() / "lumvex.toml"), manifest);
@@ -520,6 +522,46 @@ TEST(TerminalBinary, APlanFoldsUnchangedPackagesOnATerminal) {
       << verbose.out;
   const auto piped = RunLumvex({"add", "fabric-api"}, dir.Path(), "n\n");
   EXPECT_TRUE(piped.out.starts_with(plain + "  Sodium         0.6.0            0.75 MiB  reuse\n")) << piped.out;
+}
+
+// At 40 columns no line wraps: a sentence, a plan row whose version alone is
+// long and a help example too wide for the terminal are broken between
+// words; piped, the same words come as they were (the plan, which a terminal
+// also folds and shortens, aside).
+TEST(TerminalBinary, NoLineWrapsAtFortyColumns) {
+  FakeModrinth modrinth(kBuildApiPort);
+  AddCatalogue(modrinth, {kSodium, kFabricAPI});
+  ProjectDir dir;
+  WriteFile("lumvex.toml", kManifest);
+  ASSERT_EQ(RunLumvex({"add", "sodium"}, dir.Path(), "y\n").exitCode, 0);
+  const auto words = [](const std::string& text) {
+    std::istringstream in(text);
+    return std::vector<std::string>(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> brokenRows;
+    bool wordsAsPiped = true;
+  };
+  const std::vector<Case> cases = {
+      {{"update"}, {"Everything is up to date; nothing to", "update."}},
+      {{"add", "--dry-run", "fabric-api"}, {"  Fabr… API  0.100.1+1.21  0.25 MiB", "download"}, false},
+      {{"help", "add"}, {"  lumvex add", "https://modrinth.com/mod/sodium"}},
+  };
+  for (const Case& c : cases) {
+    const std::string context = c.args.front() + " " + c.args.back();
+    const auto shown = RunLumvexOnTerminal(c.args, dir.Path(), 40, "", {"NO_COLOR=1"});
+    ASSERT_EQ(shown.exitCode, 0) << context << ": " << shown.out;
+    TerminalScreen screen(40);
+    screen.Feed(shown.out);
+    EXPECT_EQ(screen.Wraps(), 0) << context << ": " << shown.out;
+    const std::vector<std::string> rows = screen.Rows();
+    EXPECT_NE(std::ranges::search(rows, c.brokenRows).begin(), rows.end()) << context << ": " << shown.out;
+    if (!c.wordsAsPiped) continue;
+    std::string joined;
+    for (const std::string& row : rows) joined += row + "\n";
+    EXPECT_EQ(words(joined), words(RunLumvex(c.args, dir.Path()).out)) << context;
+  }
 }
 
 // A terminal too narrow for the plan's columns gets them two blanks apart;
