@@ -1,6 +1,5 @@
 #include "cli/commands.h"
-#include "cli/install_projects.h"
-#include "install/handle_project.h"
+#include "install/change_project.h"
 #include "install/locked_install.h"
 
 namespace lumvex::cli {
@@ -12,13 +11,19 @@ struct InstallFlags {
 };
 
 Result<void> installCmdExecutor(CommandContext& context, const InstallFlags& flags) {
-  const bool dryRun = flags.dryRun;
-  LUMVEX_TRY_ASSIGN(const install::loadedProject loaded, loadProject(context));
-  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  env.checkJars = !flags.noChecks;
+  LUMVEX_TRY_ASSIGN(install::LoadedProject * loaded, context.session.Project());
   // Without a lock there is nothing to reproduce: the manifest is resolved.
-  if (!loaded.lock.text) return install::HandleProject(env, {}, dryRun);
-  return install::InstallLocked(env, loaded, dryRun);
+  const install::ChangeRequest request =
+      loaded->lock.text ? install::ChangeRequest{.keep = install::Keep::Lock,
+                                                 .showEveryPlan = true,
+                                                 .atEnd = prompt::EndOfInput::TakesDefault,
+                                                 .nothingToDo = std::string(install::kLockedFilesMatch),
+                                                 .dryRun = flags.dryRun}
+                        : install::ChangeRequest{.keep = install::Keep::Placements,
+                                                 .showEveryPlan = true,
+                                                 .atEnd = prompt::EndOfInput::TakesDefault,
+                                                 .dryRun = flags.dryRun};
+  return changeProject(context, request, !flags.noChecks);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "base/quote.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
 #include "cli/search_hits.h"
 #include "project/manifest.h"
@@ -62,7 +61,8 @@ Result<std::string> searchQuery(CommandContext& context) {
 
 Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags) {
   LUMVEX_TRY_ASSIGN(std::string query, searchQuery(context));
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY_ASSIGN(const project::Manifest* loaded, context.session.Manifest());
+  const project::Manifest& manifest = *loaded;
   LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
 
@@ -92,7 +92,11 @@ Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags
                                                              downloadsText(hit.Downloads));
                                         },
                                         moreHint(flags.offset, result.Hits.size(), total, queryText)));
-  return installProjects(context, {id}, {.noChecks = true});
+  return changeProject(context, {.keep = install::Keep::Placements,
+                                 .named = {id},
+                                 .addsEntries = true,
+                                 .showEveryPlan = true,
+                                 .atEnd = prompt::EndOfInput::TakesDefault});
 }
 
 }  // namespace

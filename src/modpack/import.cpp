@@ -79,9 +79,9 @@ std::optional<std::string> folderKindOf(const std::string& path) {
 // pack of a project that also ships mods).
 std::string kindOf(const modrinth::DetailedProject& project, const PackFile& file, std::string_view platform) {
   modrinth::DetailedProject kinded = project;
-  kinded.ProjectType = install::projectKind(project, platform);
+  kinded.ProjectType = install::ProjectKind(project, platform);
   const std::optional<std::string> folder = folderKindOf(file.path);
-  if (folder && install::admitsKind(kinded, *folder)) return *folder;
+  if (folder && install::AdmitsKind(kinded, *folder)) return *folder;
   return kinded.ProjectType;
 }
 
@@ -201,8 +201,8 @@ const modrinth::VersionFiles* publishedFile(const modrinth::GetFileByHashResp& f
 
 // The planned download of an index file; its project is filled in by the
 // caller when the service knows the file.
-install::packagePlan planOf(const PackFile& file) {
-  install::packagePlan plan;
+install::PackagePlan planOf(const PackFile& file) {
+  install::PackagePlan plan;
   plan.Project.Project.Title = fileNameOf(file.path);
   plan.File = modrinth::VersionFiles{.Hashes = {.Sha1 = file.sha1, .Sha512 = file.sha512},
                                      .URL = file.downloads.front(),
@@ -242,7 +242,7 @@ std::map<std::string, const PackFile*> chosenFiles(const std::vector<const PackF
 }
 
 struct importPlan {
-  std::vector<install::packagePlan> plans;
+  std::vector<install::PackagePlan> plans;
   std::map<std::string, install::FullProject> byID;
   project::Manifest manifest;
   // The env of each planned index file as the pack gives it (empty where it
@@ -299,7 +299,7 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   std::ranges::sort(result.leftOut, {}, [&](const std::string& path) { return position.at(path); });
 
   for (const PackFile* file : files) {
-    install::packagePlan plan = planOf(*file);
+    install::PackagePlan plan = planOf(*file);
     if (const auto found = known.find(file->path); found != known.end()) {
       const auto fp = byPath.find(file->path);
       if (fp == byPath.end()) {
@@ -364,8 +364,8 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
                                   project::Dependency{.Path = override.path});
   }
   std::ranges::stable_sort(result.plans, {},
-                           [](const install::packagePlan& plan) { return plan.Project.Project.Title; });
-  LUMVEX_TRY(install::markCached(env, result.plans));
+                           [](const install::PackagePlan& plan) { return plan.Project.Project.Title; });
+  LUMVEX_TRY(install::MarkCached(env, result.plans));
   if (env.offline && !files.empty()) {
     env.console.Out() << fmt::format(
         "Offline, the pack's {} {} cannot be matched to Modrinth projects: {} installed as local packages.\n",
@@ -377,9 +377,9 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
 // The files of the folder the import would replace with other bytes: the
 // user's own, since lumvex installed nothing in a new project. An override
 // that lands on a file is read once ahead to compare its bytes.
-Result<std::vector<std::string>> foreignFiles(const PackImport& pack, const std::vector<install::packagePlan>& plans) {
+Result<std::vector<std::string>> foreignFiles(const PackImport& pack, const std::vector<install::PackagePlan>& plans) {
   std::vector<std::string> foreign;
-  for (const install::packagePlan& plan : plans) {
+  for (const install::PackagePlan& plan : plans) {
     LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(plan.Path));
     if (plan.Download && kind != EntryKind::Missing) foreign.push_back(plan.Path);
   }
@@ -460,8 +460,8 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {
     project::Lock lock{.Version = 1};
-    for (const install::packagePlan& planned : plan.plans) {
-      lock.Packages.push_back(install::lockPackage(planned, plan.byID));
+    for (const install::PackagePlan& planned : plan.plans) {
+      lock.Packages.push_back(install::LockPackage(planned, plan.byID));
       lock.Packages.back().Env = plan.env.at(planned.Path);
     }
     LUMVEX_TRY(stageOverrides(transaction, pack, foreign, lock.Packages));
@@ -476,7 +476,7 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   packEnv.checkDownloadRedirect = downloader::CheckDownloadURL;
   // A file the pack gives no size may be as large as a whole pack.
   packEnv.unknownSizeLimit = install::kUnknownFileSizeLimit;
-  LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, foreign, writeProject));
+  LUMVEX_TRY(install::ApplyNewProject(packEnv, plan.plans, foreign, writeProject));
   return true;
 }
 
