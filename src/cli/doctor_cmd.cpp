@@ -83,7 +83,7 @@ Result<void> repair(CommandContext& context, const install::Examination& found, 
   // holds the project.
   std::optional<RunLock> held;
   if (!dryRun) {
-    LUMVEX_TRY_ASSIGN(held, TakeProjectHere(context.console));
+    LUMVEX_TRY_ASSIGN(held, takeProjectHere(context.console));
     context.session.Forget();
   }
   LUMVEX_TRY_ASSIGN(const install::LoadedProject* loaded, context.session.Project());
@@ -100,7 +100,7 @@ Result<void> repair(CommandContext& context, const install::Examination& found, 
 // does, as the run lock is taken), then says the folder has no manifest.
 Result<void> doctorPreRun(CommandContext& context, const DoctorFlags& flags) {
   LUMVEX_TRY_ASSIGN(const bool exists, PathExists(project::kManifestPath));
-  if (!exists && flags.fix && !flags.dryRun) LUMVEX_TRY(TakeProjectHere(context.console));
+  if (!exists && flags.fix && !flags.dryRun) LUMVEX_TRY(takeProjectHere(context.console));
   return requireManifest(context);
 }
 

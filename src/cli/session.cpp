@@ -8,7 +8,7 @@
 
 namespace lumvex::cli {
 
-Result<RunLock> TakeProjectHere(prompt::Console& console) {
+Result<RunLock> takeProjectHere(prompt::Console& console) {
   LUMVEX_TRY_ASSIGN(std::optional<RunLock> lock, RunLock::TryTake("."));
   if (!lock) return Fail("another lumvex command is changing this project directory; run this one when it has ended");
   LUMVEX_TRY(install::RecoverInterruptedRun(console.Out()));
@@ -16,7 +16,7 @@ Result<RunLock> TakeProjectHere(prompt::Console& console) {
 }
 
 Result<void> Session::TakeProject() {
-  LUMVEX_TRY_ASSIGN(lock_, TakeProjectHere(console_));
+  LUMVEX_TRY_ASSIGN(lock_, takeProjectHere(console_));
   Forget();
   return {};
 }

@@ -67,7 +67,7 @@ class Session {
 
 // Takes the run lock of the working directory and recovers there, as
 // Session::TakeProject does, for as long as the lock is kept.
-Result<RunLock> TakeProjectHere(prompt::Console& console);
+Result<RunLock> takeProjectHere(prompt::Console& console);
 
 // What the installer works with in a command: its console, token and
 // clients, and whether jars are checked before they go in.
