@@ -83,13 +83,9 @@ struct AddFlags {
 Result<void> addCmdExecutor(CommandContext& context, const AddFlags& flags) {
   LUMVEX_TRY_ASSIGN(const project::Manifest* manifest, context.session.Manifest());
   LUMVEX_TRY(checkMinecraftVersion(context, manifest->Project.Minecraft));
-  install::ChangeRequest request{.keep = install::Keep::Placements,
-                                 .addsEntries = true,
-                                 .withOptional = flags.withOptional,
-                                 .namedChannel = flags.channel,
-                                 .showEveryPlan = true,
-                                 .atEnd = prompt::EndOfInput::TakesDefault,
-                                 .dryRun = flags.dryRun};
+  install::ChangeRequest request = install::NamedProjectsRequest({}, flags.dryRun);
+  request.withOptional = flags.withOptional;
+  request.namedChannel = flags.channel;
   for (const std::string& argument : context.args) {
     const PinnedReference reference = splitPinnedVersion(argument);
     LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, *manifest, reference.reference));

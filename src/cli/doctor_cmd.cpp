@@ -88,11 +88,7 @@ Result<void> repair(CommandContext& context, const install::Examination& found, 
   }
   LUMVEX_TRY_ASSIGN(const install::LoadedProject* loaded, context.session.Project());
   if (!repairsFiles(found) || !loaded->lock.text) return {};
-  return changeProject(context, {.keep = install::Keep::Lock,
-                                 .showEveryPlan = true,
-                                 .atEnd = prompt::EndOfInput::TakesDefault,
-                                 .nothingToDo = std::string(install::kLockedFilesMatch),
-                                 .dryRun = dryRun});
+  return changeProject(context, install::LockedFilesRequest(install::kLockedFilesMatch, dryRun));
 }
 
 // An import killed before it wrote lumvex.toml leaves temporary files in a

@@ -13,16 +13,9 @@ struct InstallFlags {
 Result<void> installCmdExecutor(CommandContext& context, const InstallFlags& flags) {
   LUMVEX_TRY_ASSIGN(install::LoadedProject * loaded, context.session.Project());
   // Without a lock there is nothing to reproduce: the manifest is resolved.
-  const install::ChangeRequest request =
-      loaded->lock.text ? install::ChangeRequest{.keep = install::Keep::Lock,
-                                                 .showEveryPlan = true,
-                                                 .atEnd = prompt::EndOfInput::TakesDefault,
-                                                 .nothingToDo = std::string(install::kLockedFilesMatch),
-                                                 .dryRun = flags.dryRun}
-                        : install::ChangeRequest{.keep = install::Keep::Placements,
-                                                 .showEveryPlan = true,
-                                                 .atEnd = prompt::EndOfInput::TakesDefault,
-                                                 .dryRun = flags.dryRun};
+  const install::ChangeRequest request = loaded->lock.text
+                                             ? install::LockedFilesRequest(install::kLockedFilesMatch, flags.dryRun)
+                                             : install::NamedProjectsRequest({}, flags.dryRun);
   return changeProject(context, request, !flags.noChecks);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/minecraft_version.h"
 #include "cli/search_hits.h"
+#include "install/change_project.h"
 #include "project/manifest.h"
 #include "project/targets.h"
 #include "prompt/prompt.h"
@@ -92,11 +93,7 @@ Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags
                                                              downloadsText(hit.Downloads));
                                         },
                                         moreHint(flags.offset, result.Hits.size(), total, queryText)));
-  return changeProject(context, {.keep = install::Keep::Placements,
-                                 .named = {id},
-                                 .addsEntries = true,
-                                 .showEveryPlan = true,
-                                 .atEnd = prompt::EndOfInput::TakesDefault});
+  return changeProject(context, install::NamedProjectsRequest({id}));
 }
 
 }  // namespace

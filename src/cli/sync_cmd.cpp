@@ -49,11 +49,7 @@ Result<void> syncOffline(install::Environment& env, install::LoadedProject& load
     env.console.Out() << kLockMatches << '\n';
     return {};
   }
-  const install::ChangeRequest request{.keep = install::Keep::Lock,
-                                       .showEveryPlan = true,
-                                       .atEnd = prompt::EndOfInput::TakesDefault,
-                                       .nothingToDo = std::string(kNothingToSync),
-                                       .dryRun = flags.dryRun};
+  const install::ChangeRequest request = install::LockedFilesRequest(kNothingToSync, flags.dryRun);
   LUMVEX_TRY_ASSIGN(const install::ChangePlan plan, install::PlanChange(env, loaded, request));
   return install::ApplyChange(env, plan, loaded, request);
 }

@@ -126,6 +126,15 @@ Result<bool> manifestChanges(const project::Manifest& manifest) {
 
 }  // namespace
 
+ChangeRequest NamedProjectsRequest(std::vector<std::string> named, bool dryRun) {
+  return {.keep = Keep::Placements,
+          .named = std::move(named),
+          .addsEntries = true,
+          .showEveryPlan = true,
+          .atEnd = prompt::EndOfInput::TakesDefault,
+          .dryRun = dryRun};
+}
+
 Result<ChangePlan> PlanChange(Environment& env, LoadedProject& loaded, const ChangeRequest& request) {
   if (request.keep == Keep::Lock) return planLocked(env, loaded);
   pinEntries(loaded.manifest, request);

@@ -72,6 +72,12 @@ struct ChangeRequest {
   bool dryRun = false;
 };
 
+// The run of add and search: the projects named (none for an install
+// without a lock) resolved with everything the manifest lists, every
+// version as the rules choose, each named project without an entry given
+// one; the plan shown whole and asked for as every install asks.
+ChangeRequest NamedProjectsRequest(std::vector<std::string> named, bool dryRun = false);
+
 // A resolved change, not applied yet.
 struct ChangePlan {
   std::vector<PackagePlan> plans;

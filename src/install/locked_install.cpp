@@ -95,6 +95,14 @@ void noteEntriesWithoutPackage(Environment& env, const LoadedProject& loaded, co
 
 }  // namespace
 
+ChangeRequest LockedFilesRequest(std::string_view nothingToDo, bool dryRun) {
+  return {.keep = Keep::Lock,
+          .showEveryPlan = true,
+          .atEnd = prompt::EndOfInput::TakesDefault,
+          .nothingToDo = std::string(nothingToDo),
+          .dryRun = dryRun};
+}
+
 Result<PackagePlan> lockedFilePlan(const project::Package& package) {
   PackagePlan plan;
   plan.Source = package.Source;

@@ -11,6 +11,10 @@ namespace lumvex::install {
 
 inline constexpr std::string_view kLockedFilesMatch = "Every file matches lumvex.lock; nothing to install.";
 
+// The run that makes the files match the lock (Keep::Lock), shown whole and
+// asked for as every install asks; `nothingToDo` when they match already.
+ChangeRequest LockedFilesRequest(std::string_view nothingToDo = kLockedFilesMatch, bool dryRun = false);
+
 // The plan of a run that makes the project's files match its lock exactly
 // (Keep::Lock), without resolving and without writing the manifest or the
 // lock: every "modrinth" package's file that is missing or has other bytes

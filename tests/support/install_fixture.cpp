@@ -112,11 +112,7 @@ InstallRun InstallTest::run(const std::vector<std::string>& ids, const std::stri
     LUMVEX_TRY_ASSIGN(project::Manifest manifest, project::LoadManifest());
     LUMVEX_TRY_ASSIGN(LoadedProject loaded, ReadProjectFiles(std::move(manifest)));
     LUMVEX_TRY(CheckRecordedPaths(loaded));
-    const ChangeRequest request{.keep = Keep::Placements,
-                                .named = ids,
-                                .addsEntries = true,
-                                .showEveryPlan = true,
-                                .atEnd = prompt::EndOfInput::TakesDefault};
+    const ChangeRequest request = NamedProjectsRequest(ids);
     LUMVEX_TRY_ASSIGN(const ChangePlan plan, PlanChange(env, loaded, request));
     return ApplyChange(env, plan, loaded, request);
   }();
