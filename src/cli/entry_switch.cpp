@@ -16,18 +16,12 @@ namespace {
 
 std::string_view stateName(bool enabled) { return enabled ? "enabled" : "disabled"; }
 
-// A local file that moves: from where to where.
-struct localMove {
-  std::string from;
-  const project::Package* package;  // in the loaded lock, at its new path
-};
-
 // What switching the named entries changes, made in the manifest and the
 // lock in memory: whether anything does, and the local files that move (a
 // local entry's path, and its package's, switched to the new name).
 struct switchedEntries {
   bool changes = false;
-  std::vector<localMove> moves;
+  std::vector<install::LocalMove> moves;
 };
 
 // Switches a local entry: its path, and its package's in the lock, get or
@@ -50,7 +44,7 @@ Result<void> switchLocal(CommandContext& context, install::LoadedProject& loaded
   for (project::Package& package : loaded.lock.lock.Packages) {
     if (&package != name.package) continue;
     package.Path = to;
-    switched.moves.push_back({from, &package});
+    switched.moves.push_back({from, package});
   }
   switched.changes = true;
   return {};
@@ -90,9 +84,8 @@ Result<void> SwitchEntries(CommandContext& context, bool enabled, bool dryRun) {
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY_ASSIGN(const switchedEntries switched, switchNamed(context, env, loaded, enabled));
   if (!switched.changes) return {};
-  const install::ChangeRequest request{.nothingToDo = "", .dryRun = dryRun};
-  LUMVEX_TRY_ASSIGN(install::ChangePlan plan, install::PlanChange(env, loaded, request));
-  for (const localMove& move : switched.moves) LUMVEX_TRY(install::AddLocalMove(plan, *move.package, move.from));
+  const install::ChangeRequest request{.localMoves = switched.moves, .nothingToDo = "", .dryRun = dryRun};
+  LUMVEX_TRY_ASSIGN(const install::ChangePlan plan, install::PlanChange(env, loaded, request));
   return install::ApplyChange(env, plan, loaded, request);
 }
 

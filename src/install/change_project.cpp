@@ -69,6 +69,24 @@ Result<void> addMissingAddressFiles(const project::Manifest& manifest, const pro
   return {};
 }
 
+// Adds to `change` the move of a local file to the path its package now has.
+Result<void> addLocalMove(ChangePlan& change, const LocalMove& moved) {
+  const project::Package& local = moved.package;
+  const std::string& from = moved.from;
+  const std::string to = project::CleanPath(local.Path);
+  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(to));
+  if (kind != EntryKind::Missing)
+    return Fail(fmt::format("cannot move {}: {} is there already", quote(from), quote(to)));
+  PackagePlan move{.Path = to, .Download = true, .MovedFrom = from};
+  move.Project.Project.Title = local.Name;
+  move.Project.Version.VersionNumber = local.Version;
+  move.File.Hashes.Sha512 = local.SHA512;
+  move.File.Size = local.Size;
+  change.plans.push_back(std::move(move));
+  change.removals.removes.push_back({local.Name, local.Version, from, true});
+  return {};
+}
+
 // Resolves the manifest as the request says and plans the files.
 Result<ChangePlan> planResolved(Environment& env, const LoadedProject& loaded, const ChangeRequest& request) {
   // The run's channel changes what is chosen, not lumvex.toml.
@@ -103,6 +121,7 @@ Result<ChangePlan> planResolved(Environment& env, const LoadedProject& loaded, c
   LUMVEX_TRY(addMissingAddressFiles(manifest, lock, change.plans));
   change.removals = planRemovals(manifest, lock, loaded.record.record, change.plans, digests);
   LUMVEX_TRY_ASSIGN(change.removals.foreign, FindForeignFiles(change.plans, lock, loaded.record.record, digests));
+  for (const LocalMove& moved : request.localMoves) LUMVEX_TRY(addLocalMove(change, moved));
   return change;
 }
 
@@ -139,21 +158,6 @@ Result<ChangePlan> PlanChange(Environment& env, LoadedProject& loaded, const Cha
   if (request.keep == Keep::Lock) return planLocked(env, loaded);
   pinEntries(loaded.manifest, request);
   return planResolved(env, loaded, request);
-}
-
-Result<void> AddLocalMove(ChangePlan& change, const project::Package& local, const std::string& from) {
-  const std::string to = project::CleanPath(local.Path);
-  LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(to));
-  if (kind != EntryKind::Missing)
-    return Fail(fmt::format("cannot move {}: {} is there already", quote(from), quote(to)));
-  PackagePlan move{.Path = to, .Download = true, .MovedFrom = from};
-  move.Project.Project.Title = local.Name;
-  move.Project.Version.VersionNumber = local.Version;
-  move.File.Hashes.Sha512 = local.SHA512;
-  move.File.Size = local.Size;
-  change.plans.push_back(std::move(move));
-  change.removals.removes.push_back({local.Name, local.Version, from, true});
-  return {};
 }
 
 bool LockMatches(const ChangePlan& plan, const LoadedProject& loaded) {

@@ -22,6 +22,13 @@ struct VersionPin {
   std::string version;  // a version number or ID the project has
 };
 
+// A local file switched on or off: it moves from `from` to the path its
+// "local" package has now.
+struct LocalMove {
+  std::string from;
+  project::Package package;
+};
+
 // What the lock holds still that a run keeps.
 enum class Keep {
   // The versions the lock holds, except those `moving` names; every
@@ -59,6 +66,9 @@ struct ChangeRequest {
   // A channel for this run over the manifest's and its entries'; lumvex.toml
   // keeps its own.
   std::string channel;
+  // Local files that move; each one's bytes are checked on the way, and
+  // nothing may be at its new path yet.
+  std::vector<LocalMove> localMoves;
 
   // How the plan is shown: every package of it, or only the news (the
   // packages that download and those new to the lock).
@@ -95,11 +105,6 @@ struct ChangePlan {
 // its manifest): resolves and chooses the files, or, with Keep::Lock, takes
 // them from the lock.
 Result<ChangePlan> PlanChange(Environment& env, LoadedProject& loaded, const ChangeRequest& request);
-
-// Adds to `change` the move of the local file at `from` to the path its
-// "local" package `local` now has (a local file switched on or off): its
-// bytes are checked on the way, and nothing may be at the new path yet.
-Result<void> AddLocalMove(ChangePlan& change, const project::Package& local, const std::string& from);
 
 // Whether the lock the plan leaves is the one `loaded` holds.
 bool LockMatches(const ChangePlan& plan, const LoadedProject& loaded);
