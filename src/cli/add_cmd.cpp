@@ -102,17 +102,14 @@ Result<void> addCmdExecutor(CommandContext& context, const AddFlags& flags) {
 
 void RegisterAddCommand(CommandTree& tree) {
   auto flags = std::make_shared<AddFlags>();
-  CLI::App& app =
-      tree.Add({.use = "add <project> [project...]",
-                .shortText = "Add a Modrinth project",
-                .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
-                .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
-                .minArgs = 1,
-                .changesProject = true,
-                .asks = true,
-                .fetchesFiles = true,
-                .preRun = requireCheckedProject,
-                .run = [flags](CommandContext& context) { return addCmdExecutor(context, *flags); }});
+  CLI::App& app = tree.Add(changingCommand(
+      {.use = "add <project> [project...]",
+       .shortText = "Add a Modrinth project",
+       .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
+       .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
+       .minArgs = 1,
+       .preRun = requireCheckedProject,
+       .run = [flags](CommandContext& context) { return addCmdExecutor(context, *flags); }}));
   app.add_option("--channel", flags->channel,
                  "the least stable version type to take, kept in the new entries: release, beta or alpha")
       ->check(CLI::IsMember({"release", "beta", "alpha"}));

@@ -23,18 +23,15 @@ Result<void> installCmdExecutor(CommandContext& context, const InstallFlags& fla
 
 void RegisterInstallCommand(CommandTree& tree) {
   auto flags = std::make_shared<InstallFlags>();
-  CLI::App& app = tree.Add({.use = "install",
-                            .shortText = "Install the files lumvex.lock records",
-                            .longText = "Make the project's files match lumvex.lock exactly: download what is missing "
-                                        "or changed, remove what lumvex installed and the lock no longer holds.\n"
-                                        "Without lumvex.lock, resolve lumvex.toml and write the lock.",
-                            .example = "  lumvex install\n  lumvex install --dry-run\n  lumvex install --yes",
-                            .changesProject = true,
-                            .asks = true,
-                            .fetchesFiles = true,
-                            .worksOffline = true,
-                            .preRun = requireManifest,
-                            .run = [flags](CommandContext& context) { return installCmdExecutor(context, *flags); }});
+  CLI::App& app = tree.Add(
+      changingCommand({.use = "install",
+                       .shortText = "Install the files lumvex.lock records",
+                       .longText = "Make the project's files match lumvex.lock exactly: download what is missing "
+                                   "or changed, remove what lumvex installed and the lock no longer holds.\n"
+                                   "Without lumvex.lock, resolve lumvex.toml and write the lock.",
+                       .example = "  lumvex install\n  lumvex install --dry-run\n  lumvex install --yes",
+                       .worksOffline = true,
+                       .run = [flags](CommandContext& context) { return installCmdExecutor(context, *flags); }}));
   app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");
   AddNoChecksFlag(app, flags->noChecks);
 }

@@ -205,7 +205,7 @@ Result<void> migrateCmdExecutor(CommandContext& context, const MigrateFlags& fla
 
 void RegisterMigrateCommand(CommandTree& tree) {
   auto flags = std::make_shared<MigrateFlags>();
-  CLI::App& app = tree.Add(
+  CLI::App& app = tree.Add(changingCommand(
       {.use = "migrate <minecraft-version>",
        .shortText = "Move the project to another Minecraft version",
        .longText = "Move every project of lumvex.toml to a version for another Minecraft version, with the "
@@ -218,11 +218,7 @@ void RegisterMigrateCommand(CommandTree& tree) {
        .example = "  lumvex migrate 1.21.4 --check\n  lumvex migrate 1.21.4\n"
                   "  lumvex migrate 1.21.4 --platform-version 21.4.10 --drop-missing",
        .minArgs = 1,
-       .changesProject = true,
-       .asks = true,
-       .fetchesFiles = true,
-       .preRun = requireManifest,
-       .run = [flags](CommandContext& context) { return migrateCmdExecutor(context, *flags); }});
+       .run = [flags](CommandContext& context) { return migrateCmdExecutor(context, *flags); }}));
   app.add_option("--platform-version", flags->platformVersion,
                  "the platform's version for the new Minecraft version (required for Forge and NeoForge)");
   app.add_flag("--check", flags->check, "change nothing; exit 1 when a project cannot move");

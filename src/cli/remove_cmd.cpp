@@ -59,22 +59,19 @@ Result<void> removeCmdExecutor(CommandContext& context, const bool& dryRun) {
 
 void RegisterRemoveCommand(CommandTree& tree) {
   auto dryRun = std::make_shared<bool>(false);
-  CLI::App& app = tree.Add({.use = "remove <name> [name...]",
-                            .shortText = "Remove projects and what only they needed",
-                            .longText = "Remove lumvex.toml entries, named by manifest name, slug or project ID, "
-                                        "with their files and the dependencies nothing else needs; every other "
-                                        "project keeps its locked version. A local entry leaves lumvex.toml and "
-                                        "lumvex.lock; its file stays, unless lumvex fetched it from a pack's "
-                                        "download address.",
-                            .example = "  lumvex remove sodium\n  lumvex rm sodium iris --yes",
-                            .minArgs = 1,
-                            .changesProject = true,
-                            .asks = true,
-                            .fetchesFiles = true,
-                            .preRun = requireManifest,
-                            .run = [dryRun](CommandContext& context) { return removeCmdExecutor(context, *dryRun); },
-                            .arguments = {.manifestEntries = true},
-                            .aliases = {"rm"}});
+  CLI::App& app = tree.Add(
+      changingCommand({.use = "remove <name> [name...]",
+                       .shortText = "Remove projects and what only they needed",
+                       .longText = "Remove lumvex.toml entries, named by manifest name, slug or project ID, "
+                                   "with their files and the dependencies nothing else needs; every other "
+                                   "project keeps its locked version. A local entry leaves lumvex.toml and "
+                                   "lumvex.lock; its file stays, unless lumvex fetched it from a pack's "
+                                   "download address.",
+                       .example = "  lumvex remove sodium\n  lumvex rm sodium iris --yes",
+                       .minArgs = 1,
+                       .run = [dryRun](CommandContext& context) { return removeCmdExecutor(context, *dryRun); },
+                       .arguments = {.manifestEntries = true},
+                       .aliases = {"rm"}}));
   app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
 }
 

@@ -100,17 +100,15 @@ Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags
 
 void RegisterSearchCommand(CommandTree& tree) {
   auto flags = std::make_shared<SearchFlags>();
-  CLI::App& app = tree.Add({.use = "search [query]",
-                            .shortText = "Search a Modrinth project",
-                            .longText = "Search Modrinth projects by query.\nIf no query is provided, starts an "
-                                        "interactive search.",
-                            .example = "  lumvex search\n  lumvex search Sodium",
-                            .changesProject = true,
-                            .asks = true,
-                            .fetchesFiles = true,
-                            .preRun = requireCheckedProject,
-                            .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
-                            .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}});
+  CLI::App& app =
+      tree.Add(changingCommand({.use = "search [query]",
+                                .shortText = "Search a Modrinth project",
+                                .longText = "Search Modrinth projects by query.\nIf no query is provided, starts an "
+                                            "interactive search.",
+                                .example = "  lumvex search\n  lumvex search Sodium",
+                                .preRun = requireCheckedProject,
+                                .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
+                                .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}}));
   app.add_option("-i,--index", flags->index, "result ordering: relevance, downloads, follows, newest or updated");
   app.add_option("-o,--offset", flags->offset, "offset (default 0)")->type_name("a whole number from 0 to 4294967295");
   // The service never answers with more than kMaxLimit hits.

@@ -100,6 +100,14 @@ Result<void> changeProject(CommandContext& context, const install::ChangeRequest
   return install::ApplyChange(env, plan, *loaded, request);
 }
 
+Command changingCommand(Command command) {
+  command.changesProject = true;
+  command.asks = true;
+  command.fetchesFiles = true;
+  if (!command.preRun) command.preRun = requireManifest;
+  return command;
+}
+
 Result<void> requireManifest(CommandContext& context) {
   LUMVEX_TRY_ASSIGN(const bool exists, PathExists(project::kManifestPath));
   if (exists) return {};

@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/run_lock.h"
+#include "cli/command.h"
 #include "install/change_project.h"
 #include "install/environment.h"
 #include "install/loaded_project.h"
@@ -14,8 +15,6 @@
 #include "prompt/console.h"
 
 namespace lumvex::cli {
-
-struct CommandContext;
 
 // The line that follows, on a terminal, the error of a command run outside
 // any project.
@@ -76,6 +75,11 @@ Result<install::Environment> installEnvironment(CommandContext& context, bool ch
 // The run `request` describes, on the project: planned, shown, confirmed and
 // applied (install::PlanChange, install::ApplyChange).
 Result<void> changeProject(CommandContext& context, const install::ChangeRequest& request, bool checkJars = false);
+
+// A command that changes the project: it runs alone there, may ask (-y,
+// --force, -v) and install files (--no-cache), and needs lumvex.toml
+// (requireManifest, unless it has a pre-run check of its own).
+Command changingCommand(Command command);
 
 // The pre-run check of commands that work on an existing project.
 Result<void> requireManifest(CommandContext& context);

@@ -81,22 +81,18 @@ Result<void> syncCmdExecutor(CommandContext& context, const SyncFlags& flags) {
 
 void RegisterSyncCommand(CommandTree& tree) {
   auto flags = std::make_shared<SyncFlags>();
-  CLI::App& app =
-      tree.Add({.use = "sync",
-                .shortText = "Make lumvex.lock and the files match lumvex.toml",
-                .longText = "After lumvex.toml was edited by hand: resolve and install the entries added, remove "
-                            "the entries removed with the dependencies nothing else needs; every other project "
-                            "keeps its locked version.\n"
-                            "With --check, change nothing and exit 1 when lumvex.lock does not match lumvex.toml.\n"
-                            "With --offline, only a project whose lumvex.toml and lumvex.lock are as lumvex last "
-                            "resolved them on this machine: its files come from the download cache.",
-                .example = "  lumvex sync\n  lumvex sync --check",
-                .changesProject = true,
-                .asks = true,
-                .fetchesFiles = true,
-                .worksOffline = true,
-                .preRun = requireManifest,
-                .run = [flags](CommandContext& context) { return syncCmdExecutor(context, *flags); }});
+  CLI::App& app = tree.Add(changingCommand(
+      {.use = "sync",
+       .shortText = "Make lumvex.lock and the files match lumvex.toml",
+       .longText = "After lumvex.toml was edited by hand: resolve and install the entries added, remove "
+                   "the entries removed with the dependencies nothing else needs; every other project "
+                   "keeps its locked version.\n"
+                   "With --check, change nothing and exit 1 when lumvex.lock does not match lumvex.toml.\n"
+                   "With --offline, only a project whose lumvex.toml and lumvex.lock are as lumvex last "
+                   "resolved them on this machine: its files come from the download cache.",
+       .example = "  lumvex sync\n  lumvex sync --check",
+       .worksOffline = true,
+       .run = [flags](CommandContext& context) { return syncCmdExecutor(context, *flags); }}));
   app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");
   app.add_flag("--check", flags->check, "change nothing; exit 1 when lumvex.lock does not match lumvex.toml");
 }

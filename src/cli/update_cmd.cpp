@@ -63,7 +63,7 @@ Result<void> updateCmdExecutor(CommandContext& context, const bool& dryRun, cons
 void RegisterUpdateCommand(CommandTree& tree) {
   auto dryRun = std::make_shared<bool>(false);
   auto channel = std::make_shared<std::string>();
-  CLI::App& app = tree.Add(
+  CLI::App& app = tree.Add(changingCommand(
       {.use = "update [name...]",
        .shortText = "Move projects to their newest compatible versions",
        .longText = "Move every project lumvex.toml does not pin to the newest version that suits the project, "
@@ -71,12 +71,8 @@ void RegisterUpdateCommand(CommandTree& tree) {
                    "newly need, every other project keeping its locked version. Dependencies nothing needs any "
                    "more are removed.",
        .example = "  lumvex update\n  lumvex update sodium\n  lumvex update --dry-run",
-       .changesProject = true,
-       .asks = true,
-       .fetchesFiles = true,
-       .preRun = requireManifest,
        .run = [dryRun, channel](CommandContext& context) { return updateCmdExecutor(context, *dryRun, *channel); },
-       .arguments = {.manifestEntries = true}});
+       .arguments = {.manifestEntries = true}}));
   app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
   app.add_option("--channel", *channel, "the least stable version type to move to: release, beta or alpha")
       ->check(CLI::IsMember({"release", "beta", "alpha"}));
