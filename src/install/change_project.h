@@ -44,7 +44,8 @@ enum class Keep {
 // The one road of every run that changes a project: load (the caller),
 // PlanChange (resolve, then plan the files), ApplyChange (show, confirm,
 // apply as one transaction). What tells one command's run from another's is
-// this request.
+// this request; a Keep::Lock run resolves nothing, so only how it is shown
+// and asked applies to it.
 struct ChangeRequest {
   Keep keep = Keep::Versions;
   // With Keep::Versions, the projects whose versions move (all with
@@ -56,7 +57,7 @@ struct ChangeRequest {
   std::vector<std::string> named;
   // A named project the manifest has no entry for gets one (add).
   bool addsEntries = false;
-  // Their optional dependencies are named with them.
+  // The named projects' optional dependencies are named with them.
   bool withOptional = false;
   // The entries of these projects, new and existing alike, pin the versions.
   std::vector<VersionPin> pins;
