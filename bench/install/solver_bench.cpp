@@ -9,7 +9,7 @@
 
 #include <sstream>
 
-#include "install/handle_project.h"
+#include "install/project_plans.h"
 #include "support/fake_modrinth.h"
 
 namespace lumvex::install {

@@ -7,10 +7,10 @@
 #include "base/quote.h"
 #include "base/word_list.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
 #include "cli/project_reference.h"
 #include "cli/search_hits.h"
+#include "install/change_project.h"
 #include "project/manifest.h"
 
 namespace lumvex::cli {
@@ -55,7 +55,7 @@ Result<std::string> resolveAddReference(CommandContext& context, const project::
 
 // The pin of `version` on a project, once the project is known to have
 // that version; one it lacks is named with the closest it has.
-Result<install::versionPin> pinOf(CommandContext& context, const std::string& projectID, const std::string& version) {
+Result<install::VersionPin> pinOf(CommandContext& context, const std::string& projectID, const std::string& version) {
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   LUMVEX_TRY_ASSIGN(const modrinth::DetailedProject project, client->Get(context.stop, projectID));
   std::vector<modrinth::Version> versions;
@@ -64,7 +64,7 @@ Result<install::versionPin> pinOf(CommandContext& context, const std::string& pr
     LUMVEX_TRY_ASSIGN(versions, client->GetVersions(context.stop, project.ID));
   }
   const auto has = [&](const modrinth::Version& v) { return v.VersionNumber == version || v.ID == version; };
-  if (std::ranges::any_of(versions, has)) return install::versionPin{project.ID, project.Slug, version};
+  if (std::ranges::any_of(versions, has)) return install::VersionPin{project.ID, project.Slug, version};
   std::string message = fmt::format("project {} has no version {}", quote(project.Title), quote(version));
   std::vector<std::string_view> numbers;
   for (const modrinth::Version& v : versions) numbers.push_back(v.VersionNumber);
@@ -74,42 +74,47 @@ Result<install::versionPin> pinOf(CommandContext& context, const std::string& pr
   return Fail(std::move(message));
 }
 
-Result<void> addCmdExecutor(CommandContext& context, const installFlags& flags) {
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
-  LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
-  installFlags run = flags;
-  std::vector<std::string> projectIDs;
+struct AddFlags {
+  std::string channel;
+  bool withOptional = false;
+  bool noChecks = false;
+  bool dryRun = false;
+};
+
+Result<void> addCmdExecutor(CommandContext& context, const AddFlags& flags) {
+  LUMVEX_TRY_ASSIGN(const project::Manifest* manifest, context.session.Manifest());
+  LUMVEX_TRY(checkMinecraftVersion(context, manifest->Project.Minecraft));
+  install::ChangeRequest request = install::NamedProjectsRequest({}, flags.dryRun);
+  request.withOptional = flags.withOptional;
+  request.namedChannel = flags.channel;
   for (const std::string& argument : context.args) {
     const PinnedReference reference = splitPinnedVersion(argument);
-    LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, manifest, reference.reference));
+    LUMVEX_TRY_ASSIGN(std::string id, resolveAddReference(context, *manifest, reference.reference));
     if (!reference.version.empty()) {
-      LUMVEX_TRY_ASSIGN(install::versionPin pin, pinOf(context, id, reference.version));
-      run.options.pins.push_back(std::move(pin));
+      LUMVEX_TRY_ASSIGN(install::VersionPin pin, pinOf(context, id, reference.version));
+      request.pins.push_back(std::move(pin));
     }
-    projectIDs.push_back(std::move(id));
+    request.named.push_back(std::move(id));
   }
-  return installProjects(context, projectIDs, run);
+  return changeProject(context, request, !flags.noChecks);
 }
 
 }  // namespace
 
 void RegisterAddCommand(CommandTree& tree) {
-  auto flags = std::make_shared<installFlags>();
-  CLI::App& app =
-      tree.Add({.use = "add <project> [project...]",
-                .shortText = "Add a Modrinth project",
-                .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
-                .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
-                .minArgs = 1,
-                .changesProject = true,
-                .asks = true,
-                .fetchesFiles = true,
-                .preRun = requireCheckedProject,
-                .run = [flags](CommandContext& context) { return addCmdExecutor(context, *flags); }});
-  app.add_option("--channel", flags->options.channel,
+  auto flags = std::make_shared<AddFlags>();
+  CLI::App& app = tree.Add(changingCommand(
+      {.use = "add <project> [project...]",
+       .shortText = "Add a Modrinth project",
+       .longText = "Add a Modrinth project by slug, project ID, URL, or search query.",
+       .example = "  lumvex add sodium\n  lumvex add AANobbMI\n  lumvex add https://modrinth.com/mod/sodium",
+       .minArgs = 1,
+       .preRun = requireCheckedProject,
+       .run = [flags](CommandContext& context) { return addCmdExecutor(context, *flags); }}));
+  app.add_option("--channel", flags->channel,
                  "the least stable version type to take, kept in the new entries: release, beta or alpha")
       ->check(CLI::IsMember({"release", "beta", "alpha"}));
-  app.add_flag("--with-optional", flags->options.withOptional,
+  app.add_flag("--with-optional", flags->withOptional,
                "also add the optional dependencies of the projects named, as projects named");
   AddNoChecksFlag(app, flags->noChecks);
   app.add_flag("--dry-run", flags->dryRun, "show the plan and change nothing");

@@ -18,6 +18,8 @@
 
 namespace lumvex::cli {
 
+class Session;
+
 // Settings a command run uses; the defaults come from the build settings,
 // tests point them at a fake server.
 struct RunOptions {
@@ -64,13 +66,15 @@ inline constexpr int kExitFindings = 1;
 inline constexpr int kExitFailure = 2;
 
 // What a handler works with: the console, the cancellation token of the
-// command, the run's settings and clients, and its positional arguments
-// (flags removed). A check that found something sets `exitCode`.
+// command, the run's settings and clients, the project it works on, and its
+// positional arguments (flags removed). A check that found something sets
+// `exitCode`.
 struct CommandContext {
   prompt::Console& console;
   std::stop_token stop;
   const RunOptions& options;
   Services& services;
+  Session& session;
   std::vector<std::string> args;
   // --force: files lumvex did not install may be replaced (kept aside).
   bool force = false;

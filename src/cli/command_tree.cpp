@@ -9,8 +9,8 @@
 #include "base/closest_name.h"
 #include "base/quote.h"
 #include "cli/flag_check.h"
-#include "cli/project_lock.h"
 #include "cli/project_root.h"
+#include "cli/session.h"
 
 namespace lumvex::cli {
 CommandTree::CommandTree(std::string name, std::string shortText, std::string versionText)
@@ -161,7 +161,8 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
     console.ReportErrorsAsJson();
   }
   Services services(options, console);
-  CommandContext context{console, std::move(stop), options, services, *entry.args};
+  Session session(console);
+  CommandContext context{console, std::move(stop), options, services, session, *entry.args};
   if (context.args.size() < entry.command.minArgs) {
     return Fail(
         fmt::format("requires at least {} arg(s), only received {}", entry.command.minArgs, context.args.size()));
@@ -171,10 +172,7 @@ Result<int> CommandTree::Execute(const std::vector<std::string>& args, prompt::C
   Result<std::optional<WorkingDirectoryScope>> inProject =
       entry.command.preRun ? enterEnclosingProject(console) : Result<std::optional<WorkingDirectoryScope>>();
   if (!inProject) return Fail(std::move(inProject).error());
-  std::optional<RunLock> projectLock;
-  if (entry.command.changesProject) {
-    LUMVEX_TRY_ASSIGN(projectLock, lockProject(console));
-  }
+  if (entry.command.changesProject) LUMVEX_TRY(session.TakeProject());
   if (*entry.yes) console.AnswerWithDefaults();
   context.force = *entry.force;
   if (*entry.noCache) services.BypassCache();

@@ -5,7 +5,7 @@ namespace lumvex::cli {
 
 void RegisterDisableCommand(CommandTree& tree) {
   auto dryRun = std::make_shared<bool>(false);
-  CLI::App& app = tree.Add(
+  CLI::App& app = tree.Add(changingCommand(
       {.use = "disable <name> [name...]",
        .shortText = "Switch projects off and keep them installed",
        .longText = "Switch lumvex.toml entries off, named by manifest name, slug or project ID: each one's file "
@@ -14,12 +14,8 @@ void RegisterDisableCommand(CommandTree& tree) {
                    "lumvex enable switches them on again.",
        .example = "  lumvex disable sodium\n  lumvex disable sodium iris --yes",
        .minArgs = 1,
-       .changesProject = true,
-       .asks = true,
-       .fetchesFiles = true,
-       .preRun = requireManifest,
        .run = [dryRun](CommandContext& context) { return SwitchEntries(context, false, *dryRun); },
-       .arguments = {.manifestEntries = true}});
+       .arguments = {.manifestEntries = true}}));
   app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
 }
 

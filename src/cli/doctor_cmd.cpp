@@ -6,8 +6,7 @@
 
 #include "base/files.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
-#include "cli/project_lock.h"
+#include "install/change_project.h"
 #include "install/doctor.h"
 #include "install/locked_install.h"
 #include "project/manifest.h"
@@ -77,19 +76,19 @@ bool cleansRuns(const install::Examination& examination) {
 // then the files restored and the stale ones removed as install does. A dry
 // run only says what it would do.
 Result<void> repair(CommandContext& context, const install::Examination& found, bool dryRun) {
-  LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  if (dryRun) {
-    if (cleansRuns(found)) {
-      context.console.Out() << "Would finish the interrupted run and remove its temporary files.\n";
-    }
-    LUMVEX_TRY_ASSIGN(const install::loadedProject loaded, loadProject(context));
-    if (repairsFiles(found) && loaded.lock.text) return install::InstallLocked(env, loaded, true);
-    return {};
+  if (dryRun && cleansRuns(found)) {
+    context.console.Out() << "Would finish the interrupted run and remove its temporary files.\n";
   }
-  LUMVEX_TRY_ASSIGN(const RunLock lock, lockProject(context.console));
-  LUMVEX_TRY_ASSIGN(const install::loadedProject loaded, loadProject(context));
-  if (repairsFiles(found) && loaded.lock.text) return install::InstallLocked(env, loaded, false);
-  return {};
+  // Held for the repair alone: the examination after it checks that no run
+  // holds the project.
+  std::optional<RunLock> held;
+  if (!dryRun) {
+    LUMVEX_TRY_ASSIGN(held, takeProjectHere(context.console));
+    context.session.Forget();
+  }
+  LUMVEX_TRY_ASSIGN(const install::LoadedProject* loaded, context.session.Project());
+  if (!repairsFiles(found) || !loaded->lock.text) return {};
+  return changeProject(context, install::LockedFilesRequest(install::kLockedFilesMatch, dryRun));
 }
 
 // An import killed before it wrote lumvex.toml leaves temporary files in a
@@ -97,9 +96,7 @@ Result<void> repair(CommandContext& context, const install::Examination& found, 
 // does, as the run lock is taken), then says the folder has no manifest.
 Result<void> doctorPreRun(CommandContext& context, const DoctorFlags& flags) {
   LUMVEX_TRY_ASSIGN(const bool exists, PathExists(project::kManifestPath));
-  if (!exists && flags.fix && !flags.dryRun) {
-    LUMVEX_TRY_ASSIGN(const RunLock lock, lockProject(context.console));
-  }
+  if (!exists && flags.fix && !flags.dryRun) LUMVEX_TRY(takeProjectHere(context.console));
   return requireManifest(context);
 }
 
@@ -107,16 +104,17 @@ Result<void> doctorCmdExecutor(CommandContext& context, const DoctorFlags& flags
   if (flags.json && flags.fix) return Fail("--json and --fix cannot be used together");
   if (flags.dryRun && !flags.fix) return Fail("--dry-run goes with --fix");
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
-  LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY_ASSIGN(const install::LoadedProject* loaded, context.session.Project());
   // Offline, the examination knows only the slugs the record keeps.
   modrinth::Client* asked = context.services.Offline() ? nullptr : client;
-  LUMVEX_TRY_ASSIGN(install::Examination examination, install::ExamineProject(context.stop, asked, loaded));
+  LUMVEX_TRY_ASSIGN(install::Examination examination, install::ExamineProject(context.stop, asked, *loaded));
   if (flags.fix && !examination.Healthy()) {
     if (!flags.dryRun) printExamination(context.console.Out(), examination);
     LUMVEX_TRY(repair(context, examination, flags.dryRun));
     if (!flags.dryRun) {
-      LUMVEX_TRY_ASSIGN(loaded, loadProject(context));
-      LUMVEX_TRY_ASSIGN(examination, install::ExamineProject(context.stop, asked, loaded));
+      context.session.Forget();
+      LUMVEX_TRY_ASSIGN(loaded, context.session.Project());
+      LUMVEX_TRY_ASSIGN(examination, install::ExamineProject(context.stop, asked, *loaded));
     }
   }
   if (flags.json) {

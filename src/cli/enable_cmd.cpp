@@ -5,7 +5,7 @@ namespace lumvex::cli {
 
 void RegisterEnableCommand(CommandTree& tree) {
   auto dryRun = std::make_shared<bool>(false);
-  CLI::App& app = tree.Add(
+  CLI::App& app = tree.Add(changingCommand(
       {.use = "enable <name> [name...]",
        .shortText = "Switch disabled projects on again",
        .longText = "Switch lumvex.toml entries that are off on again, named by manifest name, slug or project ID: "
@@ -13,12 +13,8 @@ void RegisterEnableCommand(CommandTree& tree) {
                    "path loses the suffix). Every project keeps its locked version.",
        .example = "  lumvex enable sodium\n  lumvex enable sodium iris --yes",
        .minArgs = 1,
-       .changesProject = true,
-       .asks = true,
-       .fetchesFiles = true,
-       .preRun = requireManifest,
        .run = [dryRun](CommandContext& context) { return SwitchEntries(context, true, *dryRun); },
-       .arguments = {.manifestEntries = true}});
+       .arguments = {.manifestEntries = true}}));
   app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
 }
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "base/quote.h"
-#include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
+#include "cli/session.h"
 #include "install/artifact_path.h"
 #include "install/change_project.h"
 #include "install/named_entries.h"
@@ -16,23 +16,17 @@ namespace {
 
 std::string_view stateName(bool enabled) { return enabled ? "enabled" : "disabled"; }
 
-// A local file that moves: from where to where.
-struct localMove {
-  std::string from;
-  const project::Package* package;  // in the loaded lock, at its new path
-};
-
 // What switching the named entries changes, made in the manifest and the
 // lock in memory: whether anything does, and the local files that move (a
 // local entry's path, and its package's, switched to the new name).
 struct switchedEntries {
   bool changes = false;
-  std::vector<localMove> moves;
+  std::vector<install::LocalMove> moves;
 };
 
 // Switches a local entry: its path, and its package's in the lock, get or
 // lose the suffix, and the file is to move.
-Result<void> switchLocal(CommandContext& context, install::loadedProject& loaded, const install::namedEntry& name,
+Result<void> switchLocal(CommandContext& context, install::LoadedProject& loaded, const install::NamedEntry& name,
                          bool enabled, switchedEntries& switched) {
   project::Dependency& entry = loaded.manifest.Dependencies->at(*name.entry);
   const std::string from = project::CleanPath(entry.Path);
@@ -50,21 +44,21 @@ Result<void> switchLocal(CommandContext& context, install::loadedProject& loaded
   for (project::Package& package : loaded.lock.lock.Packages) {
     if (&package != name.package) continue;
     package.Path = to;
-    switched.moves.push_back({from, &package});
+    switched.moves.push_back({from, package});
   }
   switched.changes = true;
   return {};
 }
 
-Result<switchedEntries> switchNamed(CommandContext& context, install::Environment& env, install::loadedProject& loaded,
+Result<switchedEntries> switchNamed(CommandContext& context, install::Environment& env, install::LoadedProject& loaded,
                                     bool enabled) {
-  LUMVEX_TRY_ASSIGN(const std::vector<install::namedEntry> named,
+  LUMVEX_TRY_ASSIGN(const std::vector<install::NamedEntry> named,
                     install::FindNamedEntries(env.stop, env.client, loaded, context.args));
-  for (const install::namedEntry& name : named) {
+  for (const install::NamedEntry& name : named) {
     if (!name.entry) return Fail(install::NotAnEntryError(name, loaded.lock.lock));
   }
   switchedEntries switched;
-  for (const install::namedEntry& name : named) {
+  for (const install::NamedEntry& name : named) {
     project::Dependency& entry = loaded.manifest.Dependencies->at(*name.entry);
     if (entry.IsLocal()) {
       LUMVEX_TRY(switchLocal(context, loaded, name, enabled, switched));
@@ -84,14 +78,15 @@ Result<switchedEntries> switchNamed(CommandContext& context, install::Environmen
 }  // namespace
 
 Result<void> SwitchEntries(CommandContext& context, bool enabled, bool dryRun) {
-  LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY_ASSIGN(install::LoadedProject * project, context.session.Project());
+  install::LoadedProject& loaded = *project;
   LUMVEX_TRY(checkMinecraftVersion(context, loaded.manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY_ASSIGN(const switchedEntries switched, switchNamed(context, env, loaded, enabled));
   if (!switched.changes) return {};
-  LUMVEX_TRY_ASSIGN(install::changePlan plan, install::PlanChange(env, loaded, {}));
-  for (const localMove& move : switched.moves) LUMVEX_TRY(install::AddLocalMove(plan, *move.package, move.from));
-  return install::ApplyChange(env, plan, loaded, dryRun, "");
+  const install::ChangeRequest request{.localMoves = switched.moves, .nothingToDo = "", .dryRun = dryRun};
+  LUMVEX_TRY_ASSIGN(const install::ChangePlan plan, install::PlanChange(env, loaded, request));
+  return install::ApplyChange(env, plan, loaded, request);
 }
 
 }  // namespace lumvex::cli

@@ -2,17 +2,16 @@
 
 #include "base/quote.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
 #include "modpack/export.h"
 
 namespace lumvex::cli {
 namespace {
 
 Result<void> exportCmdExecutor(CommandContext& context, const modpack::ExportOptions& options) {
-  LUMVEX_TRY_ASSIGN(const install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY_ASSIGN(const install::LoadedProject* loaded, context.session.Project());
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
   LUMVEX_TRY_ASSIGN(const modpack::ExportSummary summary,
-                    modpack::ExportPack(context.stop, *client, loaded.manifest, loaded.lock.lock, options));
+                    modpack::ExportPack(context.stop, *client, loaded->manifest, loaded->lock.lock, options));
   context.console.Out() << fmt::format("Wrote {}: {} files to download, {} files in overrides.\n",
                                        Printable(summary.output), summary.downloads, summary.overrides);
   return {};

@@ -5,8 +5,6 @@
 #include "base/files.h"
 #include "base/working_directory.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
-#include "cli/project_lock.h"
 #include "modpack/import.h"
 
 namespace lumvex::cli {
@@ -31,14 +29,14 @@ Result<void> recoverKilledRun(CommandContext& context, const std::filesystem::pa
   LUMVEX_TRY_ASSIGN(const bool exists, PathExists(dir));
   if (!exists) return {};
   LUMVEX_TRY_ASSIGN(const WorkingDirectoryScope inDir, WorkingDirectoryScope::Enter(dir));
-  LUMVEX_TRY_ASSIGN(const RunLock lock, lockProject(context.console));
+  LUMVEX_TRY_ASSIGN(const RunLock lock, takeProjectHere(context.console));
   return {};
 }
 
 // The import itself, in the project directory and holding it.
 Result<bool> importInto(CommandContext& context, const modpack::PackImport& pack, const std::filesystem::path& dir) {
   LUMVEX_TRY_ASSIGN(const WorkingDirectoryScope inDir, WorkingDirectoryScope::Enter(dir));
-  LUMVEX_TRY_ASSIGN(const RunLock lock, lockProject(context.console));
+  LUMVEX_TRY_ASSIGN(const RunLock lock, takeProjectHere(context.console));
   LUMVEX_TRY(refuseExistingManifest("."));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   return modpack::ImportPack(env, pack);

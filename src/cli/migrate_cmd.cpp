@@ -7,8 +7,8 @@
 #include "base/terminal_stream.h"
 #include "base/text_columns.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
+#include "cli/session.h"
 #include "install/change_project.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
@@ -36,22 +36,22 @@ std::string kindOf(const modrinth::GameVersion& version) {
   return "";
 }
 
-std::string_view stateName(install::migrationState state) {
+std::string_view stateName(install::MigrationState state) {
   switch (state) {
-    case install::migrationState::Ready:
+    case install::MigrationState::Ready:
       return "ready";
-    case install::migrationState::Blocked:
+    case install::MigrationState::Blocked:
       return "blocked";
-    case install::migrationState::Dropped:
+    case install::MigrationState::Dropped:
       return "dropped";
   }
   return "";
 }
 
-std::string versionCell(const install::migrationRow& row) {
-  if (row.state != install::migrationState::Ready) return Printable(row.version);
+std::string versionCell(const install::MigrationRow& row) {
+  if (row.state != install::MigrationState::Ready) return Printable(row.version);
   // A version that is not a release says what it is.
-  const std::string type = install::stabilityOf(row.newVersionType) > 0 ? " (" + row.newVersionType + ")" : "";
+  const std::string type = install::StabilityOf(row.newVersionType) > 0 ? " (" + row.newVersionType + ")" : "";
   const std::string from = row.version.empty() ? "new" : Printable(row.version);
   return fmt::format("{} -> {}{}", from, Printable(row.newVersion), Printable(type));
 }
@@ -66,27 +66,27 @@ std::string entriesText(const std::vector<std::string>& entries) {
 }
 
 void printReport(std::ostream& out, const project::Manifest& target, const modrinth::GameVersion& known,
-                 const install::migrationReport& report) {
+                 const install::MigrationReport& report) {
   const std::string kind = kindOf(known);
   out << terminal::Paint(out, terminal::Style::Heading,
                          fmt::format("Moving to Minecraft {}{} on {}", Printable(target.Project.Minecraft),
                                      kind.empty() ? "" : " (" + kind + ")",
-                                     Printable(install::normalizedPlatform(target.Project.Platform))))
+                                     Printable(install::NormalizedPlatform(target.Project.Platform))))
       << '\n';
   std::vector<std::vector<std::string>> rows;
-  for (const install::migrationRow& row : report.rows) {
+  for (const install::MigrationRow& row : report.rows) {
     std::string state(stateName(row.state));
     state[0] = static_cast<char>(state[0] - 'a' + 'A');
     std::string note = Printable(row.reason);
-    if (row.pinned && row.state == install::migrationState::Ready) note = "pinned";
+    if (row.pinned && row.state == install::MigrationState::Ready) note = "pinned";
     rows.push_back({state, Printable(row.title), versionCell(row)});
     if (!note.empty()) rows.back().push_back(std::move(note));
   }
   out << FormatColumns(rows);
   for (const std::string& line : report.explanation) out << line << '\n';
-  const std::size_t ready = report.Count(install::migrationState::Ready);
-  const std::size_t blocked = report.Count(install::migrationState::Blocked);
-  const std::size_t dropped = report.Count(install::migrationState::Dropped);
+  const std::size_t ready = report.Count(install::MigrationState::Ready);
+  const std::size_t blocked = report.Count(install::MigrationState::Blocked);
+  const std::size_t dropped = report.Count(install::MigrationState::Dropped);
   const std::string counts = fmt::format("{} ready, {} blocked, {} dropped", ready, blocked, dropped);
   if (report.blockedEntries.empty()) {
     out << fmt::format("Everything can move to Minecraft {}: {}.\n", Printable(target.Project.Minecraft), counts);
@@ -102,9 +102,9 @@ boost::json::value textOrNull(const std::string& text) {
 }
 
 void printJson(std::ostream& out, const project::Manifest& loaded, const project::Manifest& target,
-               const modrinth::GameVersion& known, const install::migrationReport& report) {
+               const modrinth::GameVersion& known, const install::MigrationReport& report) {
   boost::json::array projects;
-  for (const install::migrationRow& row : report.rows) {
+  for (const install::MigrationRow& row : report.rows) {
     projects.push_back(boost::json::object{{"state", stateName(row.state)},
                                            {"name", row.title},
                                            {"project_id", row.projectID},
@@ -122,10 +122,10 @@ void printJson(std::ostream& out, const project::Manifest& loaded, const project
   out << boost::json::serialize(boost::json::object{{"from", loaded.Project.Minecraft},
                                                     {"minecraft", target.Project.Minecraft},
                                                     {"minecraft_type", known.VersionType},
-                                                    {"platform", install::normalizedPlatform(target.Project.Platform)},
-                                                    {"ready", report.Count(install::migrationState::Ready)},
-                                                    {"blocked", report.Count(install::migrationState::Blocked)},
-                                                    {"dropped", report.Count(install::migrationState::Dropped)},
+                                                    {"platform", install::NormalizedPlatform(target.Project.Platform)},
+                                                    {"ready", report.Count(install::MigrationState::Ready)},
+                                                    {"blocked", report.Count(install::MigrationState::Blocked)},
+                                                    {"dropped", report.Count(install::MigrationState::Dropped)},
                                                     {"blocked_entries", std::move(blockedEntries)},
                                                     {"explanation", std::move(explanation)},
                                                     {"projects", std::move(projects)}})
@@ -135,14 +135,14 @@ void printJson(std::ostream& out, const project::Manifest& loaded, const project
 // Forge and NeoForge build each loader version for one Minecraft version:
 // the one a project has cannot go along.
 bool tiesLoaderToMinecraft(const project::Manifest& manifest) {
-  const std::string platform = install::normalizedPlatform(manifest.Project.Platform);
+  const std::string platform = install::NormalizedPlatform(manifest.Project.Platform);
   return platform == "forge" || platform == "neoforge";
 }
 
 // Takes the entries that cannot move out of the manifest, each said.
-void dropBlockedEntries(std::ostream& out, const install::migrationReport& report, project::Manifest& manifest) {
+void dropBlockedEntries(std::ostream& out, const install::MigrationReport& report, project::Manifest& manifest) {
   for (const std::string& name : report.blockedEntries) {
-    const auto row = std::ranges::find(report.rows, name, &install::migrationRow::entry);
+    const auto row = std::ranges::find(report.rows, name, &install::MigrationRow::entry);
     out << fmt::format("Dropping {} from lumvex.toml: {}.\n", Printable(name),
                        row == report.rows.end() ? "" : Printable(row->reason));
     manifest.Dependencies->erase(name);
@@ -154,10 +154,11 @@ Result<void> migrateCmdExecutor(CommandContext& context, const MigrateFlags& fla
   if (flags.json && !flags.check) return Fail("--json goes with --check");
   if (flags.check && (flags.dryRun || flags.dropMissing))
     return Fail("--check changes nothing; it takes no --dry-run or --drop-missing");
-  LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY_ASSIGN(install::LoadedProject * project, context.session.Project());
+  install::LoadedProject& loaded = *project;
   const std::string& minecraft = context.args.front();
   if (!flags.check && flags.platformVersion.empty() && tiesLoaderToMinecraft(loaded.manifest)) {
-    const std::string platform = install::normalizedPlatform(loaded.manifest.Project.Platform);
+    const std::string platform = install::NormalizedPlatform(loaded.manifest.Project.Platform);
     return Fail(
         fmt::format("every {} version is made for one Minecraft version: name the {} version for Minecraft "
                     "{} with --platform-version",
@@ -168,7 +169,7 @@ Result<void> migrateCmdExecutor(CommandContext& context, const MigrateFlags& fla
   target.Project.Minecraft = minecraft;
   if (!flags.platformVersion.empty()) target.Project.PlatformVersion = flags.platformVersion;
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
-  LUMVEX_TRY_ASSIGN(const install::migrationReport report, install::CheckMigration(env, loaded, target));
+  LUMVEX_TRY_ASSIGN(const install::MigrationReport report, install::CheckMigration(env, loaded, target));
   std::ostream& out = context.console.Out();
   const bool blocked = !report.blockedEntries.empty();
   if (flags.check) {
@@ -191,17 +192,20 @@ Result<void> migrateCmdExecutor(CommandContext& context, const MigrateFlags& fla
   }
   dropBlockedEntries(out, report, target);
   loaded.manifest = std::move(target);
-  LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, {.moveAll = true}));
-  return install::ApplyChange(
-      env, plan, loaded, flags.dryRun,
-      fmt::format("lumvex.toml and lumvex.lock are on Minecraft {}; nothing to migrate.", Printable(minecraft)));
+  const install::ChangeRequest request{
+      .moveAll = true,
+      .nothingToDo =
+          fmt::format("lumvex.toml and lumvex.lock are on Minecraft {}; nothing to migrate.", Printable(minecraft)),
+      .dryRun = flags.dryRun};
+  LUMVEX_TRY_ASSIGN(const install::ChangePlan plan, install::PlanChange(env, loaded, request));
+  return install::ApplyChange(env, plan, loaded, request);
 }
 
 }  // namespace
 
 void RegisterMigrateCommand(CommandTree& tree) {
   auto flags = std::make_shared<MigrateFlags>();
-  CLI::App& app = tree.Add(
+  CLI::App& app = tree.Add(changingCommand(
       {.use = "migrate <minecraft-version>",
        .shortText = "Move the project to another Minecraft version",
        .longText = "Move every project of lumvex.toml to a version for another Minecraft version, with the "
@@ -214,11 +218,7 @@ void RegisterMigrateCommand(CommandTree& tree) {
        .example = "  lumvex migrate 1.21.4 --check\n  lumvex migrate 1.21.4\n"
                   "  lumvex migrate 1.21.4 --platform-version 21.4.10 --drop-missing",
        .minArgs = 1,
-       .changesProject = true,
-       .asks = true,
-       .fetchesFiles = true,
-       .preRun = requireManifest,
-       .run = [flags](CommandContext& context) { return migrateCmdExecutor(context, *flags); }});
+       .run = [flags](CommandContext& context) { return migrateCmdExecutor(context, *flags); }}));
   app.add_option("--platform-version", flags->platformVersion,
                  "the platform's version for the new Minecraft version (required for Forge and NeoForge)");
   app.add_flag("--check", flags->check, "change nothing; exit 1 when a project cannot move");

@@ -22,25 +22,25 @@ struct OutdatedFlags {
 };
 
 void printTable(std::ostream& out, const project::Manifest& manifest,
-                const std::vector<install::outdatedPackage>& outdated) {
+                const std::vector<install::OutdatedPackage>& outdated) {
   if (outdated.empty()) {
     out << "Every package is up to date.\n";
     return;
   }
   const std::string target = fmt::format("Minecraft {} on {}", Printable(manifest.Project.Minecraft),
-                                         Printable(install::normalizedPlatform(manifest.Project.Platform)));
+                                         Printable(install::NormalizedPlatform(manifest.Project.Platform)));
   std::vector<std::vector<std::string>> rows;
-  for (const install::outdatedPackage& o : outdated) {
+  for (const install::OutdatedPackage& o : outdated) {
     const std::string newest = ShownVersion(o.newest.VersionNumber, o.newest.VersionType);
     std::string offered;
     switch (o.kind) {
-      case install::offer::newer:
+      case install::Offer::newer:
         offered = "-> " + newest;
         break;
-      case install::offer::olderOnly:
+      case install::Offer::olderOnly:
         offered = fmt::format("no newer version for {}; newest {}", target, newest);
         break;
-      case install::offer::noVersion:
+      case install::Offer::noVersion:
         offered = "no version for " + target;
         break;
     }
@@ -51,10 +51,10 @@ void printTable(std::ostream& out, const project::Manifest& manifest,
 }
 
 // A package the rules offer no newer version has none here.
-void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& outdated) {
+void printJson(std::ostream& out, const std::vector<install::OutdatedPackage>& outdated) {
   boost::json::array packages;
-  for (const install::outdatedPackage& o : outdated) {
-    const bool newer = o.kind == install::offer::newer;
+  for (const install::OutdatedPackage& o : outdated) {
+    const bool newer = o.kind == install::Offer::newer;
     packages.push_back(boost::json::object{
         {"name", o.package->Name},
         {"project_id", o.package->ProjectID},
@@ -69,7 +69,9 @@ void printJson(std::ostream& out, const std::vector<install::outdatedPackage>& o
 }
 
 Result<void> outdatedCmdExecutor(CommandContext& context, const OutdatedFlags& flags) {
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY_ASSIGN(const project::Manifest* loaded, context.session.Manifest());
+  // The run's channel changes what is offered, not lumvex.toml.
+  project::Manifest manifest = *loaded;
   if (!flags.channel.empty()) install::SetChannel(manifest, flags.channel);
   LUMVEX_TRY_ASSIGN(const project::Lock lock, project::LoadLock());
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());

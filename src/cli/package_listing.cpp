@@ -117,7 +117,7 @@ class TreeWriter {
 }  // namespace
 
 std::string ShownVersion(const std::string& number, const std::string& versionType) {
-  if (install::stabilityOf(versionType) == 0) return Printable(number);
+  if (install::StabilityOf(versionType) == 0) return Printable(number);
   return fmt::format("{} ({})", Printable(number), Printable(versionType));
 }
 

@@ -4,8 +4,8 @@
 
 #include "base/quote.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
+#include "cli/session.h"
 #include "install/change_project.h"
 #include "install/named_entries.h"
 #include "project/paths.h"
@@ -17,13 +17,13 @@ namespace {
 // package leaves the lock too, and its file stays, with a notice. A file
 // lumvex fetched from an address (a "url" package) goes with the run as a
 // Modrinth one does.
-Result<void> dropEntries(CommandContext& context, install::Environment& env, install::loadedProject& loaded) {
-  LUMVEX_TRY_ASSIGN(const std::vector<install::namedEntry> named,
+Result<void> dropEntries(CommandContext& context, install::Environment& env, install::LoadedProject& loaded) {
+  LUMVEX_TRY_ASSIGN(const std::vector<install::NamedEntry> named,
                     install::FindNamedEntries(env.stop, env.client, loaded, context.args));
-  for (const install::namedEntry& name : named) {
+  for (const install::NamedEntry& name : named) {
     if (!name.entry) return Fail(install::NotAnEntryError(name, loaded.lock.lock));
   }
-  for (const install::namedEntry& name : named) {
+  for (const install::NamedEntry& name : named) {
     const auto entry = loaded.manifest.Dependencies->find(*name.entry);
     // The same entry named twice.
     if (entry == loaded.manifest.Dependencies->end()) continue;
@@ -45,34 +45,33 @@ Result<void> dropEntries(CommandContext& context, install::Environment& env, ins
 }
 
 Result<void> removeCmdExecutor(CommandContext& context, const bool& dryRun) {
-  LUMVEX_TRY_ASSIGN(install::loadedProject loaded, loadProject(context));
+  LUMVEX_TRY_ASSIGN(install::LoadedProject * project, context.session.Project());
+  install::LoadedProject& loaded = *project;
   LUMVEX_TRY(checkMinecraftVersion(context, loaded.manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(install::Environment env, installEnvironment(context));
   LUMVEX_TRY(dropEntries(context, env, loaded));
-  LUMVEX_TRY_ASSIGN(const install::changePlan plan, install::PlanChange(env, loaded, {}));
-  return install::ApplyChange(env, plan, loaded, dryRun, "");
+  const install::ChangeRequest request{.nothingToDo = "", .dryRun = dryRun};
+  LUMVEX_TRY_ASSIGN(const install::ChangePlan plan, install::PlanChange(env, loaded, request));
+  return install::ApplyChange(env, plan, loaded, request);
 }
 
 }  // namespace
 
 void RegisterRemoveCommand(CommandTree& tree) {
   auto dryRun = std::make_shared<bool>(false);
-  CLI::App& app = tree.Add({.use = "remove <name> [name...]",
-                            .shortText = "Remove projects and what only they needed",
-                            .longText = "Remove lumvex.toml entries, named by manifest name, slug or project ID, "
-                                        "with their files and the dependencies nothing else needs; every other "
-                                        "project keeps its locked version. A local entry leaves lumvex.toml and "
-                                        "lumvex.lock; its file stays, unless lumvex fetched it from a pack's "
-                                        "download address.",
-                            .example = "  lumvex remove sodium\n  lumvex rm sodium iris --yes",
-                            .minArgs = 1,
-                            .changesProject = true,
-                            .asks = true,
-                            .fetchesFiles = true,
-                            .preRun = requireManifest,
-                            .run = [dryRun](CommandContext& context) { return removeCmdExecutor(context, *dryRun); },
-                            .arguments = {.manifestEntries = true},
-                            .aliases = {"rm"}});
+  CLI::App& app = tree.Add(
+      changingCommand({.use = "remove <name> [name...]",
+                       .shortText = "Remove projects and what only they needed",
+                       .longText = "Remove lumvex.toml entries, named by manifest name, slug or project ID, "
+                                   "with their files and the dependencies nothing else needs; every other "
+                                   "project keeps its locked version. A local entry leaves lumvex.toml and "
+                                   "lumvex.lock; its file stays, unless lumvex fetched it from a pack's "
+                                   "download address.",
+                       .example = "  lumvex remove sodium\n  lumvex rm sodium iris --yes",
+                       .minArgs = 1,
+                       .run = [dryRun](CommandContext& context) { return removeCmdExecutor(context, *dryRun); },
+                       .arguments = {.manifestEntries = true},
+                       .aliases = {"rm"}}));
   app.add_flag("--dry-run", *dryRun, "show the plan and change nothing");
 }
 

@@ -107,7 +107,8 @@ Result<void> scanDir(CommandContext& context, const std::string& directory) {
 }
 
 Result<void> scanCmdExecutor(CommandContext& context) {
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY_ASSIGN(const project::Manifest* loaded, context.session.Manifest());
+  const project::Manifest& manifest = *loaded;
   // A server on a plugin platform keeps its code in the plugins folder.
   const project::Paths paths = manifest.GetPath();
   return scanDir(context,

@@ -6,9 +6,9 @@
 
 #include "base/quote.h"
 #include "cli/commands.h"
-#include "cli/install_projects.h"
 #include "cli/minecraft_version.h"
 #include "cli/search_hits.h"
+#include "install/change_project.h"
 #include "project/manifest.h"
 #include "project/targets.h"
 #include "prompt/prompt.h"
@@ -62,7 +62,8 @@ Result<std::string> searchQuery(CommandContext& context) {
 
 Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags) {
   LUMVEX_TRY_ASSIGN(std::string query, searchQuery(context));
-  LUMVEX_TRY_ASSIGN(project::Manifest manifest, loadManifest(context));
+  LUMVEX_TRY_ASSIGN(const project::Manifest* loaded, context.session.Manifest());
+  const project::Manifest& manifest = *loaded;
   LUMVEX_TRY(checkMinecraftVersion(context, manifest.Project.Minecraft));
   LUMVEX_TRY_ASSIGN(modrinth::Client * client, context.services.Client());
 
@@ -92,24 +93,22 @@ Result<void> searchCmdExecutor(CommandContext& context, const SearchFlags& flags
                                                              downloadsText(hit.Downloads));
                                         },
                                         moreHint(flags.offset, result.Hits.size(), total, queryText)));
-  return installProjects(context, {id}, {.noChecks = true});
+  return changeProject(context, install::NamedProjectsRequest({id}));
 }
 
 }  // namespace
 
 void RegisterSearchCommand(CommandTree& tree) {
   auto flags = std::make_shared<SearchFlags>();
-  CLI::App& app = tree.Add({.use = "search [query]",
-                            .shortText = "Search a Modrinth project",
-                            .longText = "Search Modrinth projects by query.\nIf no query is provided, starts an "
-                                        "interactive search.",
-                            .example = "  lumvex search\n  lumvex search Sodium",
-                            .changesProject = true,
-                            .asks = true,
-                            .fetchesFiles = true,
-                            .preRun = requireCheckedProject,
-                            .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
-                            .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}});
+  CLI::App& app =
+      tree.Add(changingCommand({.use = "search [query]",
+                                .shortText = "Search a Modrinth project",
+                                .longText = "Search Modrinth projects by query.\nIf no query is provided, starts an "
+                                            "interactive search.",
+                                .example = "  lumvex search\n  lumvex search Sodium",
+                                .preRun = requireCheckedProject,
+                                .run = [flags](CommandContext& context) { return searchCmdExecutor(context, *flags); },
+                                .flagWords = {{"index", {"relevance", "downloads", "follows", "newest", "updated"}}}}));
   app.add_option("-i,--index", flags->index, "result ordering: relevance, downloads, follows, newest or updated");
   app.add_option("-o,--offset", flags->offset, "offset (default 0)")->type_name("a whole number from 0 to 4294967295");
   // The service never answers with more than kMaxLimit hits.

@@ -23,9 +23,9 @@ namespace {
 
 // The manifest entry for every requested project the manifest does not
 // name yet: its slug with the version "*", and the channel asked for.
-void recordRequested(project::Manifest& manifest, const std::vector<packagePlan>& plans,
+void recordRequested(project::Manifest& manifest, const std::vector<PackagePlan>& plans,
                      const std::set<std::string>& requested, const std::string& channel) {
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     const modrinth::DetailedProject& project = plan.Project.Project;
     if (!requested.contains(project.ID) || manifestContainsProject(manifest, project)) continue;
     manifest.SetDependency(project.Slug, project::Dependency{.Version = "*", .Channel = channel});
@@ -35,8 +35,8 @@ void recordRequested(project::Manifest& manifest, const std::vector<packagePlan>
 // The checks of the set of jars the run leaves, once its downloads are
 // verified and before anything moves: problems stop it, warnings follow
 // the progress lines.
-Result<void> checkStaged(Environment& env, const project::Manifest& manifest, const std::vector<packagePlan>& plans,
-                         const removalPlan& removals, const std::vector<downloader::StagedFile>& files) {
+Result<void> checkStaged(Environment& env, const project::Manifest& manifest, const std::vector<PackagePlan>& plans,
+                         const RemovalPlan& removals, const std::vector<downloader::StagedFile>& files) {
   std::vector<checkedJar> jars = jarsStaying(manifest, plans, removals);
   for (const downloader::StagedFile& file : files) {
     if (isCheckedJar(manifest, file.Path)) jars.push_back({.path = file.Path, .content = file.ContentPath()});
@@ -48,12 +48,12 @@ Result<void> checkStaged(Environment& env, const project::Manifest& manifest, co
 
 // Stages every download of the plan into the transaction, side by side,
 // and returns the plan's lock packages. Interrupts cancel the downloads.
-Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vector<packagePlan>& plans,
-                                                const removalPlan& removals, const project::Manifest* checked,
+Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vector<PackagePlan>& plans,
+                                                const RemovalPlan& removals, const project::Manifest* checked,
                                                 Transaction& transaction, std::stop_token cancel) {
   std::vector<downloader::Download> downloads;
   std::vector<downloader::StagedFile> moved;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     if (!plan.Download) continue;
     LUMVEX_TRY(transaction.PrepareDirectory(std::filesystem::path(plan.Path).parent_path()));
     if (!plan.MovedFrom.empty()) {
@@ -95,7 +95,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
 
 // The address a planned file comes from: the plan's, else the one the
 // previous record keeps for the same file.
-std::string addressOf(const packagePlan& plan, const project::InstallRecord& previous) {
+std::string addressOf(const PackagePlan& plan, const project::InstallRecord& previous) {
   if (!plan.File.URL.empty()) return plan.File.URL;
   const project::InstalledFile* known = previous.FindPath(plan.Path);
   if (known == nullptr || !SameDigest(known->SHA512, plan.File.Hashes.Sha512)) return {};
@@ -104,10 +104,10 @@ std::string addressOf(const packagePlan& plan, const project::InstallRecord& pre
 
 // The record of this machine after the run: the files of the plan's
 // Modrinth projects (a "url" package is known by its lock entry alone).
-project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const project::InstallRecord& previous,
+project::InstallRecord recordOf(const std::vector<PackagePlan>& plans, const project::InstallRecord& previous,
                                 const project::ResolvedFiles& resolved) {
   project::InstallRecord record{.Resolved = resolved};
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     const FullProject& fp = plan.Project;
     if (plan.Source != project::Source::Modrinth) continue;
     record.Files.push_back({.Path = plan.Path,
@@ -123,7 +123,7 @@ project::InstallRecord recordOf(const std::vector<packagePlan>& plans, const pro
 
 // Writes the record, and its folder's ignore file when it is missing (one
 // the user edited stays as it is).
-Result<void> writeRecord(Transaction& transaction, const std::vector<packagePlan>& plans,
+Result<void> writeRecord(Transaction& transaction, const std::vector<PackagePlan>& plans,
                          const project::InstallRecordFile& previous, const project::ResolvedFiles& resolved) {
   LUMVEX_TRY(transaction.PrepareDirectory(project::kRecordDirectory));
   LUMVEX_TRY_ASSIGN(const bool ignoreFileExists, PathExists(project::kRecordIgnorePath));
@@ -150,7 +150,7 @@ using ProjectFilesWriter = std::function<Result<void>(Transaction&, std::vector<
 
 // With `checked`, the jars are checked against that manifest's project
 // when the environment asks for it.
-Result<void> stageAndCommit(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<void> stageAndCommit(Environment& env, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                             const project::Manifest* checked, const project::InstallRecordFile& record,
                             const project::ResolvedFiles& resolved, const ProjectFilesWriter& writeProjectFiles,
                             Transaction& transaction) {
@@ -179,7 +179,7 @@ Result<void> stageAndCommit(Environment& env, const std::vector<packagePlan>& pl
 }
 
 // `resolved` goes into the new install record.
-Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<void> runTransaction(Environment& env, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                             const project::Manifest* checked, const project::InstallRecordFile& record,
                             const project::ResolvedFiles& resolved, const ProjectFilesWriter& writeProjectFiles) {
   const auto started = std::chrono::steady_clock::now();
@@ -214,7 +214,7 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
   });
 }
 
-project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID) {
+project::Package LockPackage(const PackagePlan& plan, const std::map<std::string, FullProject>& byID) {
   const FullProject& fp = plan.Project;
   if (plan.Source != project::Source::Modrinth) {
     return project::Package{.Name = fp.Project.Title,
@@ -233,7 +233,7 @@ project::Package lockPackage(const packagePlan& plan, const std::map<std::string
       .VersionID = fp.Version.ID,
       .Version = fp.Version.VersionNumber,
       // A release says nothing, so a lock of releases reads as it always did.
-      .VersionType = stabilityOf(fp.Version.VersionType) > 0 ? fp.Version.VersionType : "",
+      .VersionType = StabilityOf(fp.Version.VersionType) > 0 ? fp.Version.VersionType : "",
       .Type = fp.Project.ProjectType,
       .Path = plan.Path,
       .Size = plan.File.Size,
@@ -243,13 +243,13 @@ project::Package lockPackage(const packagePlan& plan, const std::map<std::string
   };
 }
 
-std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans) {
+std::vector<project::Package> planPackages(const std::vector<PackagePlan>& plans) {
   std::map<std::string, FullProject> byID;
-  for (const packagePlan& plan : plans) byID[plan.Project.Project.ID] = plan.Project;
+  for (const PackagePlan& plan : plans) byID[plan.Project.Project.ID] = plan.Project;
   std::vector<project::Package> packages;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     // A local file's plan (one that moves) has the lock's "local" package.
-    if (!plan.Project.Project.ID.empty()) packages.push_back(lockPackage(plan, byID));
+    if (!plan.Project.Project.ID.empty()) packages.push_back(LockPackage(plan, byID));
   }
   return packages;
 }
@@ -284,8 +284,8 @@ project::Lock lockAfter(const project::Manifest& manifest, project::Lock lock, s
   return lock;
 }
 
-Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                       const std::set<std::string>& requested, loadedProject& loaded, const std::string& channel) {
+Result<void> applyPlan(Environment& env, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
+                       const std::set<std::string>& requested, LoadedProject& loaded, const std::string& channel) {
   // The project files the run leaves, known before it starts: the record
   // written first names their digests.
   project::Manifest manifest = loaded.manifest;
@@ -309,7 +309,7 @@ Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, 
   return {};
 }
 
-Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<void> applyLockedPlan(Environment& env, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                              const project::Manifest& manifest, const project::InstallRecordFile& record) {
   // The lock and the manifest stay as they are, and so does what the
   // previous record knew of them.
@@ -317,9 +317,9 @@ Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& p
                         [](Transaction&, std::vector<project::Package>) -> Result<void> { return {}; });
 }
 
-Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
+Result<void> ApplyNewProject(Environment& env, const std::vector<PackagePlan>& plans,
                              const std::vector<std::string>& foreign, const NewProjectWriter& writeProject) {
-  const removalPlan removals{.foreign = foreign};
+  const RemovalPlan removals{.foreign = foreign};
   return runTransaction(
       env, plans, removals, nullptr, {}, {},
       [&](Transaction& transaction, std::vector<project::Package>) { return writeProject(transaction); });

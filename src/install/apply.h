@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "install/environment.h"
+#include "install/loaded_project.h"
 #include "install/plan.h"
 #include "install/removals.h"
 #include "project/install_record.h"
@@ -18,15 +19,6 @@ namespace lumvex::install {
 
 class Transaction;
 
-// The project files as loaded at the start of a run: the models the run
-// changes, and the bytes put back if it is undone (the manifest keeps its
-// own, as its source).
-struct loadedProject {
-  project::Manifest manifest;
-  project::LockFile lock;
-  project::InstallRecordFile record;
-};
-
 // Applies a confirmed plan as one transaction: every download staged and
 // verified first, then the files moved into place (replaced ones and the
 // removals moved aside), the requested projects recorded in the manifest and
@@ -36,13 +28,13 @@ struct loadedProject {
 // the problems of the set of jars the run leaves stop it before anything
 // moves. The requested projects' new entries name `channel` when it is not
 // empty.
-Result<void> applyPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
-                       const std::set<std::string>& requested, loadedProject& loaded, const std::string& channel = "");
+Result<void> applyPlan(Environment& env, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
+                       const std::set<std::string>& requested, LoadedProject& loaded, const std::string& channel = "");
 
 // Applies a confirmed plan made from the lock as applyPlan does, leaving the
 // manifest and the lock as they are: only the files and the install record
 // change.
-Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<void> applyLockedPlan(Environment& env, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                              const project::Manifest& manifest, const project::InstallRecordFile& record);
 
 // Creates a project where there is none as applyPlan does: the plan's
@@ -52,7 +44,7 @@ Result<void> applyLockedPlan(Environment& env, const std::vector<packagePlan>& p
 using NewProjectWriter = std::function<Result<void>(Transaction&)>;
 // `foreign` names the files of the folder that the project's files replace
 // (they are kept aside, see foreign_files.h).
-Result<void> applyNewProject(Environment& env, const std::vector<packagePlan>& plans,
+Result<void> ApplyNewProject(Environment& env, const std::vector<PackagePlan>& plans,
                              const std::vector<std::string>& foreign, const NewProjectWriter& writeProject);
 
 // Whether the manifest entry `name` is remote and names the project with
@@ -70,7 +62,7 @@ bool manifestContainsProject(const project::Manifest& manifest, const modrinth::
 bool carriedOver(const project::Manifest& manifest, const project::Package& package);
 
 // The lock packages of the plans of Modrinth projects, in plan order.
-std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans);
+std::vector<project::Package> planPackages(const std::vector<PackagePlan>& plans);
 
 // The lock a run leaves: the packages of `lock` carried over (carriedOver),
 // in order, and `packages` in place of every other one, in the form it is
@@ -79,6 +71,6 @@ std::vector<project::Package> planPackages(const std::vector<packagePlan>& plans
 project::Lock lockAfter(const project::Manifest& manifest, project::Lock lock, std::vector<project::Package> packages);
 
 // The lock record of a planned file, of the plan's source.
-project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID);
+project::Package LockPackage(const PackagePlan& plan, const std::map<std::string, FullProject>& byID);
 
 }  // namespace lumvex::install

@@ -6,9 +6,9 @@
 
 namespace lumvex::install {
 
-Result<void> markCached(const Environment& env, std::vector<packagePlan>& plans) {
+Result<void> MarkCached(const Environment& env, std::vector<PackagePlan>& plans) {
   std::vector<std::string> missing;
-  for (packagePlan& plan : plans) {
+  for (PackagePlan& plan : plans) {
     if (!plan.Download || !plan.MovedFrom.empty()) continue;
     plan.Cached = env.cache != nullptr && env.cache->Holds(plan.File.Hashes.Sha512);
     if (!plan.Cached) missing.push_back(PrintablePath(plan.Path));

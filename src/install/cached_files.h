@@ -11,6 +11,6 @@ namespace lumvex::install {
 // Marks the plans whose file must be fetched and that the download cache
 // holds. A run that may not connect fails here, before anything changes,
 // when any other file must be fetched, naming them.
-Result<void> markCached(const Environment& env, std::vector<packagePlan>& plans);
+Result<void> MarkCached(const Environment& env, std::vector<PackagePlan>& plans);
 
 }  // namespace lumvex::install

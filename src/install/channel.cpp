@@ -7,7 +7,7 @@
 
 namespace lumvex::install {
 
-int stabilityOf(std::string_view versionType) {
+int StabilityOf(std::string_view versionType) {
   if (versionType == "alpha") return 2;
   if (versionType == "beta") return 1;
   return 0;
@@ -26,14 +26,14 @@ void SetChannel(project::Manifest& manifest, const std::string& channel) {
 std::vector<modrinth::Version> versionsWithin(const std::vector<modrinth::Version>& versions, int stability) {
   std::vector<modrinth::Version> within;
   for (const modrinth::Version& version : versions) {
-    if (stabilityOf(version.VersionType) <= stability) within.push_back(version);
+    if (StabilityOf(version.VersionType) <= stability) within.push_back(version);
   }
   return within;
 }
 
 std::vector<std::string> versionTypesWithin(const std::string& channel) {
   if (channel.empty()) return {};
-  const auto stability = static_cast<std::size_t>(stabilityOf(channel));
+  const auto stability = static_cast<std::size_t>(StabilityOf(channel));
   return {std::begin(project::kChannels), std::begin(project::kChannels) + stability + 1};
 }
 
@@ -41,21 +41,21 @@ Result<void> applicableInChannel(const std::vector<modrinth::Version>& versions,
                                  const std::string& channel, FullProject& fp,
                                  const std::function<void(const std::string&)>& notice, Side packed) {
   if (channel.empty()) return applicableVersion(versions, manifest, fp, packed);
-  const int wanted = stabilityOf(channel);
+  const int wanted = StabilityOf(channel);
   for (int stability = wanted;; ++stability) {
     // Past the alpha channel every type is taken, and the rules' failure
     // over the whole list is the one to report.
-    const bool everyType = stability >= stabilityOf("alpha");
+    const bool everyType = stability >= StabilityOf("alpha");
     Result<void> chosen =
         applicableVersion(everyType ? versions : versionsWithin(versions, stability), manifest, fp, packed);
     if (!chosen) {
       if (everyType) return chosen;
       continue;
     }
-    if (stabilityOf(fp.Version.VersionType) > wanted && notice) {
+    if (StabilityOf(fp.Version.VersionType) > wanted && notice) {
       notice(fmt::format("{} has no {} for Minecraft {} on {}; taking {}, a {}.", Printable(fp.Project.Title), channel,
                          Printable(manifest.Project.Minecraft),
-                         Printable(normalizedPlatform(manifest.Project.Platform)), Printable(fp.Version.VersionNumber),
+                         Printable(NormalizedPlatform(manifest.Project.Platform)), Printable(fp.Version.VersionNumber),
                          Printable(fp.Version.VersionType)));
     }
     return {};

@@ -15,7 +15,7 @@ namespace lumvex::install {
 // How far a version type is from a release: "release" 0, "beta" 1, "alpha"
 // 2. A type the service does not name counts as a release. The same for a
 // channel's name.
-int stabilityOf(std::string_view versionType);
+int StabilityOf(std::string_view versionType);
 
 // The channel that holds for a project: its entry's, else the manifest's;
 // empty when neither says.

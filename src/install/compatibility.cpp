@@ -60,7 +60,7 @@ bool triesLoadersInTurn(const project::Manifest& manifest, const modrinth::Detai
 std::size_t loaderRank(const modrinth::Version& version, const std::vector<std::string>& loaders) {
   for (std::size_t rank = 0; rank < loaders.size(); ++rank) {
     if (std::ranges::any_of(version.Loaders,
-                            [&](const std::string& loader) { return normalizedPlatform(loader) == loaders[rank]; })) {
+                            [&](const std::string& loader) { return NormalizedPlatform(loader) == loaders[rank]; })) {
       return rank;
     }
   }
@@ -86,7 +86,7 @@ Result<void> sideRules(const project::Manifest& manifest, const modrinth::Detail
 // checkProject without copying the project record for every version tried.
 Result<void> checkVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
                           const modrinth::Version& version, Side packed) {
-  const std::string platform = normalizedPlatform(manifest.Project.Platform);
+  const std::string platform = NormalizedPlatform(manifest.Project.Platform);
   const std::string& type = project.ProjectType;
   const bool packedForSide =
       (static_cast<std::uint8_t>(packed) & static_cast<std::uint8_t>(SideFromManifest(manifest.Project.Side))) != 0;
@@ -137,13 +137,13 @@ bool IsVersionApplicable(const modrinth::Version& version, const project::Manife
   return Supports(version.Environment, SideFromManifest(manifest.Project.Side));
 }
 
-std::string normalizedPlatform(std::string_view platform) {
+std::string NormalizedPlatform(std::string_view platform) {
   return platform == "neo_forge" ? std::string("neoforge") : std::string(platform);
 }
 
 std::vector<std::string> PlatformLoaders(std::string_view platform) {
   if (platform == "quilt") return {"quilt", "fabric"};
-  return {normalizedPlatform(platform)};
+  return {NormalizedPlatform(platform)};
 }
 
 void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::Manifest& manifest,
@@ -154,7 +154,7 @@ void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::
                            [&](const modrinth::Version& version) { return loaderRank(version, loaders); });
 }
 
-bool admitsKind(const modrinth::DetailedProject& project, std::string_view kind) {
+bool AdmitsKind(const modrinth::DetailedProject& project, std::string_view kind) {
   if (kind == project.ProjectType) return true;
   return kind == "datapack" && project.ProjectType == "mod" && isOneOf("datapack", project.Loaders);
 }
@@ -181,16 +181,16 @@ std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view p
 bool supportsLoader(const std::vector<std::string>& loaders, std::string_view platform) {
   const std::vector<std::string> accepted = PlatformLoaders(platform);
   return std::any_of(loaders.begin(), loaders.end(),
-                     [&](const std::string& loader) { return isOneOf(normalizedPlatform(loader), accepted); });
+                     [&](const std::string& loader) { return isOneOf(NormalizedPlatform(loader), accepted); });
 }
 
-std::string projectKind(const modrinth::DetailedProject& project, std::string_view platform) {
+std::string ProjectKind(const modrinth::DetailedProject& project, std::string_view platform) {
   if (project.ProjectType != "mod") return project.ProjectType;
   const std::vector<std::string>& loaders = project.Loaders;
   const auto isPluginLoader = [](const std::string& loader) { return isOneOf(loader, pluginLoaders); };
   if (std::any_of(loaders.begin(), loaders.end(), isPluginLoader) &&
       (std::all_of(loaders.begin(), loaders.end(), isPluginLoader) ||
-       isOneOf(normalizedPlatform(platform), pluginPlatforms))) {
+       isOneOf(NormalizedPlatform(platform), pluginPlatforms))) {
     return "plugin";
   }
   if (loaders.size() == 1 && loaders.front() == "datapack") return "datapack";

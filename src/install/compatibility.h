@@ -24,7 +24,7 @@ bool Supports(std::string_view environment, Side side);
 bool IsVersionApplicable(const modrinth::Version& version, const project::Manifest& manifest);
 
 // The manifest identifier "neo_forge" is the loader name "neoforge".
-std::string normalizedPlatform(std::string_view platform);
+std::string NormalizedPlatform(std::string_view platform);
 bool isOneOf(std::string_view value, const std::vector<std::string>& list);
 // The loaders whose mods run on a platform (a normalised one, or a
 // manifest identifier), its own first: Quilt runs Fabric's mods too.
@@ -50,12 +50,12 @@ std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view p
 // "datapack" is a "datapack", and one with plugin loaders beside others is
 // a "plugin" on a plugin platform (`platform` is the manifest's) and a "mod"
 // anywhere else. Every other type is kept as it is.
-std::string projectKind(const modrinth::DetailedProject& project, std::string_view platform);
+std::string ProjectKind(const modrinth::DetailedProject& project, std::string_view platform);
 
 // Whether a project's record lets its files be of `kind` (a kind of
-// projectKind): its own kind, or "datapack" for a project that also ships
+// ProjectKind): its own kind, or "datapack" for a project that also ships
 // data packs (a "datapack" loader beside mod loaders).
-bool admitsKind(const modrinth::DetailedProject& project, std::string_view kind);
+bool AdmitsKind(const modrinth::DetailedProject& project, std::string_view kind);
 
 // The sides a pack put a file on (the `env` of its index, which the lock
 // keeps): those it marks "required" or "optional". None when no pack said.

@@ -74,9 +74,9 @@ Result<void> checkFiles(const project::Lock& lock, std::vector<Finding>& finding
   return {};
 }
 
-void checkEntries(const loadedProject& loaded, const slugMap& slugs, std::vector<Finding>& findings) {
+void checkEntries(const LoadedProject& loaded, const SlugMap& slugs, std::vector<Finding>& findings) {
   const project::Lock& lock = loaded.lock.lock;
-  for (const std::string& name : entriesWithoutPackage(loaded.manifest, lock, slugs)) {
+  for (const std::string& name : EntriesWithoutPackage(loaded.manifest, lock, slugs)) {
     findings.push_back(
         {.kind = "not-locked",
          .message =
@@ -106,7 +106,7 @@ void checkEntries(const loadedProject& loaded, const slugMap& slugs, std::vector
 
 // A project whose files appear twice: the duplicate jar a version change
 // used to leave.
-void checkDuplicates(const loadedProject& loaded, std::vector<Finding>& findings) {
+void checkDuplicates(const LoadedProject& loaded, std::vector<Finding>& findings) {
   const auto report = [&](std::string_view where, const std::map<std::string, std::vector<std::string>>& paths) {
     for (const auto& [id, files] : paths) {
       if (files.size() < 2) continue;
@@ -128,7 +128,7 @@ void checkDuplicates(const loadedProject& loaded, std::vector<Finding>& findings
 }
 
 // Files lumvex installed that the lock no longer holds: install removes them.
-Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findings) {
+Result<void> checkStale(const LoadedProject& loaded, std::vector<Finding>& findings) {
   std::set<std::string> locked;
   for (const project::Package& package : loaded.lock.lock.Packages) locked.insert(project::CleanPath(package.Path));
   for (const project::InstalledFile& file : loaded.record.record.Files) {
@@ -144,7 +144,7 @@ Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findi
   return {};
 }
 
-Result<void> checkRuns(std::vector<Finding>& findings) {
+Result<void> checkRuns(const project::Paths& paths, std::vector<Finding>& findings) {
   // A run that holds the project now is working, not interrupted: its
   // temporary files and journal are its own.
   LUMVEX_TRY_ASSIGN(const std::optional<RunLock> free, RunLock::TryTake("."));
@@ -163,7 +163,7 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
     findings.push_back(
         {.kind = "unfinished-run", .message = "a lumvex run was interrupted and is not finished", .fixable = true});
   }
-  for (const std::string& leftover : FindLeftoverFiles()) {
+  for (const std::string& leftover : FindLeftoverFiles(paths)) {
     findings.push_back(
         {.kind = "leftover",
          .path = leftover,
@@ -172,7 +172,7 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
   }
   // A backup outside an unfinished run is one a failed run could not put
   // back: it may hold the user's only copy, so it stays for them to look at.
-  for (const std::string& dir : TemporaryFileDirectories()) {
+  for (const std::string& dir : TemporaryFileDirectories(paths)) {
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
@@ -190,7 +190,7 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
 
 // Files of the install directories that no package accounts for: the
 // user's own, never touched, only noted.
-void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) {
+void noteUntracked(const LoadedProject& loaded, std::vector<Finding>& findings) {
   std::set<std::string> accounted;
   for (const project::Package& package : loaded.lock.lock.Packages) accounted.insert(project::CleanPath(package.Path));
   for (const project::InstalledFile& file : loaded.record.record.Files) accounted.insert(project::CleanPath(file.Path));
@@ -210,7 +210,7 @@ void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) 
 
 // Locked versions that are not for the manifest's Minecraft version or
 // platform: what a hand edit of [project] leaves, which migrate mends.
-void checkTarget(std::stop_token stop, modrinth::Client& client, const loadedProject& loaded,
+void checkTarget(std::stop_token stop, modrinth::Client& client, const LoadedProject& loaded,
                  std::vector<Finding>& findings) {
   const project::Manifest& manifest = loaded.manifest;
   const auto asked = PackagesOffTarget(std::move(stop), client, manifest, loaded.lock.lock);
@@ -232,13 +232,13 @@ void checkTarget(std::stop_token stop, modrinth::Client& client, const loadedPro
                                              "names: {} (run lumvex migrate {})",
                                              off.size() == 1 ? "a version" : fmt::format("{} versions", off.size()),
                                              Printable(manifest.Project.Minecraft),
-                                             Printable(normalizedPlatform(manifest.Project.Platform)), list,
+                                             Printable(NormalizedPlatform(manifest.Project.Platform)), list,
                                              Printable(manifest.Project.Minecraft))});
 }
 
 // What the installed jars declare, checked as a run checks them before it
 // installs: its problems are problems here, its warnings notes.
-void checkJarMetadata(const loadedProject& loaded, std::vector<Finding>& findings) {
+void checkJarMetadata(const LoadedProject& loaded, std::vector<Finding>& findings) {
   const std::vector<checkedJar> jars = jarsStaying(loaded.manifest, {}, {});
   for (jarFinding& found : checkJars(loaded.manifest, jars, jarCheckScope::Everything)) {
     findings.push_back({.problem = found.problem,
@@ -252,14 +252,14 @@ void checkJarMetadata(const loadedProject& loaded, std::vector<Finding>& finding
 
 bool Examination::Healthy() const { return std::ranges::none_of(findings, &Finding::problem); }
 
-Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const loadedProject& loaded) {
+Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const LoadedProject& loaded) {
   Examination examination;
   const project::Lock& lock = loaded.lock.lock;
   examination.packages = lock.Packages.size();
   std::vector<Finding>& findings = examination.findings;
-  LUMVEX_TRY(checkRuns(findings));
+  LUMVEX_TRY(checkRuns(loaded.manifest.GetPath(), findings));
   LUMVEX_TRY(checkFiles(lock, findings));
-  LUMVEX_TRY_ASSIGN(const slugMap slugs, slugsForManifest(stop, client, loaded.manifest, lock, loaded.record.record));
+  LUMVEX_TRY_ASSIGN(const SlugMap slugs, SlugsForManifest(stop, client, loaded.manifest, lock, loaded.record.record));
   checkEntries(loaded, slugs, findings);
   if (client != nullptr) checkTarget(stop, *client, loaded, findings);
   checkDuplicates(loaded, findings);

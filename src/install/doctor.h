@@ -44,6 +44,6 @@ struct Examination {
 // the manifest's Minecraft version or platform. Asks the service for those
 // versions in bulk and for the slugs that manifest entries are named by,
 // when the record does not know them, and asks nobody without a client.
-Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const loadedProject& loaded);
+Result<Examination> ExamineProject(std::stop_token stop, modrinth::Client* client, const LoadedProject& loaded);
 
 }  // namespace lumvex::install

@@ -22,7 +22,7 @@ Result<modrinth::VersionFiles> applicableFile(const modrinth::Version& version) 
   return Fail(fmt::format("version {} has multiple files and no unambiguous primary", quote(version.VersionNumber)));
 }
 
-Result<void> selectApplicableFile(prompt::Console& console, packagePlan& plan) {
+Result<void> selectApplicableFile(prompt::Console& console, PackagePlan& plan) {
   plan.File = {};
   const modrinth::Version& version = plan.Project.Version;
   Result<modrinth::VersionFiles> chosen = applicableFile(version);

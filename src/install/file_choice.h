@@ -11,6 +11,6 @@ Result<modrinth::VersionFiles> applicableFile(const modrinth::Version& version);
 
 // Fills plan.File with applicableFile's choice; when the version has several
 // files and none stands out, asks the user to pick one by number.
-Result<void> selectApplicableFile(prompt::Console& console, packagePlan& plan);
+Result<void> selectApplicableFile(prompt::Console& console, PackagePlan& plan);
 
 }  // namespace lumvex::install

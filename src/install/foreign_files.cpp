@@ -44,10 +44,10 @@ Result<std::string> KeepReplaced(const std::string& backup, const std::string& t
   return kept;
 }
 
-Result<std::vector<std::string>> FindForeignFiles(const std::vector<packagePlan>& plans, const project::Lock& lock,
+Result<std::vector<std::string>> FindForeignFiles(const std::vector<PackagePlan>& plans, const project::Lock& lock,
                                                   const project::InstallRecord& record, digestsAhead& digests) {
   std::vector<std::string> foreign;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     if (!plan.Download) continue;
     const std::string path = project::CleanPath(plan.Path);
     LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(path));

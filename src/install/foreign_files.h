@@ -24,7 +24,7 @@ Result<std::string> KeepReplaced(const std::string& backup, const std::string& t
 // The plans' targets that hold a file with other bytes than the plan's and
 // that neither `lock` nor `record` gives to lumvex with those bytes'
 // digest: what the user put there, or what they changed since.
-Result<std::vector<std::string>> FindForeignFiles(const std::vector<packagePlan>& plans, const project::Lock& lock,
+Result<std::vector<std::string>> FindForeignFiles(const std::vector<PackagePlan>& plans, const project::Lock& lock,
                                                   const project::InstallRecord& record, digestsAhead& digests);
 
 }  // namespace lumvex::install

@@ -271,10 +271,10 @@ std::vector<jarFinding> checkJars(const project::Manifest& manifest, const std::
   return findings;
 }
 
-std::vector<checkedJar> jarsStaying(const project::Manifest& manifest, const std::vector<packagePlan>& plans,
-                                    const removalPlan& removals) {
+std::vector<checkedJar> jarsStaying(const project::Manifest& manifest, const std::vector<PackagePlan>& plans,
+                                    const RemovalPlan& removals) {
   std::set<std::string> leaving;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     if (plan.Download) leaving.insert(project::CleanPath(plan.Path));
   }
   for (const plannedRemoval& removal : removals.removes) leaving.insert(project::CleanPath(removal.path));
@@ -308,7 +308,7 @@ Result<void> stopForProblems(const std::vector<jarFinding>& findings) {
 }
 
 Result<void> checkJarsInPlace(Environment& env, const project::Manifest& manifest,
-                              const std::vector<packagePlan>& plans, const removalPlan& removals) {
+                              const std::vector<PackagePlan>& plans, const RemovalPlan& removals) {
   if (!env.checkJars) return {};
   const std::vector<jarFinding> findings =
       checkJars(manifest, jarsStaying(manifest, plans, removals), jarCheckScope::LastingProblems);

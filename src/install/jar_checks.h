@@ -46,8 +46,8 @@ std::vector<jarFinding> checkJars(const project::Manifest& manifest, const std::
 // The jars of the mods and plugins folders that stay in place through the
 // plan: all of them but those it downloads anew or removes, the user's own
 // included.
-std::vector<checkedJar> jarsStaying(const project::Manifest& manifest, const std::vector<packagePlan>& plans,
-                                    const removalPlan& removals);
+std::vector<checkedJar> jarsStaying(const project::Manifest& manifest, const std::vector<PackagePlan>& plans,
+                                    const RemovalPlan& removals);
 
 // Whether the file at `path` is one the checks read: a jar in the mods or
 // plugins folder.
@@ -63,6 +63,6 @@ Result<void> stopForProblems(const std::vector<jarFinding>& findings);
 // cause are shown with the plan, and stop the run. Nothing when the run's
 // environment does not check jars.
 Result<void> checkJarsInPlace(Environment& env, const project::Manifest& manifest,
-                              const std::vector<packagePlan>& plans, const removalPlan& removals);
+                              const std::vector<PackagePlan>& plans, const RemovalPlan& removals);
 
 }  // namespace lumvex::install

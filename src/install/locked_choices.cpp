@@ -5,7 +5,7 @@
 namespace lumvex::install {
 
 Result<std::map<std::string, FullProject>> lockedChoices(Environment& env, const project::Lock& lock,
-                                                         const keptVersions& kept, const slugMap& slugs) {
+                                                         const keptVersions& kept, const SlugMap& slugs) {
   std::map<std::string, const project::Package*> packages;
   std::vector<std::string> versionIDs;
   for (const project::Package& package : lock.Packages) {

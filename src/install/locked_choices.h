@@ -20,6 +20,6 @@ namespace lumvex::install {
 // still accepts it (resolver::held); a version the service no longer has
 // is left out, and asked for the usual way.
 Result<std::map<std::string, FullProject>> lockedChoices(Environment& env, const project::Lock& lock,
-                                                         const keptVersions& kept, const slugMap& slugs);
+                                                         const keptVersions& kept, const SlugMap& slugs);
 
 }  // namespace lumvex::install

@@ -10,7 +10,6 @@
 #include "install/foreign_files.h"
 #include "install/installed_file.h"
 #include "install/jar_checks.h"
-#include "install/plan_table.h"
 #include "install/project_slugs.h"
 
 namespace lumvex::install {
@@ -31,36 +30,21 @@ Result<void> checkLocalPackages(const project::Lock& lock) {
 }
 
 // One plan per package lumvex can fetch, in title order: reused when its
-// file is intact, else to download (a Modrinth file to fetch is filled in
-// later; a "url" package's comes from its address).
-Result<std::vector<packagePlan>> plansOf(const project::Lock& lock) {
-  std::vector<packagePlan> plans;
+// file is intact, else to download.
+Result<std::vector<PackagePlan>> plansOf(const project::Lock& lock) {
+  std::vector<PackagePlan> plans;
   for (const project::Package& package : lock.Packages) {
     if (package.Source == project::Source::Local) continue;
-    packagePlan plan;
-    plan.Source = package.Source;
-    plan.File.URL = package.URL;
-    plan.Project.Project.ID = package.ProjectID;
-    plan.Project.Project.Title = package.Name;
-    plan.Project.Project.ProjectType = package.Type;
-    plan.Project.Version.ID = package.VersionID;
-    plan.Project.Version.VersionNumber = package.Version;
-    plan.Project.Version.VersionType = package.VersionType;
-    plan.Project.IsDependency = !package.Direct;
-    plan.File.Hashes.Sha512 = package.SHA512;
-    plan.File.Size = package.Size;
-    plan.Path = package.Path;
-    LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
-    plan.Download = state != FileState::Intact;
+    LUMVEX_TRY_ASSIGN(PackagePlan plan, lockedFilePlan(package));
     plans.push_back(std::move(plan));
   }
-  std::ranges::stable_sort(plans, {}, [](const packagePlan& plan) { return plan.Project.Project.Title; });
+  std::ranges::stable_sort(plans, {}, [](const PackagePlan& plan) { return plan.Project.Project.Title; });
   return plans;
 }
 
 // Where the install record says the plan's file was downloaded from, when
 // it recorded this very file.
-std::string recordedAddress(const project::InstallRecord& record, const packagePlan& plan) {
+std::string recordedAddress(const project::InstallRecord& record, const PackagePlan& plan) {
   const project::InstalledFile* file = record.FindPath(plan.Path);
   if (file == nullptr || !SameDigest(file->SHA512, plan.File.Hashes.Sha512)) return {};
   return file->URL;
@@ -70,16 +54,16 @@ std::string recordedAddress(const project::InstallRecord& record, const packageP
 // keeps for it, else, for a file the cache does not hold, asked in bulk,
 // the file with the digest the lock records of the version the lock names.
 // A cached file keeps its recorded address in case its entry is damaged.
-Result<void> findDownloads(Environment& env, const project::InstallRecord& record, std::vector<packagePlan>& plans) {
+Result<void> findDownloads(Environment& env, const project::InstallRecord& record, std::vector<PackagePlan>& plans) {
   std::vector<std::string> versionIDs;
-  for (packagePlan& plan : plans) {
+  for (PackagePlan& plan : plans) {
     if (!plan.Download || plan.Source != project::Source::Modrinth) continue;
     plan.File.URL = recordedAddress(record, plan);
     if (plan.File.URL.empty() && !plan.Cached) versionIDs.push_back(plan.Project.Version.ID);
   }
   if (versionIDs.empty()) return {};
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, env.client.GetVersionsByID(env.stop, versionIDs));
-  for (packagePlan& plan : plans) {
+  for (PackagePlan& plan : plans) {
     if (!plan.Download || plan.Cached || !plan.File.URL.empty() || plan.Source != project::Source::Modrinth) continue;
     const auto version = std::ranges::find(versions, plan.Project.Version.ID, &modrinth::Version::ID);
     if (version == versions.end()) {
@@ -101,8 +85,8 @@ Result<void> findDownloads(Environment& env, const project::InstallRecord& recor
   return {};
 }
 
-void noteEntriesWithoutPackage(Environment& env, const loadedProject& loaded, const slugMap& slugs) {
-  const std::vector<std::string> names = entriesWithoutPackage(loaded.manifest, loaded.lock.lock, slugs);
+void noteEntriesWithoutPackage(Environment& env, const LoadedProject& loaded, const SlugMap& slugs) {
+  const std::vector<std::string> names = EntriesWithoutPackage(loaded.manifest, loaded.lock.lock, slugs);
   if (names.empty()) return;
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Printable(name);
@@ -111,38 +95,61 @@ void noteEntriesWithoutPackage(Environment& env, const loadedProject& loaded, co
 
 }  // namespace
 
-Result<void> InstallLocked(Environment& env, const loadedProject& loaded, bool dryRun, std::string_view nothingToDo) {
+ChangeRequest LockedFilesRequest(std::string_view nothingToDo, bool dryRun) {
+  return {.keep = Keep::Lock,
+          .showEveryPlan = true,
+          .atEnd = prompt::EndOfInput::TakesDefault,
+          .nothingToDo = std::string(nothingToDo),
+          .dryRun = dryRun};
+}
+
+Result<PackagePlan> lockedFilePlan(const project::Package& package) {
+  PackagePlan plan;
+  plan.Source = package.Source;
+  plan.File.URL = package.URL;
+  plan.Project.Project.ID = package.ProjectID;
+  plan.Project.Project.Title = package.Name;
+  plan.Project.Project.ProjectType = package.Type;
+  plan.Project.Version.ID = package.VersionID;
+  plan.Project.Version.VersionNumber = package.Version;
+  plan.Project.Version.VersionType = package.VersionType;
+  plan.Project.IsDependency = !package.Direct;
+  plan.File.Hashes.Sha512 = package.SHA512;
+  plan.File.Size = package.Size;
+  plan.Path = package.Path;
+  LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(package.Path, package.SHA512));
+  plan.Download = state != FileState::Intact;
+  return plan;
+}
+
+Result<ChangePlan> planLocked(Environment& env, const LoadedProject& loaded) {
   const project::Lock& lock = loaded.lock.lock;
   LUMVEX_TRY(checkLocalPackages(lock));
-  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans, plansOf(lock));
+  ChangePlan change{.lock = lock, .keepsProjectFiles = true};
+  change.lock.Normalize();
+  LUMVEX_TRY_ASSIGN(change.plans, plansOf(lock));
   // The lock's files were checked one by one above; what is left to check
   // is hashed when asked for.
   digestsAhead digests({});
-  removalPlan removals = planRemovals(loaded.manifest, lock, loaded.record.record, plans, digests);
-  LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, lock, loaded.record.record, digests));
+  change.removals = planRemovals(loaded.manifest, lock, loaded.record.record, change.plans, digests);
+  LUMVEX_TRY_ASSIGN(change.removals.foreign, FindForeignFiles(change.plans, lock, loaded.record.record, digests));
   modrinth::Client* client = env.offline ? nullptr : &env.client;
-  LUMVEX_TRY_ASSIGN(slugMap slugs, slugsForManifest(env.stop, client, loaded.manifest, lock, loaded.record.record));
+  LUMVEX_TRY_ASSIGN(SlugMap slugs, SlugsForManifest(env.stop, client, loaded.manifest, lock, loaded.record.record));
   noteEntriesWithoutPackage(env, loaded, slugs);
+  // A plan that changes nothing needs no address and no slug.
+  LUMVEX_TRY_ASSIGN(const bool unchanged, changesNothing(change, loaded));
+  if (unchanged) return change;
 
-  const bool downloads = std::ranges::any_of(plans, &packagePlan::Download);
-  if (!downloads && removals.removes.empty()) {
-    env.console.Out() << nothingToDo << '\n';
-    return {};
-  }
-  LUMVEX_TRY(markCached(env, plans));
+  std::vector<PackagePlan>& plans = change.plans;
+  LUMVEX_TRY(MarkCached(env, plans));
   LUMVEX_TRY(findDownloads(env, loaded.record.record, plans));
   // The record written with the files knows every slug the service can
   // tell.
   if (client != nullptr) LUMVEX_TRY(lookUpMissingSlugs(env.stop, *client, lockedProjectIDs(lock), slugs));
-  for (packagePlan& plan : plans) {
+  for (PackagePlan& plan : plans) {
     if (plan.Source == project::Source::Modrinth) plan.Project.Project.Slug = slugs[plan.Project.Project.ID];
   }
-
-  LUMVEX_TRY(checkJarsInPlace(env, loaded.manifest, plans, removals));
-  LUMVEX_TRY_ASSIGN(const bool proceed,
-                    ConfirmPlan(env.console, plans, removals, {.dryRun = dryRun, .force = env.force}));
-  if (!proceed) return {};
-  return applyLockedPlan(env, plans, removals, loaded.manifest, loaded.record);
+  return change;
 }
 
 }  // namespace lumvex::install

@@ -11,6 +11,7 @@
 #include "base/quote.h"
 #include "install/channel.h"
 #include "install/compatibility.h"
+#include "install/newest_versions.h"
 #include "install/project_slugs.h"
 #include "install/resolver.h"
 #include "install/solver.h"
@@ -27,10 +28,10 @@ struct namedRoot {
 
 class migrationCheck {
  public:
-  migrationCheck(Environment& env, const loadedProject& loaded, const project::Manifest& target)
+  migrationCheck(Environment& env, const LoadedProject& loaded, const project::Manifest& target)
       : env_(env), loaded_(loaded), target_(target) {}
 
-  Result<migrationReport> Run() {
+  Result<MigrationReport> Run() {
     for (const project::Package& package : loaded_.lock.lock.Packages) {
       if (package.Source == project::Source::Modrinth) packages_[package.ProjectID] = &package;
     }
@@ -39,10 +40,10 @@ class migrationCheck {
     // The walk's order: pinned entries first, so that their versions win.
     for (const bool pinned : {true, false}) {
       for (const namedRoot& root : roots_) {
-        if (isPinnedConstraint(root.entry->Version) == pinned) LUMVEX_TRY(reachRoot(root));
+        if (IsPinnedConstraint(root.entry->Version) == pinned) LUMVEX_TRY(reachRoot(root));
       }
     }
-    migrationReport report;
+    MigrationReport report;
     // What a blocked project holds back is known before the search, which
     // then leaves those entries out.
     blockRequirers();
@@ -60,24 +61,20 @@ class migrationCheck {
  private:
   // The newest version for the target of every locked package, by project.
   Result<void> askInBulk() {
-    using filter = std::pair<std::vector<std::string>, std::vector<std::string>>;
-    std::map<filter, std::vector<std::string>> digests;
+    std::map<versionFilter, std::vector<std::string>> digests;
     std::map<std::string, std::string> projectOfDigest;
     for (const auto& [id, package] : packages_) {
       if (package->SHA512.empty()) continue;
-      const filter asked{loadersOfKind(package->Type, target_.Project.Platform),
-                         versionTypesWithin(channelOf(target_, entryChannel(id)))};
+      const versionFilter asked{loadersOfKind(package->Type, target_.Project.Platform),
+                                versionTypesWithin(channelOf(target_, entryChannel(id)))};
       const std::string digest = AsciiLower(package->SHA512);
       digests[asked].push_back(digest);
       projectOfDigest[digest] = id;
     }
-    for (const auto& [asked, sha512s] : digests) {
-      LUMVEX_TRY_ASSIGN(auto answered, env_.client.GetLatestVersionsByHash(env_.stop, sha512s, asked.first,
-                                                                           {target_.Project.Minecraft}, asked.second));
-      for (auto& [digest, version] : answered) {
-        const auto project = projectOfDigest.find(digest);
-        if (project != projectOfDigest.end()) newest_[project->second] = std::move(version);
-      }
+    LUMVEX_TRY_ASSIGN(auto answered, newestVersions(env_.stop, env_.client, digests, target_.Project.Minecraft));
+    for (auto& [digest, version] : answered) {
+      const auto project = projectOfDigest.find(digest);
+      if (project != projectOfDigest.end()) newest_[project->second] = std::move(version);
     }
     return {};
   }
@@ -87,8 +84,8 @@ class migrationCheck {
   Result<void> nameRoots() {
     if (!target_.Dependencies) return {};
     const project::Lock& lock = loaded_.lock.lock;
-    LUMVEX_TRY_ASSIGN(const slugMap slugs,
-                      slugsForManifest(env_.stop, &env_.client, target_, lock, loaded_.record.record));
+    LUMVEX_TRY_ASSIGN(const SlugMap slugs,
+                      SlugsForManifest(env_.stop, &env_.client, target_, lock, loaded_.record.record));
     for (const auto& [name, entry] : *target_.Dependencies) {
       if (entry.IsLocal()) continue;
       namedRoot root{.name = name, .entry = &entry};
@@ -144,7 +141,7 @@ class migrationCheck {
   }
 
   std::string targetText() const {
-    return fmt::format("Minecraft {} on {}", target_.Project.Minecraft, normalizedPlatform(target_.Project.Platform));
+    return fmt::format("Minecraft {} on {}", target_.Project.Minecraft, NormalizedPlatform(target_.Project.Platform));
   }
   std::string noVersion() const { return "no version for " + targetText(); }
 
@@ -155,7 +152,7 @@ class migrationCheck {
     if (const auto known = chosen_.find(root.projectID); known != chosen_.end()) {
       // Reached before as a dependency of another entry.
       const modrinth::Version& version = known->second.Version;
-      if (isPinnedConstraint(constraint) && version.ID != constraint && version.VersionNumber != constraint) {
+      if (IsPinnedConstraint(constraint) && version.ID != constraint && version.VersionNumber != constraint) {
         conflict_ = true;
       }
       return {};
@@ -163,7 +160,7 @@ class migrationCheck {
     if (blocked_.contains(root.projectID)) return {};
     FullProject fp;
     LUMVEX_TRY_ASSIGN(fp.Project, projectOf(root.projectID));
-    if (isPinnedConstraint(constraint)) {
+    if (IsPinnedConstraint(constraint)) {
       const auto pinned = [&](const modrinth::Version& v) {
         return v.ID == constraint || v.VersionNumber == constraint;
       };
@@ -193,7 +190,7 @@ class migrationCheck {
     // Without a channel the run moves a package as update does: to no
     // version less stable than the one installed, when that one is there
     // too, which only the version list tells.
-    const auto stable = [&](const modrinth::Version& v) { return !channel.empty() || stabilityOf(v.VersionType) == 0; };
+    const auto stable = [&](const modrinth::Version& v) { return !channel.empty() || StabilityOf(v.VersionType) == 0; };
     if (auto version = answered(fp.Project, stable)) {
       fp.Version = *std::move(version);
       return choose(std::move(fp));
@@ -207,7 +204,7 @@ class migrationCheck {
       const auto installed =
           std::ranges::find(versions, packages_.at(fp.Project.ID)->VersionID, &modrinth::Version::ID);
       if (installed != versions.end() &&
-          applicableVersion(versionsWithin(versions, stabilityOf(installed->VersionType)), target_, fp)) {
+          applicableVersion(versionsWithin(versions, StabilityOf(installed->VersionType)), target_, fp)) {
         return choose(std::move(fp));
       }
     }
@@ -265,11 +262,11 @@ class migrationCheck {
 
   // Pins that meet other choices, or versions that exclude each other:
   // the search over every choice decides, for the entries not blocked.
-  Result<void> searchEveryChoice(migrationReport& report) {
+  Result<void> searchEveryChoice(MigrationReport& report) {
     std::vector<wantedProject> wanted;
     for (const bool pinned : {true, false}) {
       for (const namedRoot& root : roots_) {
-        if (isPinnedConstraint(root.entry->Version) != pinned || blocked_.contains(root.projectID)) continue;
+        if (IsPinnedConstraint(root.entry->Version) != pinned || blocked_.contains(root.projectID)) continue;
         wanted.push_back({root.projectID, root.entry->Version, root.name, true, root.entry->Channel});
       }
     }
@@ -339,26 +336,26 @@ class migrationCheck {
     return id;
   }
 
-  std::vector<migrationRow> rows() const {
+  std::vector<MigrationRow> rows() const {
     std::map<std::string, const namedRoot*> rootOf;
     for (const namedRoot& root : roots_) rootOf[root.projectID] = &root;
     const std::set<std::string> moving = needed();
     std::set<std::string> ids = moving;
     for (const auto& [id, reason] : blocked_) ids.insert(id);
     for (const auto& [id, package] : packages_) ids.insert(id);
-    std::vector<migrationRow> rows;
+    std::vector<MigrationRow> rows;
     for (const std::string& id : ids) {
-      migrationRow row{.projectID = id, .title = titleOf(id)};
+      MigrationRow row{.projectID = id, .title = titleOf(id)};
       if (const auto root = rootOf.find(id); root != rootOf.end()) {
         row.entry = root->second->name;
-        row.pinned = isPinnedConstraint(root->second->entry->Version);
+        row.pinned = IsPinnedConstraint(root->second->entry->Version);
       }
       if (const auto package = packages_.find(id); package != packages_.end()) {
         row.versionID = package->second->VersionID;
         row.version = package->second->Version;
       }
       if (const auto reason = blocked_.find(id); reason != blocked_.end()) {
-        row.state = migrationState::Blocked;
+        row.state = MigrationState::Blocked;
         row.reason = reason->second;
       } else if (moving.contains(id)) {
         const FullProject* fp = &chosen_.at(id);
@@ -367,17 +364,17 @@ class migrationCheck {
         row.newVersion = fp->Version.VersionNumber;
         row.newVersionType = fp->Version.VersionType;
       } else {
-        row.state = migrationState::Dropped;
+        row.state = MigrationState::Dropped;
         row.reason = "nothing needs it any more";
       }
       rows.push_back(std::move(row));
     }
-    std::ranges::stable_sort(rows, {}, &migrationRow::title);
+    std::ranges::stable_sort(rows, {}, &MigrationRow::title);
     return rows;
   }
 
   Environment& env_;
-  const loadedProject& loaded_;
+  const LoadedProject& loaded_;
   const project::Manifest& target_;
   std::map<std::string, const project::Package*> packages_;
   std::map<std::string, modrinth::Version> newest_;
@@ -390,8 +387,8 @@ class migrationCheck {
 
 }  // namespace
 
-std::size_t migrationReport::Count(migrationState state) const {
-  return static_cast<std::size_t>(std::ranges::count(rows, state, &migrationRow::state));
+std::size_t MigrationReport::Count(MigrationState state) const {
+  return static_cast<std::size_t>(std::ranges::count(rows, state, &MigrationRow::state));
 }
 
 Result<std::vector<const project::Package*>> PackagesOffTarget(std::stop_token stop, modrinth::Client& client,
@@ -404,7 +401,7 @@ Result<std::vector<const project::Package*>> PackagesOffTarget(std::stop_token s
   }
   if (versionIDs.empty()) return std::vector<const project::Package*>{};
   LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions, client.GetVersionsByID(std::move(stop), versionIDs));
-  const std::string platform = normalizedPlatform(manifest.Project.Platform);
+  const std::string platform = NormalizedPlatform(manifest.Project.Platform);
   std::vector<const project::Package*> off;
   for (const project::Package& package : lock.Packages) {
     if (package.Source != project::Source::Modrinth) continue;
@@ -419,7 +416,7 @@ Result<std::vector<const project::Package*>> PackagesOffTarget(std::stop_token s
   return off;
 }
 
-Result<migrationReport> CheckMigration(Environment& env, const loadedProject& loaded, const project::Manifest& target) {
+Result<MigrationReport> CheckMigration(Environment& env, const LoadedProject& loaded, const project::Manifest& target) {
   return migrationCheck(env, loaded, target).Run();
 }
 

@@ -15,10 +15,10 @@ namespace lumvex::install {
 // How a project fares when the project moves to another Minecraft version:
 // it has a version there, it has none (or none its pin allows, or it needs
 // a project that has none), or nothing needs it any more.
-enum class migrationState { Ready, Blocked, Dropped };
+enum class MigrationState { Ready, Blocked, Dropped };
 
-struct migrationRow {
-  migrationState state = migrationState::Ready;
+struct MigrationRow {
+  MigrationState state = MigrationState::Ready;
   std::string projectID;
   std::string title;
   // The manifest entry naming the project; empty for a dependency.
@@ -36,9 +36,9 @@ struct migrationRow {
   std::string reason;
 };
 
-struct migrationReport {
+struct MigrationReport {
   // By title.
-  std::vector<migrationRow> rows;
+  std::vector<MigrationRow> rows;
   // When no choice of versions satisfies every requirement: why not, one
   // sentence a line.
   std::vector<std::string> explanation;
@@ -46,7 +46,7 @@ struct migrationReport {
   // needing a project that is.
   std::vector<std::string> blockedEntries;
 
-  std::size_t Count(migrationState state) const;
+  std::size_t Count(MigrationState state) const;
 };
 
 // What moving the project of `loaded` to `target` (its manifest with the
@@ -57,7 +57,7 @@ struct migrationReport {
 // own: a package without an answer, or whose answer the manifest or its
 // pin refuses, its version list; a dependency new to the project, its
 // project and versions; a conflict of pins, a search of every choice.
-Result<migrationReport> CheckMigration(Environment& env, const loadedProject& loaded, const project::Manifest& target);
+Result<MigrationReport> CheckMigration(Environment& env, const LoadedProject& loaded, const project::Manifest& target);
 
 // The "modrinth" packages of the lock whose locked versions are not for the
 // manifest's Minecraft version, or, for mods and plugins, its platform (a

@@ -15,7 +15,7 @@ namespace {
 
 // The lock's package of a manifest entry.
 const project::Package* packageOf(const std::string& name, const project::Dependency& entry, const project::Lock& lock,
-                                  const slugMap& slugs) {
+                                  const SlugMap& slugs) {
   const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
     if (entry.IsLocal()) {
       return package.Source != project::Source::Modrinth &&
@@ -27,12 +27,12 @@ const project::Package* packageOf(const std::string& name, const project::Depend
   return found == lock.Packages.end() ? nullptr : &*found;
 }
 
-std::optional<namedEntry> find(const std::string& name, const loadedProject& loaded, const slugMap& slugs) {
+std::optional<NamedEntry> find(const std::string& name, const LoadedProject& loaded, const SlugMap& slugs) {
   const project::Lock& lock = loaded.lock.lock;
   const auto& entries = loaded.manifest.Dependencies;
   if (entries) {
     if (const auto entry = entries->find(name); entry != entries->end()) {
-      return namedEntry{name, name, packageOf(name, entry->second, lock, slugs)};
+      return NamedEntry{name, name, packageOf(name, entry->second, lock, slugs)};
     }
   }
   const auto package = std::ranges::find_if(lock.Packages, [&](const project::Package& p) {
@@ -42,21 +42,21 @@ std::optional<namedEntry> find(const std::string& name, const loadedProject& loa
   });
   if (!entries) {
     if (package == lock.Packages.end()) return std::nullopt;
-    return namedEntry{name, std::nullopt, &*package};
+    return NamedEntry{name, std::nullopt, &*package};
   }
   for (const auto& [key, entry] : *entries) {
     const bool namesIt = package != lock.Packages.end()
                              ? entryNamesProject(key, entry, package->ProjectID, slugOf(slugs, package->ProjectID))
                              : entry.IsRemote() && entry.ProjectID == name;
-    if (namesIt) return namedEntry{name, key, package != lock.Packages.end() ? &*package : nullptr};
+    if (namesIt) return NamedEntry{name, key, package != lock.Packages.end() ? &*package : nullptr};
   }
   if (package == lock.Packages.end()) return std::nullopt;
-  return namedEntry{name, std::nullopt, &*package};
+  return NamedEntry{name, std::nullopt, &*package};
 }
 
 // A name that is neither an entry nor a package, with the entry it may be
 // a slip for.
-Error notFound(const std::string& name, const loadedProject& loaded) {
+Error notFound(const std::string& name, const LoadedProject& loaded) {
   std::string message = fmt::format("{} is not in lumvex.toml or lumvex.lock", quote(name));
   std::vector<std::string_view> entries;
   if (loaded.manifest.Dependencies) {
@@ -68,12 +68,12 @@ Error notFound(const std::string& name, const loadedProject& loaded) {
 
 }  // namespace
 
-Result<std::vector<namedEntry>> FindNamedEntries(std::stop_token stop, modrinth::Client& client,
-                                                 const loadedProject& loaded, const std::vector<std::string>& names) {
+Result<std::vector<NamedEntry>> FindNamedEntries(std::stop_token stop, modrinth::Client& client,
+                                                 const LoadedProject& loaded, const std::vector<std::string>& names) {
   const std::vector<std::string> ids = lockedProjectIDs(loaded.lock.lock);
-  slugMap slugs = recordedSlugs(loaded.record.record, ids);
+  SlugMap slugs = recordedSlugs(loaded.record.record, ids);
   bool askedService = false;
-  std::vector<namedEntry> found;
+  std::vector<NamedEntry> found;
   for (const std::string& name : names) {
     auto named = find(name, loaded, slugs);
     if ((!named || !named->package) && !askedService) {
@@ -88,7 +88,7 @@ Result<std::vector<namedEntry>> FindNamedEntries(std::stop_token stop, modrinth:
   return found;
 }
 
-Error NotAnEntryError(const namedEntry& named, const project::Lock& lock) {
+Error NotAnEntryError(const NamedEntry& named, const project::Lock& lock) {
   std::vector<std::string> needing;
   for (const project::Package& package : lock.Packages) {
     const bool needs = std::ranges::any_of(package.Dependencies, [&](const project::PackageDependency& dependency) {

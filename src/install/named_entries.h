@@ -16,7 +16,7 @@ namespace lumvex::install {
 // local entry, the "local" or "url" package at its path). Either may be missing: a
 // dependency has a package and no entry, an entry not resolved yet no
 // package.
-struct namedEntry {
+struct NamedEntry {
   std::string name;
   std::optional<std::string> entry;
   const project::Package* package = nullptr;
@@ -28,11 +28,11 @@ struct namedEntry {
 // matches nothing without them). A name that means nothing fails with
 // "%q is not in lumvex.toml or lumvex.lock". The result points into
 // `loaded`'s lock.
-Result<std::vector<namedEntry>> FindNamedEntries(std::stop_token stop, modrinth::Client& client,
-                                                 const loadedProject& loaded, const std::vector<std::string>& names);
+Result<std::vector<NamedEntry>> FindNamedEntries(std::stop_token stop, modrinth::Client& client,
+                                                 const LoadedProject& loaded, const std::vector<std::string>& names);
 
 // The error for a name that is a dependency and no manifest entry: which
 // packages of the lock need it.
-Error NotAnEntryError(const namedEntry& named, const project::Lock& lock);
+Error NotAnEntryError(const NamedEntry& named, const project::Lock& lock);
 
 }  // namespace lumvex::install

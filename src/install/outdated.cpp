@@ -54,7 +54,7 @@ FullProject projectOf(const project::Package& package, modrinth::Version version
 // not give or the manifest refuses, or that is older than the installed
 // one, from the package's own list: none when the installed version is
 // still their choice; nullopt for a project gone from the service.
-Result<std::optional<outdatedPackage>> offerFromList(std::stop_token stop, modrinth::Client& client,
+Result<std::optional<OutdatedPackage>> offerFromList(std::stop_token stop, modrinth::Client& client,
                                                      const project::Manifest& manifest, const project::Package& package,
                                                      bool answered) {
   auto listed = client.GetVersions(std::move(stop), package.ProjectID, versionsFilter(manifest));
@@ -65,20 +65,20 @@ Result<std::optional<outdatedPackage>> offerFromList(std::stop_token stop, modri
   if (applicableInChannel(notOlderThan(*listed, lockedOf(package)), manifest, channel, fp, nullptr,
                           SidesOfEnv(package.Env))) {
     if (fp.Version.ID == package.VersionID) return std::nullopt;
-    return outdatedPackage{&package, std::move(fp.Version), offer::newer};
+    return OutdatedPackage{&package, std::move(fp.Version), Offer::newer};
   }
   if (applicableInChannel(*listed, manifest, channel, fp, nullptr, SidesOfEnv(package.Env))) {
-    return outdatedPackage{&package, std::move(fp.Version), offer::olderOnly};
+    return OutdatedPackage{&package, std::move(fp.Version), Offer::olderOnly};
   }
   // A package the service answered for but whose versions the manifest
   // refuses (its side, say) keeps its version.
   if (answered) return std::nullopt;
-  return outdatedPackage{&package, {}, offer::noVersion};
+  return OutdatedPackage{&package, {}, Offer::noVersion};
 }
 
 }  // namespace
 
-Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
+Result<std::vector<OutdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
                                                   const project::Manifest& manifest, const project::Lock& lock) {
   std::map<versionFilter, std::vector<std::string>> digests;
   for (const project::Package& package : lock.Packages) {
@@ -89,7 +89,7 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
   }
   LUMVEX_TRY_ASSIGN(const auto newest, newestVersions(stop, client, digests, manifest.Project.Minecraft));
 
-  std::vector<outdatedPackage> outdated;
+  std::vector<OutdatedPackage> outdated;
   for (const project::Package& package : lock.Packages) {
     if (package.Source != project::Source::Modrinth || package.SHA512.empty()) continue;
     const auto found = newest.find(AsciiLower(package.SHA512));
@@ -97,13 +97,13 @@ Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth
     if (answered && found->second.ID == package.VersionID) continue;
     if (answered && checkProject(manifest, projectOf(package, found->second), SidesOfEnv(package.Env)) &&
         jarmeta::CompareVersions(found->second.VersionNumber, package.Version) >= 0) {
-      outdated.push_back({&package, found->second, offer::newer});
+      outdated.push_back({&package, found->second, Offer::newer});
       continue;
     }
-    LUMVEX_TRY_ASSIGN(std::optional<outdatedPackage> offered, offerFromList(stop, client, manifest, package, answered));
+    LUMVEX_TRY_ASSIGN(std::optional<OutdatedPackage> offered, offerFromList(stop, client, manifest, package, answered));
     if (offered) outdated.push_back(*std::move(offered));
   }
-  std::ranges::stable_sort(outdated, {}, [](const outdatedPackage& o) { return o.package->Name; });
+  std::ranges::stable_sort(outdated, {}, [](const OutdatedPackage& o) { return o.package->Name; });
   return outdated;
 }
 

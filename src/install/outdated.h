@@ -13,7 +13,7 @@ namespace lumvex::install {
 
 // What the rules offer a "modrinth" package of the lock in place of its
 // version.
-enum class offer {
+enum class Offer {
   newer,      // `newest`, a newer version
   olderOnly,  // the installed version no longer suits the project (a Minecraft
               // version or platform changed by hand, say) and `newest`, the
@@ -21,10 +21,10 @@ enum class offer {
   noVersion,  // no version suits the project any more; `newest` is empty
 };
 
-struct outdatedPackage {
+struct OutdatedPackage {
   const project::Package* package;
   modrinth::Version newest;
-  offer kind = offer::newer;
+  Offer kind = Offer::newer;
 };
 
 // The outdated packages of the lock, in title order. The newest version of
@@ -36,7 +36,7 @@ struct outdatedPackage {
 // is older than the installed one, or that has none there, costs a request
 // of its own, for its version list. No version older than the installed
 // one is offered as an update. The result points into `lock`.
-Result<std::vector<outdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
+Result<std::vector<OutdatedPackage>> FindOutdated(std::stop_token stop, modrinth::Client& client,
                                                   const project::Manifest& manifest, const project::Lock& lock);
 
 }  // namespace lumvex::install

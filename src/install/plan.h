@@ -20,7 +20,7 @@ struct FullProject {
 // fetch that the download cache holds is copied from there. A plan of
 // another source than Modrinth names its file in `File` and its title and
 // kind in `Project.Project`, and has no version.
-struct packagePlan {
+struct PackagePlan {
   project::Source Source = project::Source::Modrinth;
   FullProject Project;
   modrinth::VersionFiles File;

@@ -32,7 +32,7 @@ void printBlock(std::ostream& out, std::string_view heading, const std::vector<s
 
 }  // namespace
 
-Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<void> PrintPlan(std::ostream& out, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                        bool foldUnchanged, std::optional<std::size_t> columns) {
   std::vector<std::vector<std::string>> packages;
   // Summed as a floating-point number: published sizes are as large as the
@@ -40,7 +40,7 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
   double downloadBytes = 0;
   std::size_t unchanged = 0;
   std::vector<std::vector<std::string>> moved;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     if (plan.Download && !plan.MovedFrom.empty()) {
       moved.push_back({Printable(plan.Project.Project.Title), Printable(plan.Project.Version.VersionNumber),
                        PrintablePath(plan.MovedFrom) + " -> " + PrintablePath(plan.Path)});
@@ -95,7 +95,7 @@ Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans,
   return {};
 }
 
-Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                          confirmOptions options) {
   LUMVEX_TRY(PrintPlan(console.Out(), plans, removals, console.FoldsUnchanged(), console.Columns()));
   if (options.dryRun) {

@@ -19,7 +19,7 @@ namespace lumvex::install {
 // changed, then the total to download. `foldUnchanged` shows the packages
 // reused as they are as one row after the others; `columns`, the width of
 // the terminal shown to, fits the rows to it (FitColumns).
-Result<void> PrintPlan(std::ostream& out, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<void> PrintPlan(std::ostream& out, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                        bool foldUnchanged = false, std::optional<std::size_t> columns = std::nullopt);
 
 struct confirmOptions {
@@ -35,7 +35,7 @@ struct confirmOptions {
 // install asks with the default no, and when confirmations take their
 // default (--yes) it is refused unless `force`. A dry run asks nothing and
 // says that nothing changed. True when the plan is to be applied.
-Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<packagePlan>& plans, const removalPlan& removals,
+Result<bool> ConfirmPlan(prompt::Console& console, const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                          confirmOptions options);
 
 }  // namespace lumvex::install

@@ -6,13 +6,13 @@
 
 namespace lumvex::install {
 
-std::string slugOf(const slugMap& slugs, const std::string& projectID) {
+std::string slugOf(const SlugMap& slugs, const std::string& projectID) {
   const auto slug = slugs.find(projectID);
   return slug == slugs.end() ? "" : slug->second;
 }
 
-slugMap recordedSlugs(const project::InstallRecord& record, const std::vector<std::string>& projectIDs) {
-  slugMap slugs;
+SlugMap recordedSlugs(const project::InstallRecord& record, const std::vector<std::string>& projectIDs) {
+  SlugMap slugs;
   for (const std::string& id : projectIDs) {
     const project::InstalledFile* file = record.FindProject(id);
     if (file != nullptr && !file->Slug.empty()) slugs[id] = file->Slug;
@@ -21,7 +21,7 @@ slugMap recordedSlugs(const project::InstallRecord& record, const std::vector<st
 }
 
 Result<void> lookUpMissingSlugs(std::stop_token stop, modrinth::Client& client,
-                                const std::vector<std::string>& projectIDs, slugMap& slugs) {
+                                const std::vector<std::string>& projectIDs, SlugMap& slugs) {
   std::vector<std::string> unknown;
   std::ranges::copy_if(projectIDs, std::back_inserter(unknown),
                        [&](const std::string& id) { return !slugs.contains(id); });
@@ -39,8 +39,8 @@ std::vector<std::string> lockedProjectIDs(const project::Lock& lock) {
   return ids;
 }
 
-std::vector<std::string> entriesWithoutPackage(const project::Manifest& manifest, const project::Lock& lock,
-                                               const slugMap& slugs) {
+std::vector<std::string> EntriesWithoutPackage(const project::Manifest& manifest, const project::Lock& lock,
+                                               const SlugMap& slugs) {
   std::vector<std::string> names;
   if (!manifest.Dependencies) return names;
   for (const auto& [name, entry] : *manifest.Dependencies) {
@@ -54,11 +54,11 @@ std::vector<std::string> entriesWithoutPackage(const project::Manifest& manifest
   return names;
 }
 
-Result<slugMap> slugsForManifest(std::stop_token stop, modrinth::Client* client, const project::Manifest& manifest,
+Result<SlugMap> SlugsForManifest(std::stop_token stop, modrinth::Client* client, const project::Manifest& manifest,
                                  const project::Lock& lock, const project::InstallRecord& record) {
   const std::vector<std::string> ids = lockedProjectIDs(lock);
-  slugMap slugs = recordedSlugs(record, ids);
-  if (client != nullptr && !entriesWithoutPackage(manifest, lock, slugs).empty()) {
+  SlugMap slugs = recordedSlugs(record, ids);
+  if (client != nullptr && !EntriesWithoutPackage(manifest, lock, slugs).empty()) {
     LUMVEX_TRY(lookUpMissingSlugs(stop, *client, ids, slugs));
   }
   return slugs;

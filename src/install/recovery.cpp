@@ -89,22 +89,19 @@ void backward(const Journal& journal, std::ostream& notices) {
 
 }  // namespace
 
-std::set<std::string> TemporaryFileDirectories() {
+std::set<std::string> TemporaryFileDirectories(const project::Paths& paths) {
   std::set<std::string> dirs{".", std::string(project::kRecordDirectory)};
-  // Without a readable manifest (an import killed before it wrote one) the
-  // default install directories, where such an import downloads to. Only
-  // the directories this project may write: a manifest that names another
-  // place gives lumvex nothing to clean there.
-  const auto manifest = project::LoadManifest();
-  for (const std::string& dir : (manifest ? manifest->GetPath() : project::Paths{}).Directories()) {
+  // Only the directories this project may write: a manifest that names
+  // another place gives lumvex nothing to clean there.
+  for (const std::string& dir : paths.Directories()) {
     if (auto inside = project::CheckInstallDirectory(dir)) dirs.insert(*inside);
   }
   return dirs;
 }
 
-std::vector<std::string> FindLeftoverFiles() {
+std::vector<std::string> FindLeftoverFiles(const project::Paths& paths) {
   std::vector<std::string> leftovers;
-  for (const std::string& dir : TemporaryFileDirectories()) {
+  for (const std::string& dir : TemporaryFileDirectories(paths)) {
     auto names = ListDirectory(dir);
     if (!names) continue;
     for (const std::string& name : *names) {
@@ -152,7 +149,13 @@ Result<void> RecoverInterruptedRun(std::ostream& notices) {
     }
   }
   if (found) LUMVEX_TRY(RemoveFile(found->path));
-  for (const std::string& leftover : FindLeftoverFiles()) (void)RemoveFile(leftover);
+  // Read once the run is finished or undone. Without a readable manifest (an
+  // import killed before it wrote one) the default install directories,
+  // where such an import downloads to.
+  const auto manifest = project::LoadManifest();
+  for (const std::string& leftover : FindLeftoverFiles(manifest ? manifest->GetPath() : project::Paths{})) {
+    (void)RemoveFile(leftover);
+  }
   // A run killed before its journal existed leaves the record's folder it
   // made, empty once its temporary files are gone; a folder in use is not
   // empty and stays.

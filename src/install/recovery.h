@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "install/journal.h"
+#include "project/paths.h"
 
 namespace lumvex::install {
 
@@ -31,14 +32,14 @@ struct FoundJournal {
 Result<std::optional<FoundJournal>> FindJournal();
 
 // The directories where runs put temporary files and backups: the project
-// directory, the install record's folder and the install directories the
-// manifest names (the default ones when there is no manifest).
-std::set<std::string> TemporaryFileDirectories();
+// directory, the install record's folder and the install directories of
+// `paths` (a manifest's).
+std::set<std::string> TemporaryFileDirectories(const project::Paths& paths);
 
 // The temporary files that killed runs left in the project directory, the
 // install record's folder and the install directories. Backups are not
 // among them: they may hold the user's only copy, and only a journal says
 // when they can go.
-std::vector<std::string> FindLeftoverFiles();
+std::vector<std::string> FindLeftoverFiles(const project::Paths& paths);
 
 }  // namespace lumvex::install

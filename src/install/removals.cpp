@@ -9,23 +9,23 @@
 
 namespace lumvex::install {
 
-removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                         const project::InstallRecord& record, const std::vector<packagePlan>& plans,
+RemovalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
+                         const project::InstallRecord& record, const std::vector<PackagePlan>& plans,
                          digestsAhead& digests) {
   // Paths no removal may touch: those of this run and the user's own.
   std::set<std::string> kept;
-  for (const packagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
+  for (const PackagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
   for (const project::Package& package : previous.Packages) {
     if (carriedOver(manifest, package)) kept.insert(project::CleanPath(package.Path));
   }
 
-  removalPlan removals;
+  RemovalPlan removals;
   std::map<std::string, const project::Package*> previousByID;
   for (const project::Package& package : previous.Packages) {
     if (package.Source == project::Source::Modrinth) previousByID.try_emplace(package.ProjectID, &package);
   }
   std::set<std::string> updated;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     const FullProject& chosen = plan.Project;
     const auto old = previousByID.find(chosen.Project.ID);
     if (old == previousByID.end() || old->second->VersionID == chosen.Version.ID) continue;
@@ -35,7 +35,7 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
     updated.insert(chosen.Project.ID);
   }
   std::set<std::string> moved;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     if (!plan.MovedFrom.empty()) moved.insert(project::CleanPath(plan.MovedFrom));
   }
 

@@ -31,7 +31,7 @@ struct plannedUpdate {
   bool older = false;
 };
 
-struct removalPlan {
+struct RemovalPlan {
   // Files lumvex installed and nobody changed since: they go.
   std::vector<plannedRemoval> removes;
   // Files that changed since lumvex installed them: they stay.
@@ -51,8 +51,8 @@ struct removalPlan {
 // in one of the manifest's install directories, and whose bytes still have
 // the digest recorded for it. Missing files are left out; files with other
 // bytes are listed as changed. The digests come from `digests`.
-removalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
-                         const project::InstallRecord& record, const std::vector<packagePlan>& plans,
+RemovalPlan planRemovals(const project::Manifest& manifest, const project::Lock& previous,
+                         const project::InstallRecord& record, const std::vector<PackagePlan>& plans,
                          digestsAhead& digests);
 
 }  // namespace lumvex::install

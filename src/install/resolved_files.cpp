@@ -20,7 +20,7 @@ project::ResolvedFiles ResolvedFilesOf(std::string_view manifestText, std::strin
   return {.ManifestSHA512 = sha512Of(manifestText), .LockSHA512 = sha512Of(lockText)};
 }
 
-bool LockResolvesManifest(const loadedProject& loaded) {
+bool LockResolvesManifest(const LoadedProject& loaded) {
   const project::ResolvedFiles& recorded = loaded.record.record.Resolved;
   if (recorded.ManifestSHA512.empty() || !loaded.manifest.Source || !loaded.lock.text) return false;
   return ResolvedFilesOf(loaded.manifest.Source->Text(), *loaded.lock.text) == recorded;

@@ -15,6 +15,6 @@ project::ResolvedFiles ResolvedFilesOf(std::string_view manifestText, std::strin
 // the last run on this machine that resolved them left: then resolving the
 // manifest again would give the lock, which a run without the network may
 // take as proven.
-bool LockResolvesManifest(const loadedProject& loaded);
+bool LockResolvesManifest(const LoadedProject& loaded);
 
 }  // namespace lumvex::install

@@ -35,7 +35,7 @@ class VisitGuard {
 Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::Client& client,
                                                const project::Manifest& manifest, const std::string& ref) {
   LUMVEX_TRY_ASSIGN(modrinth::DetailedProject project, client.Get(std::move(stop), ref));
-  project.ProjectType = projectKind(project, manifest.Project.Platform);
+  project.ProjectType = ProjectKind(project, manifest.Project.Platform);
   return project;
 }
 
@@ -51,7 +51,7 @@ keptVersions LockedPlacements(const project::Lock& lock) {
 std::string installedType(const lockedChoice& locked, const std::vector<modrinth::Version>& listed) {
   if (!locked.versionType.empty()) return locked.versionType;
   const auto installed = std::ranges::find(listed, locked.versionID, &modrinth::Version::ID);
-  return installed != listed.end() && stabilityOf(installed->VersionType) > 0 ? installed->VersionType : "release";
+  return installed != listed.end() && StabilityOf(installed->VersionType) > 0 ? installed->VersionType : "release";
 }
 
 bool olderThanInstalled(const modrinth::Version& version, const lockedChoice& locked) {
@@ -69,7 +69,7 @@ std::vector<modrinth::Version> notOlderThan(const std::vector<modrinth::Version>
 
 void keepLockedKind(const keptVersions& kept, modrinth::DetailedProject& project) {
   const auto locked = kept.find(project.ID);
-  if (locked != kept.end() && !locked->second.kind.empty() && admitsKind(project, locked->second.kind)) {
+  if (locked != kept.end() && !locked->second.kind.empty() && AdmitsKind(project, locked->second.kind)) {
     project.ProjectType = locked->second.kind;
   }
 }
@@ -79,7 +79,7 @@ Side packedSides(const keptVersions& kept, const std::string& projectID) {
   return locked == kept.end() ? Side::None : locked->second.packed;
 }
 
-bool isPinnedConstraint(std::string_view constraint) { return !constraint.empty() && constraint != "*"; }
+bool IsPinnedConstraint(std::string_view constraint) { return !constraint.empty() && constraint != "*"; }
 
 modrinth::GetVersionsReq versionsFilter(const project::Manifest& manifest) {
   modrinth::GetVersionsReq request;
@@ -100,10 +100,10 @@ Result<std::string> dependencyIdentity(std::stop_token stop, modrinth::Client& c
 }
 
 Result<void> resolver::resolve(const std::string& ref, const std::string& versionID, bool direct) {
-  if (auto it = resolved.find(ref); it != resolved.end()) {
+  if (auto it = resolved_.find(ref); it != resolved_.end()) {
     FullProject& entry = it->second;
     if (!versionID.empty() && versionID != entry.Version.ID) {
-      conflict =
+      conflict_ =
           pinConflict{entry.Project.ID, entry.Project.Title, entry.Version.ID, entry.Version.VersionNumber, versionID};
       return Fail(fmt::format("conflicting requirements for {}: versions {} and {}", quote(entry.Project.Title),
                               entry.Version.ID, versionID));
@@ -111,10 +111,10 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
     if (direct) entry.IsDependency = false;
     return {};
   }
-  if (const auto cycle = visiting.find(ref); cycle != visiting.end()) {
+  if (const auto cycle = visiting_.find(ref); cycle != visiting_.end()) {
     return Fail(fmt::format("dependency cycle involving project {}", quote(cycle->second)));
   }
-  VisitGuard guard(visiting, ref);
+  VisitGuard guard(visiting_, ref);
 
   FullProject chosen;
   if (const FullProject* choice = heldChoice(ref, versionID)) {
@@ -122,12 +122,12 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
   } else {
     LUMVEX_TRY_ASSIGN(chosen, askedChoice(ref, versionID));
   }
-  visiting[ref] = chosen.Project.Title;
+  visiting_[ref] = chosen.Project.Title;
   chosen.IsDependency = !direct;
   // Recorded before its dependencies are followed, so a cycle back to this
   // project finds it chosen.
-  const FullProject& stored = resolved[chosen.Project.ID] = std::move(chosen);
-  if (onChosen) onChosen(resolved.size());
+  const FullProject& stored = resolved_[chosen.Project.ID] = std::move(chosen);
+  if (onChosen_) onChosen_(resolved_.size());
   {
     std::lock_guard lock(aheadMutex_);
     askedAhead_.insert(stored.Project.ID);
@@ -139,7 +139,7 @@ Result<void> resolver::resolve(const std::string& ref, const std::string& versio
 Result<FullProject> resolver::askedChoice(const std::string& ref, const std::string& versionID) {
   FullProject chosen;
   LUMVEX_TRY_ASSIGN(chosen.Project, fetchProject(stop_, client_, manifest_, ref));
-  keepLockedKind(kept, chosen.Project);
+  keepLockedKind(kept_, chosen.Project);
   if (!versionID.empty()) {
     LUMVEX_TRY_ASSIGN(chosen.Version, pinnedVersion(chosen.Project, versionID));
     return chosen;
@@ -147,18 +147,18 @@ Result<FullProject> resolver::askedChoice(const std::string& ref, const std::str
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
   LUMVEX_TRY_ASSIGN(std::vector<modrinth::Version> versions, client_.GetVersions(stop_, chosen.Project.ID, filter));
   if (!keepVersion(versions, chosen)) {
-    LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices.push_back(line); }));
+    LUMVEX_TRY(chooseVersion(versions, chosen, [this](const std::string& line) { notices_.push_back(line); }));
   }
   return chosen;
 }
 
 Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen,
                                      const std::function<void(const std::string&)>& notice) const {
-  const auto entry = channels.find(chosen.Project.ID);
-  const std::string channel = channelOf(manifest_, entry == channels.end() ? "" : entry->second);
-  const auto locked = kept.find(chosen.Project.ID);
-  const Side packed = packedSides(kept, chosen.Project.ID);
-  if (locked == kept.end() || !locked->second.moves) {
+  const auto entry = channels_.find(chosen.Project.ID);
+  const std::string channel = channelOf(manifest_, entry == channels_.end() ? "" : entry->second);
+  const auto locked = kept_.find(chosen.Project.ID);
+  const Side packed = packedSides(kept_, chosen.Project.ID);
+  if (locked == kept_.end() || !locked->second.moves) {
     return applicableInChannel(versions, manifest_, channel, chosen, notice, packed);
   }
   // Without a channel a package that moves stays at least as stable as the
@@ -172,21 +172,21 @@ Result<void> resolver::chooseVersion(const std::vector<modrinth::Version>& versi
 }
 
 const FullProject* resolver::heldChoice(const std::string& ref, const std::string& versionID) const {
-  const auto choice = held.find(ref);
-  if (choice == held.end()) return nullptr;
+  const auto choice = held_.find(ref);
+  if (choice == held_.end()) return nullptr;
   const FullProject& fp = choice->second;
-  const auto locked = kept.find(ref);
-  const bool taken = versionID.empty() ? locked != kept.end() && !locked->second.moves : versionID == fp.Version.ID;
+  const auto locked = kept_.find(ref);
+  const bool taken = versionID.empty() ? locked != kept_.end() && !locked->second.moves : versionID == fp.Version.ID;
   // As the version list of the Minecraft version would hold it.
   if (!taken ||
       std::ranges::find(fp.Version.GameVersions, manifest_.Project.Minecraft) == fp.Version.GameVersions.end()) {
     return nullptr;
   }
-  return checkProject(manifest_, fp, packedSides(kept, ref)) ? &fp : nullptr;
+  return checkProject(manifest_, fp, packedSides(kept_, ref)) ? &fp : nullptr;
 }
 
 std::optional<std::string> resolver::heldProjectOf(const std::string& name, const project::Dependency& entry) const {
-  for (const auto& [id, fp] : held) {
+  for (const auto& [id, fp] : held_) {
     if (entryNamesProject(name, entry, id, fp.Project.Slug)) return id;
   }
   return std::nullopt;
@@ -194,7 +194,7 @@ std::optional<std::string> resolver::heldProjectOf(const std::string& name, cons
 
 Result<std::string> resolver::identityOf(const modrinth::VersionDependency& dependency) {
   if (dependency.ProjectID.empty() && !dependency.VersionID.empty()) {
-    for (const auto& [id, fp] : held) {
+    for (const auto& [id, fp] : held_) {
       if (fp.Version.ID == dependency.VersionID) return id;
     }
   }
@@ -202,8 +202,8 @@ Result<std::string> resolver::identityOf(const modrinth::VersionDependency& depe
 }
 
 bool resolver::keepVersion(const std::vector<modrinth::Version>& versions, FullProject& chosen) const {
-  const auto locked = kept.find(chosen.Project.ID);
-  if (locked == kept.end() || locked->second.moves) return false;
+  const auto locked = kept_.find(chosen.Project.ID);
+  if (locked == kept_.end() || locked->second.moves) return false;
   const auto version = std::ranges::find(versions, locked->second.versionID, &modrinth::Version::ID);
   if (version == versions.end()) return false;
   chosen.Version = *version;
@@ -235,12 +235,12 @@ void resolver::askAhead(const modrinth::Version& version) {
     if (dependency.ProjectID.empty()) {
       // Its project is known once this version is.
       const bool heldVersion = std::ranges::any_of(
-          held, [&](const auto& choice) { return choice.second.Version.ID == dependency.VersionID; });
+          held_, [&](const auto& choice) { return choice.second.Version.ID == dependency.VersionID; });
       if (!dependency.VersionID.empty() && !heldVersion) client_.GetVersionAhead(stop_, dependency.VersionID);
       continue;
     }
     // A held choice is asked for only if the run cannot take it, seldom.
-    if (held.contains(dependency.ProjectID)) continue;
+    if (held_.contains(dependency.ProjectID)) continue;
     std::lock_guard lock(aheadMutex_);
     if (!askedAhead_.insert(dependency.ProjectID).second) continue;
     client_.GetAhead(stop_, dependency.ProjectID);
@@ -261,7 +261,7 @@ void resolver::guessAhead(const std::string& projectID, const std::string& versi
   Result<modrinth::DetailedProject> project = fetchProject(stop_, client_, manifest_, projectID);
   if (!project || ending_.stop_requested()) return;
   guess.Project = *std::move(project);
-  keepLockedKind(kept, guess.Project);
+  keepLockedKind(kept_, guess.Project);
   if (!versionID.empty()) {
     Result<modrinth::Version> version = client_.GetVersion(stop_, versionID);
     if (!version) return;
@@ -286,7 +286,7 @@ Result<modrinth::Version> resolver::pinnedVersion(const modrinth::DetailedProjec
     return Fail(fmt::format("project {} version {} does not support Minecraft {}", quote(project.Title),
                             version.VersionNumber, manifest_.Project.Minecraft));
   }
-  LUMVEX_TRY(checkProject(manifest_, FullProject{project, version, false}, packedSides(kept, project.ID)));
+  LUMVEX_TRY(checkProject(manifest_, FullProject{project, version, false}, packedSides(kept_, project.ID)));
   return version;
 }
 
@@ -306,13 +306,13 @@ Result<void> resolver::followDependencies(const FullProject& chosen) {
 }
 
 Result<void> resolver::resolveManifestDependency(const std::string& projectID, const std::string& constraint) {
-  if (!isPinnedConstraint(constraint)) return resolve(projectID, "", true);
+  if (!IsPinnedConstraint(constraint)) return resolve(projectID, "", true);
   if (constraint.starts_with('<') || constraint.starts_with('>') || constraint.starts_with('=')) {
     return Fail(
         fmt::format("version ranges are not supported: use {} or an exact provider version number or ID", quote("*")));
   }
   // A pin of the very version the lock holds needs no list.
-  if (const auto choice = held.find(projectID); choice != held.end() && choice->second.Version.ID == constraint) {
+  if (const auto choice = held_.find(projectID); choice != held_.end() && choice->second.Version.ID == constraint) {
     return resolve(projectID, constraint, true);
   }
   const modrinth::GetVersionsReq filter = versionsFilter(manifest_);
@@ -337,7 +337,7 @@ Error noPinnedVersion(const project::Manifest& manifest, const modrinth::Detaile
                       const std::string& constraint) {
   return Error(fmt::format("project {} has no version matching manifest constraint {} for Minecraft {} on {}",
                            quote(project.Title), quote(constraint), manifest.Project.Minecraft,
-                           normalizedPlatform(manifest.Project.Platform)));
+                           NormalizedPlatform(manifest.Project.Platform)));
 }
 
 std::vector<project::PackageDependency> packageDependencies(const std::map<std::string, FullProject>& byID,

@@ -29,7 +29,7 @@ struct lockedChoice {
   // a channel to no version less stable than this one.
   bool moves = false;
   // The kind its file was installed as, which a project that ships more
-  // than one kind keeps (see admitsKind).
+  // than one kind keeps (see AdmitsKind).
   std::string kind;
   // The sides a pack put it on (see checkProject).
   Side packed = Side::None;
@@ -44,7 +44,7 @@ using keptVersions = std::map<std::string, lockedChoice>;
 keptVersions LockedPlacements(const project::Lock& lock);
 
 // The kind the lock holds for the project, when its record admits it, in
-// place of the kind projectKind gave it.
+// place of the kind ProjectKind gave it.
 void keepLockedKind(const keptVersions& kept, modrinth::DetailedProject& project);
 // The sides a pack put the project on; none when the lock holds no such
 // word of it.
@@ -73,10 +73,30 @@ struct pinConflict {
 // Turns project identities into the closed set of project versions of one
 // install run: each wanted project with its chosen version, plus every
 // project those versions require, each once. One resolver per run.
+// What a run gives its resolver besides the manifest.
+struct resolverChoices {
+  // Projects reached without a pin take the version held here while the
+  // manifest still accepts it; every other one is chosen by the rules.
+  keptVersions kept;
+  // Choices the run may take without asking, by project ID: the lock's
+  // packages kept at their versions (lockedChoices). One is taken for a
+  // project reached without a pin, or with a pin of that very version,
+  // while the manifest accepts it; otherwise the project is asked for.
+  std::map<std::string, FullProject> held;
+  // The channels of manifest entries, by project ID.
+  std::map<std::string, std::string> channels;
+};
+
 class resolver {
  public:
-  resolver(std::stop_token stop, const project::Manifest& manifest, modrinth::Client& client)
-      : stop_(std::move(stop)), manifest_(manifest), client_(client) {}
+  resolver(std::stop_token stop, const project::Manifest& manifest, modrinth::Client& client,
+           resolverChoices choices = {})
+      : stop_(std::move(stop)),
+        manifest_(manifest),
+        client_(client),
+        kept_(std::move(choices.kept)),
+        held_(std::move(choices.held)),
+        channels_(std::move(choices.channels)) {}
   // Ends the guesses still running (see askAhead) and waits for them.
   ~resolver();
   resolver(const resolver&) = delete;
@@ -92,32 +112,22 @@ class resolver {
   Result<void> resolveManifestDependency(const std::string& projectID, const std::string& constraint);
 
   // Every project chosen so far, by project ID.
-  std::map<std::string, FullProject> resolved;
-  // References whose resolution is in progress, with the title of the
-  // project each names once it is known.
-  std::map<std::string, std::string> visiting;
+  const std::map<std::string, FullProject>& resolved() const { return resolved_; }
+  std::map<std::string, FullProject> takeResolved() { return std::move(resolved_); }
+  // The references whose resolution is in progress.
+  const std::map<std::string, std::string>& visiting() const { return visiting_; }
   // Told each time a project is chosen, with the number chosen so far.
-  std::function<void(std::size_t)> onChosen;
-  // Projects reached without a pin take the version held here while the
-  // manifest still accepts it; every other one is chosen by the rules.
-  keptVersions kept;
-  // Choices the run may take without asking, by project ID: the lock's
-  // packages kept at their versions (lockedChoices). One is taken for a
-  // project reached without a pin, or with a pin of that very version,
-  // while the manifest accepts it; otherwise the project is asked for.
-  std::map<std::string, FullProject> held;
+  void onChosen(std::function<void(std::size_t)> told) { onChosen_ = std::move(told); }
   // The project a manifest entry names among the held choices: by its
   // project_id, else by its name as a project ID or slug; none when no
   // held choice is the one.
   std::optional<std::string> heldProjectOf(const std::string& name, const project::Dependency& entry) const;
-  // The channels of manifest entries, by project ID.
-  std::map<std::string, std::string> channels;
   // One line each time a project had no version of its channel and took
   // a less stable one.
-  std::vector<std::string> notices;
+  const std::vector<std::string>& notices() const { return notices_; }
   // Set when a pin met a project already chosen at another version: a
   // choice the walk made earlier might have to be taken back.
-  std::optional<pinConflict> conflict;
+  const std::optional<pinConflict>& conflict() const { return conflict_; }
 
  private:
   // Puts the kept version of chosen.Project into chosen.Version when the
@@ -153,6 +163,15 @@ class resolver {
   std::stop_token stop_;
   const project::Manifest& manifest_;
   modrinth::Client& client_;
+  keptVersions kept_;
+  std::map<std::string, FullProject> held_;
+  std::map<std::string, std::string> channels_;
+  std::map<std::string, FullProject> resolved_;
+  // With the title of the project each names once it is known.
+  std::map<std::string, std::string> visiting_;
+  std::function<void(std::size_t)> onChosen_;
+  std::vector<std::string> notices_;
+  std::optional<pinConflict> conflict_;
   std::stop_source ending_;
   std::mutex aheadMutex_;
   std::set<std::string> askedAhead_;        // projects chosen or asked ahead; guarded by aheadMutex_
@@ -160,7 +179,7 @@ class resolver {
 };
 
 // The project with this ID or slug, its ProjectType replaced by the kind the
-// install rules use (projectKind for the manifest's platform).
+// install rules use (ProjectKind for the manifest's platform).
 Result<modrinth::DetailedProject> fetchProject(std::stop_token stop, modrinth::Client& client,
                                                const project::Manifest& manifest, const std::string& ref);
 
@@ -173,7 +192,7 @@ Error noPinnedVersion(const project::Manifest& manifest, const modrinth::Detaile
                       const std::string& constraint);
 
 // Whether a manifest constraint names a version (neither empty nor "*").
-bool isPinnedConstraint(std::string_view constraint);
+bool IsPinnedConstraint(std::string_view constraint);
 
 // The version list filter every version lookup of a run uses: the
 // manifest's Minecraft version alone, changelogs left out.

@@ -18,12 +18,12 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::vector<std::string> runSummary(const std::vector<packagePlan>& plans, const removalPlan& removals,
+std::vector<std::string> runSummary(const std::vector<PackagePlan>& plans, const RemovalPlan& removals,
                                     std::chrono::steady_clock::duration took) {
   std::size_t installed = 0;
   double bytes = 0;
   std::vector<std::string> moved;
-  for (const packagePlan& plan : plans) {
+  for (const PackagePlan& plan : plans) {
     if (!plan.Download) continue;
     if (!plan.MovedFrom.empty()) {
       moved.push_back(Printable(plan.Project.Project.Title));

@@ -124,7 +124,7 @@ class search {
   // The manifest's pins as version IDs, matched as the walk matches them.
   Result<void> readPins() {
     for (const wantedProject& w : wanted_) {
-      if (!isPinnedConstraint(w.constraint)) continue;
+      if (!IsPinnedConstraint(w.constraint)) continue;
       const auto context = fmt::format("resolve manifest dependency {}", quote(w.entry));
       auto versions = client_.GetVersions(stop_, w.projectID, versionsFilter(manifest_));
       if (!versions) return Fail(Error::Wrap(context, std::move(versions).error()));
@@ -180,13 +180,13 @@ class search {
                   const std::vector<modrinth::Version>& accepted) const {
     const wantedProject* w = wantedEntry(projectID);
     const std::string channel = channelOf(manifest_, w ? w->channel : "");
-    int stability = stabilityOf("alpha");
+    int stability = StabilityOf("alpha");
     if (!channel.empty()) {
-      stability = stabilityOf(channel);
+      stability = StabilityOf(channel);
     } else if (const auto locked = kept_.find(projectID); locked != kept_.end() && locked->second.moves) {
-      stability = stabilityOf(installedType(locked->second, listed));
+      stability = StabilityOf(installedType(locked->second, listed));
     }
-    while (stability < stabilityOf("alpha") && versionsWithin(accepted, stability).empty()) ++stability;
+    while (stability < StabilityOf("alpha") && versionsWithin(accepted, stability).empty()) ++stability;
     return stability;
   }
 
@@ -460,7 +460,7 @@ class search {
     }
     std::string because = fmt::format(
         "no {}version of {} supports Minecraft {} on {}", g.causes.empty() ? "" : "other ", title(g.exhausted),
-        Printable(manifest_.Project.Minecraft), Printable(normalizedPlatform(manifest_.Project.Platform)));
+        Printable(manifest_.Project.Minecraft), Printable(NormalizedPlatform(manifest_.Project.Platform)));
     if (g.need) {
       because = fmt::format("{} requires {} and {}", named(*g.need), title(g.exhausted), because);
     } else if (const wantedProject* w = wantedEntry(g.exhausted); w && conclusion != entryName(g.exhausted)) {

@@ -81,9 +81,9 @@ std::optional<std::string> folderKindOf(const std::string& path) {
 // pack of a project that also ships mods).
 std::string kindOf(const modrinth::DetailedProject& project, const PackFile& file, std::string_view platform) {
   modrinth::DetailedProject kinded = project;
-  kinded.ProjectType = install::projectKind(project, platform);
+  kinded.ProjectType = install::ProjectKind(project, platform);
   const std::optional<std::string> folder = folderKindOf(file.path);
-  if (folder && install::admitsKind(kinded, *folder)) return *folder;
+  if (folder && install::AdmitsKind(kinded, *folder)) return *folder;
   return kinded.ProjectType;
 }
 
@@ -203,8 +203,8 @@ const modrinth::VersionFiles* publishedFile(const modrinth::GetFileByHashResp& f
 
 // The planned download of an index file; its project is filled in by the
 // caller when the service knows the file.
-install::packagePlan planOf(const PackFile& file) {
-  install::packagePlan plan;
+install::PackagePlan planOf(const PackFile& file) {
+  install::PackagePlan plan;
   plan.Project.Project.Title = fileNameOf(file.path);
   plan.File = modrinth::VersionFiles{.Hashes = {.Sha1 = file.sha1, .Sha512 = file.sha512},
                                      .URL = file.downloads.front(),
@@ -217,7 +217,7 @@ install::packagePlan planOf(const PackFile& file) {
 // The file already at a planned target. One the pack gives only a SHA-1
 // for is compared by it, and when it matches, the plan takes the SHA-512 of
 // its bytes for the lock.
-Result<install::FileState> inspectTarget(install::packagePlan& plan) {
+Result<install::FileState> inspectTarget(install::PackagePlan& plan) {
   if (!plan.File.Hashes.Sha512.empty()) return install::InspectInstalledFile(plan.Path, plan.File.Hashes.Sha512);
   LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(plan.Path));
   if (kind == EntryKind::Missing) return install::FileState::Missing;
@@ -258,7 +258,7 @@ std::map<std::string, const PackFile*> chosenFiles(const std::vector<const PackF
 }
 
 struct importPlan {
-  std::vector<install::packagePlan> plans;
+  std::vector<install::PackagePlan> plans;
   std::map<std::string, install::FullProject> byID;
   project::Manifest manifest;
   // The env of each planned index file as the pack gives it (empty where it
@@ -315,7 +315,7 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
   std::ranges::sort(result.leftOut, {}, [&](const std::string& path) { return position.at(path); });
 
   for (const PackFile* file : files) {
-    install::packagePlan plan = planOf(*file);
+    install::PackagePlan plan = planOf(*file);
     if (const auto found = known.find(file->path); found != known.end()) {
       const auto fp = byPath.find(file->path);
       if (fp == byPath.end()) {
@@ -380,8 +380,8 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
                                   project::Dependency{.Path = override.path});
   }
   std::ranges::stable_sort(result.plans, {},
-                           [](const install::packagePlan& plan) { return plan.Project.Project.Title; });
-  LUMVEX_TRY(install::markCached(env, result.plans));
+                           [](const install::PackagePlan& plan) { return plan.Project.Project.Title; });
+  LUMVEX_TRY(install::MarkCached(env, result.plans));
   if (env.offline && !files.empty()) {
     env.console.Out() << fmt::format(
         "Offline, the pack's {} {} cannot be matched to Modrinth projects: {} installed as local packages.\n",
@@ -393,9 +393,9 @@ Result<importPlan> planImport(install::Environment& env, const PackImport& pack)
 // The files of the folder the import would replace with other bytes: the
 // user's own, since lumvex installed nothing in a new project. An override
 // that lands on a file is read once ahead to compare its bytes.
-Result<std::vector<std::string>> foreignFiles(const PackImport& pack, const std::vector<install::packagePlan>& plans) {
+Result<std::vector<std::string>> foreignFiles(const PackImport& pack, const std::vector<install::PackagePlan>& plans) {
   std::vector<std::string> foreign;
-  for (const install::packagePlan& plan : plans) {
+  for (const install::PackagePlan& plan : plans) {
     LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(plan.Path));
     if (plan.Download && kind != EntryKind::Missing) foreign.push_back(plan.Path);
   }
@@ -476,8 +476,8 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
 
   const auto writeProject = [&](install::Transaction& transaction) -> Result<void> {
     project::Lock lock{.Version = 1};
-    for (const install::packagePlan& planned : plan.plans) {
-      lock.Packages.push_back(install::lockPackage(planned, plan.byID));
+    for (const install::PackagePlan& planned : plan.plans) {
+      lock.Packages.push_back(install::LockPackage(planned, plan.byID));
       project::Package& package = lock.Packages.back();
       package.Env = plan.env.at(planned.Path);
       if (package.SHA512.empty()) package.SHA512 = transaction.StagedSHA512(planned.Path);
@@ -494,7 +494,7 @@ Result<bool> ImportPack(install::Environment& env, const PackImport& pack) {
   packEnv.checkDownloadRedirect = downloader::CheckDownloadURL;
   // A file the pack gives no size may be as large as a whole pack.
   packEnv.unknownSizeLimit = install::kUnknownFileSizeLimit;
-  LUMVEX_TRY(install::applyNewProject(packEnv, plan.plans, foreign, writeProject));
+  LUMVEX_TRY(install::ApplyNewProject(packEnv, plan.plans, foreign, writeProject));
   return true;
 }
 

@@ -156,5 +156,22 @@ TEST_F(PackFidelityBinary, ExportImportExportGivesTheSameIndex) {
   }
 }
 
+// The file from an address, deleted, comes back with sync as with install:
+// fetched from its address, verified, the lock as it was.
+TEST_F(PackFidelityBinary, SyncFetchesAMissingFileFromItsAddress) {
+  writeOriginal();
+  ASSERT_EQ(run({"import", "pack.mrpack", "--dir", "made", "-y"}, ".").exitCode, 0);
+  const std::filesystem::path project = dir_.Path() / "made";
+  const std::string lock = ReadFile(project / "lumvex.lock");
+  std::filesystem::remove(project / "mods/extra.jar");
+  const std::size_t fetched = modrinth_.RequestsTo(std::string(kExtraPath)).size();
+  const auto synced = run({"sync", "--yes", "--no-cache"}, "made");
+  ASSERT_EQ(synced.exitCode, 0) << synced.out << synced.err;
+  EXPECT_EQ(ReadFile(project / "mods/extra.jar"), kExtraBytes);
+  EXPECT_EQ(modrinth_.RequestsTo(std::string(kExtraPath)).size(), fetched + 1);
+  EXPECT_EQ(ReadFile(project / "lumvex.lock"), lock);
+  EXPECT_EQ(run({"sync", "--yes"}, "made").out, "The files and lumvex.lock match lumvex.toml; nothing to sync.\n");
+}
+
 }  // namespace
 }  // namespace lumvex::testing

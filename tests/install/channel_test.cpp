@@ -79,12 +79,12 @@ class ChannelTest : public ::testing::TestWithParam<channelCase> {
 
 // The walk and the search take the same version.
 TEST_P(ChannelTest, TheWalkAndTheSearchTakeTheVersionOfTheChannel) {
-  resolver r(stop.get_token(), manifest, *client);
-  r.kept = kept;
-  if (!GetParam().entryChannel.empty()) r.channels["chan"] = GetParam().entryChannel;
+  resolverChoices choices{.kept = kept};
+  if (!GetParam().entryChannel.empty()) choices.channels["chan"] = GetParam().entryChannel;
+  resolver r(stop.get_token(), manifest, *client, std::move(choices));
   ASSERT_TRUE(r.resolve("chan", "", true).has_value());
-  EXPECT_EQ(r.resolved.at("chan").Version.ID, GetParam().chosen);
-  EXPECT_EQ(r.notices, GetParam().notices);
+  EXPECT_EQ(r.resolved().at("chan").Version.ID, GetParam().chosen);
+  EXPECT_EQ(r.notices(), GetParam().notices);
 
   const auto found =
       solve(stop.get_token(), manifest, *client, kept, {{"chan", "*", "chan-mod", true, GetParam().entryChannel}});

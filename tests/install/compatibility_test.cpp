@@ -135,7 +135,7 @@ TEST(Compatibility, ProjectKindFromTypeAndLoaders) {
     modrinth::DetailedProject project;
     project.ProjectType = c.type;
     project.Loaders = c.loaders;
-    EXPECT_EQ(projectKind(project, c.platform), c.kind)
+    EXPECT_EQ(ProjectKind(project, c.platform), c.kind)
         << c.type << " on " << c.platform << " with " << ::testing::PrintToString(c.loaders);
   }
 }

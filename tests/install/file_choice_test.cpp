@@ -24,7 +24,7 @@ Choice choose(std::vector<modrinth::VersionFiles> files, const std::string& inpu
   std::istringstream in(input);
   std::ostringstream out, err;
   prompt::Console console(in, out, err);
-  packagePlan plan;
+  PackagePlan plan;
   plan.Project.Project.Title = "Sky HUD";
   plan.Project.Version.VersionNumber = "2.3.0";
   plan.Project.Version.Files = std::move(files);

@@ -37,7 +37,7 @@ Result<Choice> choose(const project::Manifest& manifest, const std::string& proj
                       const std::string& versionsSample) {
   FullProject fp;
   fp.Project = decodeSample<modrinth::DetailedProject>(projectSample);
-  fp.Project.ProjectType = projectKind(fp.Project, manifest.Project.Platform);
+  fp.Project.ProjectType = ProjectKind(fp.Project, manifest.Project.Platform);
   LUMVEX_TRY(applicableVersion(decodeSample<std::vector<modrinth::Version>>(versionsSample), manifest, fp));
   LUMVEX_TRY_ASSIGN(std::string path, artifactPath(manifest, fp.Project.ProjectType, fp.Version.Files.at(0).Filename));
   return Choice{fp.Project.ProjectType, fp.Version.VersionNumber, path};

@@ -10,8 +10,8 @@
 namespace lumvex::install {
 namespace {
 
-packagePlan planOf(const std::string& title, const std::string& version, std::int64_t size, bool download) {
-  packagePlan plan;
+PackagePlan planOf(const std::string& title, const std::string& version, std::int64_t size, bool download) {
+  PackagePlan plan;
   plan.Project.Project.Title = title;
   plan.Project.Version.VersionNumber = version;
   plan.File.Size = size;
@@ -24,7 +24,7 @@ struct Asked {
   std::string out;
 };
 
-Asked ask(const std::vector<packagePlan>& plans, const std::string& input, const removalPlan& removals = {},
+Asked ask(const std::vector<PackagePlan>& plans, const std::string& input, const RemovalPlan& removals = {},
           bool dryRun = false) {
   std::istringstream in(input);
   std::ostringstream out;
@@ -53,7 +53,7 @@ TEST(PlanTable, WidthsCountBytesAndPaddingCountsCodePoints) {
 // Removed files get their own block in the same column rule, and changed
 // files that stay a line each, both before the total.
 TEST(PlanTable, RemovesAndKeptFilesComeBeforeTheTotal) {
-  const removalPlan removals{
+  const RemovalPlan removals{
       .removes = {{"Beta Library", "0.100.1", "mods/beta-library-0.100.1.jar"}, {"Old\x1b[2J", "1", "mods/old.jar"}},
       .changed = {"mods/edited.jar"}};
   const Asked asked = ask({planOf("Beta Library", "0.99.0", 524288, true)}, "y\n", removals);

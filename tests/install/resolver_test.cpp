@@ -40,7 +40,9 @@ class ResolverTest : public ::testing::TestWithParam<bool> {
     testing::AddProjectOnFabric(fake, {.id = id, .slug = "slug-" + id, .title = "Title " + id}, std::move(versions));
   }
 
-  resolver make() { return resolver(stop.get_token(), manifest, *client); }
+  resolver make(resolverChoices choices = {}) {
+    return resolver(stop.get_token(), manifest, *client, std::move(choices));
+  }
 
   std::size_t apiRequests() const { return fake.Requests().size(); }
 
@@ -55,13 +57,13 @@ TEST_P(ResolverTest, ChoosesTheFirstCompatibleVersionAndFetchesAProjectOnce) {
   resolver r = make();
   ASSERT_TRUE(r.resolve("A", "", true).has_value());
   ASSERT_TRUE(r.resolve("A", "", false).has_value());
-  EXPECT_EQ(r.resolved.at("A").Version.ID, "A1");
-  EXPECT_FALSE(r.resolved.at("A").IsDependency);
+  EXPECT_EQ(r.resolved().at("A").Version.ID, "A1");
+  EXPECT_FALSE(r.resolved().at("A").IsDependency);
   EXPECT_EQ(apiRequests(), 2u);  // Get and GetVersions, once
   const auto versions = fake.RequestsTo("/v2/project/A/version");
   ASSERT_EQ(versions.size(), 1u);
   EXPECT_EQ(versions[0].target, "/v2/project/A/version?game_versions=%5B%221.21.1%22%5D&include_changelog=false");
-  EXPECT_TRUE(r.visiting.empty());
+  EXPECT_TRUE(r.visiting().empty());
 }
 
 // A kept version wins over a newer one while the manifest accepts it; one
@@ -72,14 +74,13 @@ TEST_P(ResolverTest, KeepsTheLockedVersionWhileTheManifestAcceptsIt) {
   addMod("B", {{.id = "B2", .versionNumber = "2.0"}, {.id = "B1", .versionNumber = "1.0", .loaders = {"forge"}}});
   addMod("C", {{.id = "C2", .versionNumber = "2.0"}, {.id = "C1", .versionNumber = "1.0", .gameVersions = {"1.20"}}});
   addMod("D", {{.id = "D3", .versionNumber = "3.0"}, {.id = "D2", .versionNumber = "2.0"}});
-  resolver r = make();
-  r.kept = {{"A", {"A2", ""}}, {"B", {"B1", ""}}, {"C", {"C1", ""}}, {"D", {"D2", ""}}};
+  resolver r = make({.kept = {{"A", {"A2", ""}}, {"B", {"B1", ""}}, {"C", {"C1", ""}}, {"D", {"D2", ""}}}});
   for (const char* id : {"A", "B", "C"}) ASSERT_TRUE(r.resolve(id, "", true).has_value()) << id;
   ASSERT_TRUE(r.resolve("D", "D3", true).has_value());
-  EXPECT_EQ(r.resolved.at("A").Version.ID, "A2");
-  EXPECT_EQ(r.resolved.at("B").Version.ID, "B2");
-  EXPECT_EQ(r.resolved.at("C").Version.ID, "C2");
-  EXPECT_EQ(r.resolved.at("D").Version.ID, "D3");
+  EXPECT_EQ(r.resolved().at("A").Version.ID, "A2");
+  EXPECT_EQ(r.resolved().at("B").Version.ID, "B2");
+  EXPECT_EQ(r.resolved().at("C").Version.ID, "C2");
+  EXPECT_EQ(r.resolved().at("D").Version.ID, "D3");
 }
 
 TEST_P(ResolverTest, FollowsRequiredDependenciesOnly) {
@@ -91,9 +92,9 @@ TEST_P(ResolverTest, FollowsRequiredDependenciesOnly) {
   addMod("C", {{.id = "C1", .versionNumber = "1.0"}});
   resolver r = make();
   ASSERT_TRUE(r.resolve("A", "", true).has_value());
-  EXPECT_EQ(r.resolved.size(), 3u);
-  EXPECT_TRUE(r.resolved.at("B").IsDependency);
-  EXPECT_TRUE(r.resolved.at("C").IsDependency);
+  EXPECT_EQ(r.resolved().size(), 3u);
+  EXPECT_TRUE(r.resolved().at("B").IsDependency);
+  EXPECT_TRUE(r.resolved().at("C").IsDependency);
   EXPECT_EQ(apiRequests(), 6u);
   for (const auto& request : fake.Requests()) {
     EXPECT_EQ(request.path.find("/O"), std::string::npos) << request.path;
@@ -108,12 +109,12 @@ TEST_P(ResolverTest, PromotesToDirectInEitherOrder) {
   resolver depFirst = make();
   ASSERT_TRUE(depFirst.resolve("A", "", true).has_value());
   ASSERT_TRUE(depFirst.resolve("B", "", true).has_value());
-  EXPECT_FALSE(depFirst.resolved.at("B").IsDependency);
+  EXPECT_FALSE(depFirst.resolved().at("B").IsDependency);
 
   resolver directFirst = make();
   ASSERT_TRUE(directFirst.resolve("B", "", true).has_value());
   ASSERT_TRUE(directFirst.resolve("A", "", true).has_value());
-  EXPECT_FALSE(directFirst.resolved.at("B").IsDependency);
+  EXPECT_FALSE(directFirst.resolved().at("B").IsDependency);
 }
 
 TEST_P(ResolverTest, PinConflictDependsOnOrder) {
@@ -130,7 +131,7 @@ TEST_P(ResolverTest, PinConflictDependsOnOrder) {
   resolver aFirst = make();
   ASSERT_TRUE(aFirst.resolve("A", "", true).has_value());
   ASSERT_TRUE(aFirst.resolve("B", "", true).has_value());
-  EXPECT_EQ(aFirst.resolved.at("B").Version.ID, "B2");
+  EXPECT_EQ(aFirst.resolved().at("B").Version.ID, "B2");
 }
 
 TEST_P(ResolverTest, CyclesResolveWithoutError) {
@@ -138,7 +139,7 @@ TEST_P(ResolverTest, CyclesResolveWithoutError) {
   addMod("B", {{.id = "B1", .versionNumber = "1.0", .dependencies = {needs("A")}}});
   resolver r = make();
   ASSERT_TRUE(r.resolve("A", "", true).has_value());
-  EXPECT_EQ(r.resolved.size(), 2u);
+  EXPECT_EQ(r.resolved().size(), 2u);
   EXPECT_EQ(apiRequests(), 4u);
 }
 
@@ -151,7 +152,7 @@ TEST_P(ResolverTest, AReferenceMetAgainWhileInProgressIsACycle) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().Message(), R"(resolve dependency of "Title A": resolve dependency of "Title B": )"
                                       R"(dependency cycle involving project "Title A")");
-  EXPECT_TRUE(r.visiting.empty());
+  EXPECT_TRUE(r.visiting().empty());
 }
 
 TEST_P(ResolverTest, VersionOnlyDependenciesAreLookedUpByVersion) {
@@ -159,7 +160,7 @@ TEST_P(ResolverTest, VersionOnlyDependenciesAreLookedUpByVersion) {
   addMod("D", {{.id = "D2", .versionNumber = "2.0"}, {.id = "D1", .versionNumber = "1.0"}});
   resolver r = make();
   ASSERT_TRUE(r.resolve("A", "", true).has_value());
-  EXPECT_EQ(r.resolved.at("D").Version.ID, "D1");
+  EXPECT_EQ(r.resolved().at("D").Version.ID, "D1");
   // A: Get, GetVersions; D1's project: GetVersion; D: Get, GetVersion
   // (pinned), which the memo answers.
   EXPECT_EQ(apiRequests(), lookAhead() ? 4u : 5u);
@@ -178,8 +179,8 @@ TEST_P(ResolverTest, AFailingDependencyInTheMiddleOfALevelGivesTheWalksError) {
   const auto result = r.resolve("A", "", true);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().Message(), R"(resolve dependency of "Title A": mod "Title C" has no fabric version)");
-  EXPECT_TRUE(r.resolved.contains("E"));
-  EXPECT_FALSE(r.resolved.contains("D"));
+  EXPECT_TRUE(r.resolved().contains("E"));
+  EXPECT_FALSE(r.resolved().contains("D"));
 }
 
 TEST_P(ResolverTest, DependencyWithoutIdentityFails) {
@@ -211,7 +212,7 @@ TEST_P(ResolverTest, PinnedVersionChecks) {
                 R"("environment":"client_only","files":[]})");
   resolver r = make();
   ASSERT_TRUE(r.resolve("A", "LOOSE", true).has_value());
-  EXPECT_EQ(r.resolved.at("A").Version.VersionNumber, "1.1");
+  EXPECT_EQ(r.resolved().at("A").Version.VersionNumber, "1.1");
 }
 
 TEST_P(ResolverTest, ManifestConstraints) {
@@ -239,8 +240,8 @@ TEST_P(ResolverTest, ManifestConstraints) {
     const auto result = r.resolveManifestDependency("A", c.constraint);
     if (c.error.empty()) {
       ASSERT_TRUE(result.has_value()) << c.constraint << ": " << result.error().Message();
-      EXPECT_EQ(r.resolved.at("A").Version.ID, c.chosen) << c.constraint;
-      EXPECT_FALSE(r.resolved.at("A").IsDependency);
+      EXPECT_EQ(r.resolved().at("A").Version.ID, c.chosen) << c.constraint;
+      EXPECT_FALSE(r.resolved().at("A").IsDependency);
     } else {
       EXPECT_EQ(result.error().Message(), c.error) << c.constraint;
     }
@@ -271,7 +272,7 @@ TEST_P(ResolverLookAheadTest, AsksForTheSubtreeOfALaterDependencyWhileTheWalkWai
   EXPECT_EQ(walk.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   const Result<void> done = walk.get();
   ASSERT_TRUE(done) << done.error().Message();
-  EXPECT_EQ(r.resolved.size(), 5u);
+  EXPECT_EQ(r.resolved().size(), 5u);
   EXPECT_EQ(apiRequests(), 10u);  // each project and its versions, once
 }
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "install/handle_project.h"
+#include "install/change_project.h"
 #include "prompt/console.h"
 #include "support/fake_mods.h"
 
@@ -108,7 +108,14 @@ InstallRun InstallTest::run(const std::vector<std::string>& ids, const std::stri
   std::ostringstream err;
   prompt::Console console(in, out, err);
   Environment env{.stop = stop.get_token(), .console = console, .client = *client, .transport = *transport};
-  Result<void> result = HandleProject(env, ids);
+  Result<void> result = [&]() -> Result<void> {
+    LUMVEX_TRY_ASSIGN(project::Manifest manifest, project::LoadManifest());
+    LUMVEX_TRY_ASSIGN(LoadedProject loaded, ReadProjectFiles(std::move(manifest)));
+    LUMVEX_TRY(CheckRecordedPaths(loaded));
+    const ChangeRequest request = NamedProjectsRequest(ids);
+    LUMVEX_TRY_ASSIGN(const ChangePlan plan, PlanChange(env, loaded, request));
+    return ApplyChange(env, plan, loaded, request);
+  }();
   return {std::move(result), out.str()};
 }
 

@@ -59,7 +59,7 @@ using testing::HexSHA512;
 // with the digest and size of `bytes`.
 testing::FakeFile ServedFile(const testing::FakeHttpServer& server, const std::string& name, const std::string& bytes);
 
-// What one HandleProject call returned and printed.
+// What one add through the plan pipeline returned and printed.
 struct InstallRun {
   Result<void> result;
   std::string out;
@@ -84,7 +84,8 @@ class InstallTest : public ::testing::Test {
   testing::FakeFile addMod(const std::string& id, const std::string& title, const std::string& filename,
                            const std::string& bytes, std::vector<testing::FakeDependency> dependencies = {});
 
-  // Runs HandleProject on `ids` with `input` as the console's input.
+  // Adds `ids` as `lumvex add` does (PlanChange, ApplyChange) with `input`
+  // as the console's input.
   // `whileAsked` runs when the first answer is read, that is while the plan
   // waits for confirmation.
   InstallRun run(const std::vector<std::string>& ids, const std::string& input = "y\n",

@@ -1,4 +1,4 @@
-#include "install/handle_project.h"
+#include "install/project_plans.h"
 
 #include <fmt/format.h>
 
@@ -30,7 +30,7 @@ constexpr long long kNotFound = 404;
 Result<void> manifestPass(Environment& env, const project::Manifest& manifest, resolver& r, bool pinned) {
   if (!manifest.Dependencies) return {};
   for (const auto& [name, entry] : *manifest.Dependencies) {
-    if (entry.IsLocal() || isPinnedConstraint(entry.Version) != pinned) continue;
+    if (entry.IsLocal() || IsPinnedConstraint(entry.Version) != pinned) continue;
     const auto context = fmt::format("resolve manifest dependency {}", quote(name));
     if (const std::optional<std::string> held = r.heldProjectOf(name, entry)) {
       if (auto result = r.resolveManifestDependency(*held, entry.Version); !result) {
@@ -78,7 +78,7 @@ Result<std::vector<wantedProject>> wantedProjects(Environment& env, const projec
       if (!project) {
         return Fail(Error::Wrap(fmt::format("resolve manifest dependency {}", quote(name)), project.error()));
       }
-      (isPinnedConstraint(entry.Version) ? pinned : unpinned)
+      (IsPinnedConstraint(entry.Version) ? pinned : unpinned)
           .push_back({project->ID, entry.Version, name, true, entry.Channel});
     }
   }
@@ -118,29 +118,6 @@ Result<std::map<std::string, std::string>> entryChannels(Environment& env, const
   return channels;
 }
 
-// The projects named and, after them, the projects their versions (those
-// the rules choose) name as optional dependencies.
-Result<std::vector<std::string>> withOptionalDependencies(Environment& env, const project::Manifest& manifest,
-                                                          const std::vector<std::string>& named,
-                                                          const std::string& channel) {
-  std::vector<std::string> projectIDs = named;
-  for (const std::string& id : named) {
-    FullProject fp;
-    LUMVEX_TRY_ASSIGN(fp.Project, fetchProject(env.stop, env.client, manifest, id));
-    LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
-                      env.client.GetVersions(env.stop, fp.Project.ID, versionsFilter(manifest)));
-    LUMVEX_TRY(applicableInChannel(versions, manifest, channelOf(manifest, channel), fp, nullptr));
-    for (const modrinth::VersionDependency& dependency : fp.Version.Dependencies) {
-      if (dependency.DependencyType != "optional") continue;
-      LUMVEX_TRY_ASSIGN(const std::string identity, dependencyIdentity(env.stop, env.client, dependency));
-      if (!identity.empty() && std::ranges::find(projectIDs, identity) == projectIDs.end()) {
-        projectIDs.push_back(identity);
-      }
-    }
-  }
-  return projectIDs;
-}
-
 // The walk's error, its innermost message (the conflict) told again with
 // the number of each version beside its ID.
 std::string withVersionNumbers(Environment& env, const Error& error, const pinConflict& conflict) {
@@ -160,7 +137,7 @@ std::string resolvingStatus(std::size_t chosen) {
 
 // Puts the file the lock holds into the plan of a project kept at its
 // locked version, so that a version of several files asks nothing again.
-bool keepLockedFile(const keptVersions& kept, packagePlan& plan) {
+bool keepLockedFile(const keptVersions& kept, PackagePlan& plan) {
   const auto locked = kept.find(plan.Project.Project.ID);
   if (locked == kept.end() || locked->second.versionID != plan.Project.Version.ID) return false;
   const auto& files = plan.Project.Version.Files;
@@ -199,12 +176,33 @@ std::optional<bool> entryEnabled(const project::Manifest& manifest, const modrin
 
 }  // namespace
 
-Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
+Result<std::vector<std::string>> withOptionalDependencies(Environment& env, const project::Manifest& manifest,
+                                                          const std::vector<std::string>& named,
+                                                          const std::string& channel) {
+  std::vector<std::string> projectIDs = named;
+  for (const std::string& id : named) {
+    FullProject fp;
+    LUMVEX_TRY_ASSIGN(fp.Project, fetchProject(env.stop, env.client, manifest, id));
+    LUMVEX_TRY_ASSIGN(const std::vector<modrinth::Version> versions,
+                      env.client.GetVersions(env.stop, fp.Project.ID, versionsFilter(manifest)));
+    LUMVEX_TRY(applicableInChannel(versions, manifest, channelOf(manifest, channel), fp, nullptr));
+    for (const modrinth::VersionDependency& dependency : fp.Version.Dependencies) {
+      if (dependency.DependencyType != "optional") continue;
+      LUMVEX_TRY_ASSIGN(const std::string identity, dependencyIdentity(env.stop, env.client, dependency));
+      if (!identity.empty() && std::ranges::find(projectIDs, identity) == projectIDs.end()) {
+        projectIDs.push_back(identity);
+      }
+    }
+  }
+  return projectIDs;
+}
+
+Result<std::vector<PackagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
                                             const project::Lock& lock, const std::vector<FullProject>& projects,
                                             const keptVersions& kept, digestsAhead& digests) {
-  std::vector<packagePlan> plans;
+  std::vector<PackagePlan> plans;
   for (const FullProject& project : projects) {
-    packagePlan plan{.Project = project};
+    PackagePlan plan{.Project = project};
     if (!keepLockedFile(kept, plan)) LUMVEX_TRY(selectApplicableFile(env.console, plan));
     const project::Package* locked = lockedPackage(lock, project.Project.ID);
     LUMVEX_TRY_ASSIGN(plan.Path, packagePath(manifest, project.Project.ProjectType, plan.File, locked,
@@ -218,7 +216,7 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
     }
     plans.push_back(std::move(plan));
   }
-  LUMVEX_TRY(markCached(env, plans));
+  LUMVEX_TRY(MarkCached(env, plans));
   return plans;
 }
 
@@ -226,33 +224,32 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
                                                  const std::vector<std::string>& projectIDs, const keptVersions& kept,
                                                  const std::map<std::string, FullProject>& held,
                                                  const std::string& channel) {
-  resolver r(env.stop, manifest, env.client);
-  r.kept = kept;
-  r.held = held;
-  LUMVEX_TRY_ASSIGN(r.channels, entryChannels(env, manifest));
+  resolverChoices choices{.kept = kept, .held = held};
+  LUMVEX_TRY_ASSIGN(choices.channels, entryChannels(env, manifest));
   if (!channel.empty()) {
-    for (const std::string& id : projectIDs) r.channels[id] = channel;
+    for (const std::string& id : projectIDs) choices.channels[id] = channel;
   }
+  resolver r(env.stop, manifest, env.client, std::move(choices));
   Result<void> walked;
   {
     prompt::StatusScope status(env.console.Status(), resolvingStatus(0));
-    r.onChosen = [&status](std::size_t chosen) { status.Update(resolvingStatus(chosen)); };
+    r.onChosen([&status](std::size_t chosen) { status.Update(resolvingStatus(chosen)); });
     walked = walk(env, manifest, r, projectIDs);
-    r.onChosen = nullptr;
+    r.onChosen(nullptr);
   }
-  for (const std::string& notice : r.notices) env.console.Out() << notice << '\n';
-  std::map<std::string, FullProject> chosen = std::move(r.resolved);
+  for (const std::string& notice : r.notices()) env.console.Out() << notice << '\n';
+  std::map<std::string, FullProject> chosen = r.takeResolved();
   // The walk never takes a choice back: where a pin met another choice, or
   // two versions it chose exclude each other, the search looks further.
-  if (walked ? holdsIncompatibleVersions(chosen) : r.conflict.has_value()) {
+  if (walked ? holdsIncompatibleVersions(chosen) : r.conflict().has_value()) {
     LUMVEX_TRY_ASSIGN(const std::vector<wantedProject> wanted, wantedProjects(env, manifest, projectIDs, channel));
     LUMVEX_TRY_ASSIGN(solution found, solve(env.stop, manifest, env.client, kept, wanted));
     if (!found.found) {
       for (const std::string& line : found.explanation) env.console.Out() << line << "\n";
       // The walk's conflict is the one to report when the explanation
       // tells of it; the walk may have stopped before the dead end.
-      if (!walked && found.named.contains(r.conflict->projectID)) {
-        return Fail(withVersionNumbers(env, walked.error(), *r.conflict));
+      if (!walked && found.named.contains(r.conflict()->projectID)) {
+        return Fail(withVersionNumbers(env, walked.error(), *r.conflict()));
       }
       return Fail("no choice of versions satisfies every requirement");
     }
@@ -266,60 +263,6 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
   std::stable_sort(projects.begin(), projects.end(),
                    [](const FullProject& a, const FullProject& b) { return a.Project.Title < b.Project.Title; });
   return projects;
-}
-
-namespace {
-
-// Writes the pins into the manifest the run resolves and saves: the entry
-// that names a pinned project takes its version; a project without one gets
-// an entry under its slug.
-void pinEntries(project::Manifest& manifest, const addOptions& options) {
-  for (const versionPin& pin : options.pins) {
-    std::optional<std::string> named;
-    if (manifest.Dependencies) {
-      for (const auto& [key, entry] : *manifest.Dependencies) {
-        if (entryNamesProject(key, entry, pin.projectID, pin.slug)) named = key;
-      }
-    }
-    project::Dependency entry{.Version = pin.version, .Channel = options.channel};
-    if (named) {
-      entry = manifest.Dependencies->at(*named);
-      entry.Version = pin.version;
-    }
-    manifest.SetDependency(named.value_or(pin.slug), std::move(entry));
-  }
-}
-
-}  // namespace
-
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& named, bool dryRun,
-                           const addOptions& options) {
-  loadedProject loaded;
-  LUMVEX_TRY_ASSIGN(loaded.manifest, project::LoadManifest());
-  LUMVEX_TRY_ASSIGN(loaded.lock, project::ReadLockFile());
-  LUMVEX_TRY_ASSIGN(loaded.record, project::ReadInstallRecord());
-  LUMVEX_TRY(project::CheckRecordedPaths(loaded.manifest.GetPath(), loaded.lock.lock, loaded.record.record));
-  pinEntries(loaded.manifest, options);
-  const project::Manifest& manifest = loaded.manifest;
-  digestsAhead digests(installedFiles(manifest, loaded.lock.lock, loaded.record.record));
-  std::vector<std::string> projectIDs = named;
-  if (options.withOptional) {
-    LUMVEX_TRY_ASSIGN(projectIDs, withOptionalDependencies(env, manifest, named, options.channel));
-  }
-  // Versions move as the rules say; kinds and sides stay those of the lock.
-  const keptVersions placements = LockedPlacements(loaded.lock.lock);
-  LUMVEX_TRY_ASSIGN(const std::vector<FullProject> projects,
-                    resolveProjects(env, manifest, projectIDs, placements, {}, options.channel));
-  LUMVEX_TRY_ASSIGN(std::vector<packagePlan> plans,
-                    buildPlans(env, manifest, loaded.lock.lock, projects, placements, digests));
-  removalPlan removals = planRemovals(manifest, loaded.lock.lock, loaded.record.record, plans, digests);
-  LUMVEX_TRY_ASSIGN(removals.foreign, FindForeignFiles(plans, loaded.lock.lock, loaded.record.record, digests));
-  LUMVEX_TRY(checkJarsInPlace(env, manifest, plans, removals));
-  LUMVEX_TRY_ASSIGN(const bool proceed,
-                    ConfirmPlan(env.console, plans, removals, {.dryRun = dryRun, .force = env.force}));
-  if (!proceed) return {};
-  const std::set<std::string> requested(projectIDs.begin(), projectIDs.end());
-  return applyPlan(env, plans, removals, requested, loaded, options.channel);
 }
 
 }  // namespace lumvex::install

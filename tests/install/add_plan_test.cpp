@@ -1,4 +1,4 @@
-#include "install/handle_project.h"
+#include "install/change_project.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -25,9 +25,9 @@ using testing::ReadFile;
 using ::testing::StartsWith;
 using testing::WriteFile;
 
-using HandleProjectTest = InstallTest;
+using AddPlanTest = InstallTest;
 
-TEST_F(HandleProjectTest, ShowsThePlanInTitleOrderAndADeclineChangesNothing) {
+TEST_F(AddPlanTest, ShowsThePlanInTitleOrderAndADeclineChangesNothing) {
   const std::string alphaBytes(1048576, 'a');
   const std::string betaBytes(524288, 'b');
   addProject({.id = "alpha", .slug = "alpha-mod", .title = "Alpha Mod"},
@@ -50,7 +50,7 @@ TEST_F(HandleProjectTest, ShowsThePlanInTitleOrderAndADeclineChangesNothing) {
   EXPECT_THAT(fileRequests(), ::testing::IsEmpty());
 }
 
-TEST_F(HandleProjectTest, FilesAlreadyInPlaceAreReusedAndStillRecorded) {
+TEST_F(AddPlanTest, FilesAlreadyInPlaceAreReusedAndStillRecorded) {
   FakeFile alpha = fake.AddFile("alpha.jar", "alpha bytes");
   // Published in upper case: digests compare ignoring letter case.
   std::transform(alpha.sha512.begin(), alpha.sha512.end(), alpha.sha512.begin(),
@@ -83,7 +83,7 @@ TEST_F(HandleProjectTest, FilesAlreadyInPlaceAreReusedAndStillRecorded) {
   EXPECT_THAT(leftovers(), ::testing::IsEmpty());
 }
 
-TEST_F(HandleProjectTest, TheSameIDTwiceIsResolvedAndListedOnce) {
+TEST_F(AddPlanTest, TheSameIDTwiceIsResolvedAndListedOnce) {
   addMod("A", "Alpha", "alpha.jar", "alpha bytes");
   const InstallRun installed = run({"A", "A"});
   ASSERT_TRUE(installed.result.has_value()) << installed.result.error().Message();
@@ -95,7 +95,7 @@ TEST_F(HandleProjectTest, TheSameIDTwiceIsResolvedAndListedOnce) {
   EXPECT_THAT(leftovers(), ::testing::IsEmpty());
 }
 
-TEST_F(HandleProjectTest, ManifestEntriesAreLookedUpByNameOrProjectIDAndNotRepeated) {
+TEST_F(AddPlanTest, ManifestEntriesAreLookedUpByNameOrProjectIDAndNotRepeated) {
   const std::string dependencies =
       "A = \"*\"\n"
       "local-d = { path = \"mods/d-local.jar\" }\n"
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RequiredVersionTest,
                                            RequiredVersionCase{"RequestedAfterItsDependent", "", {"B", "A"}}),
                          CaseName());
 
-TEST_F(HandleProjectTest, PublishedPathsAreInstalledByTheirLastElement) {
+TEST_F(AddPlanTest, PublishedPathsAreInstalledByTheirLastElement) {
   FakeFile nested = fake.AddFile("c.jar", "nested");
   nested.filename = "a/b/c.jar";
   FakeFile climbing = fake.AddFile("evil.jar", "climbing");

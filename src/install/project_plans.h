@@ -14,29 +14,11 @@
 
 namespace lumvex::install {
 
-// Installs the given Modrinth projects together with everything the
-// manifest lists and all their required dependencies: resolves, shows the
-// plan, and on confirmation applies it as one transaction. Declining the
-// plan is no error; a dry run shows the plan and changes nothing.
-// A project named with the version its entry is to hold (add name@version).
-struct versionPin {
-  std::string projectID;
-  std::string slug;
-  std::string version;  // a version number or ID the project has
-};
-
-// How the projects a user names are added.
-struct addOptions {
-  // Chosen in this channel, which their new manifest entries name.
-  std::string channel;
-  // Their optional dependencies are added with them, as projects named.
-  bool withOptional = false;
-  // Their entries pin these versions, new entries and existing ones alike.
-  std::vector<versionPin> pins;
-};
-
-Result<void> HandleProject(Environment& env, const std::vector<std::string>& projectIDs, bool dryRun = false,
-                           const addOptions& options = {});
+// The projects named and, after them, the projects their versions (those
+// the rules choose in `channel`) name as optional dependencies.
+Result<std::vector<std::string>> withOptionalDependencies(Environment& env, const project::Manifest& manifest,
+                                                          const std::vector<std::string>& named,
+                                                          const std::string& channel);
 
 // The projects of a run in plan order (by title): the manifest's pinned
 // entries, then `projectIDs` in dependency order, then its other remote
@@ -55,7 +37,7 @@ Result<std::vector<FullProject>> resolveProjects(Environment& env, const project
 // switched on or off as its manifest entry says) and whether the file
 // already there, checked through `digests`, is reused, or the locked file
 // moves there.
-Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
+Result<std::vector<PackagePlan>> buildPlans(Environment& env, const project::Manifest& manifest,
                                             const project::Lock& lock, const std::vector<FullProject>& projects,
                                             const keptVersions& kept, digestsAhead& digests);
 
