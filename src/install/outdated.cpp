@@ -8,6 +8,7 @@
 #include "install/compatibility.h"
 #include "install/resolver.h"
 #include "jarmeta/version_range.h"
+#include "project/kinds.h"
 
 namespace lumvex::install {
 namespace {
@@ -28,7 +29,8 @@ lockedChoice lockedOf(const project::Package& package) {
 // platform's loaders among a version's loaders; the other kinds are not
 // asked by loader.
 std::vector<std::string> loadersFor(const std::string& kind, const project::Manifest& manifest) {
-  if (kind == "mod" || kind == "plugin") return PlatformLoaders(manifest.Project.Platform);
+  const project::Kind* known = project::FindKind(kind);
+  if (known != nullptr && known->LoaderBound()) return PlatformLoaders(manifest.Project.Platform);
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include "modpack/loaders.h"
 #include "modpack/pack_path.h"
 #include "modpack/zip_writer.h"
+#include "project/kinds.h"
 #include "project/path_rule.h"
 
 namespace lumvex::modpack {
@@ -57,7 +58,8 @@ std::optional<FileEnv> packedEnv(const project::Package& package) {
 std::optional<FileEnv> envOf(const project::Package& package, const modrinth::Version& version) {
   if (package.Env) return packedEnv(package);
   FileEnv derived = EnvOfEnvironment(version.Environment);
-  if (package.Type == "shader" || package.Type == "resourcepack") derived.server = "unsupported";
+  const project::Kind* kind = project::FindKind(package.Type);
+  if (kind != nullptr && kind->clientOnly) derived.server = "unsupported";
   return derived;
 }
 

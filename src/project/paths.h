@@ -6,6 +6,8 @@
 
 namespace lumvex::project {
 
+struct Kind;
+
 // The install directories of the manifest's [paths] table. An empty field
 // means the kind's default directory below the project directory.
 struct Paths {
@@ -25,6 +27,11 @@ struct Paths {
 
   // The five install directories, in the order above.
   std::vector<std::string> Directories() const;
+
+  // The directory and a file path of a kind (kinds.h), as the accessors of
+  // that kind give them.
+  std::string DirectoryOf(const Kind& kind) const;
+  std::string PathOf(const Kind& kind, std::string_view name) const;
 
   // The kind's directory joined with `name`, lexically cleaned.
   std::string ModPath(std::string_view name) const;
