@@ -199,17 +199,8 @@ Result<void> runTransaction(Environment& env, const std::vector<packagePlan>& pl
 
 }  // namespace
 
-bool entryNamesProject(const std::string& name, const project::Dependency& entry, std::string_view projectID,
-                       std::string_view slug) {
-  if (entry.IsLocal()) return false;
-  return entry.ProjectID == projectID || name == projectID || (!slug.empty() && AsciiEqualFold(name, slug));
-}
-
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
-  if (!manifest.Dependencies) return false;
-  return std::ranges::any_of(*manifest.Dependencies, [&](const auto& named) {
-    return entryNamesProject(named.first, named.second, project.ID, project.Slug);
-  });
+  return manifest.FindEntryOf(project.ID, project.Slug) != nullptr;
 }
 
 project::Package lockPackage(const packagePlan& plan, const std::map<std::string, FullProject>& byID) {

@@ -36,9 +36,7 @@ keptVersions lockedVersions(const project::Lock& lock, const changeRequest& requ
 std::vector<packagePlan> newsOf(const std::vector<packagePlan>& plans, const project::Lock& previous) {
   std::vector<packagePlan> shown;
   for (const packagePlan& plan : plans) {
-    const bool locked = std::ranges::any_of(previous.Packages, [&](const project::Package& package) {
-      return package.Source == project::Source::Modrinth && package.ProjectID == plan.Project.Project.ID;
-    });
+    const bool locked = previous.Find(project::Source::Modrinth, plan.Project.Project.ID) != nullptr;
     if (plan.Download || !locked) shown.push_back(plan);
   }
   return shown;

@@ -90,12 +90,7 @@ void checkEntries(const loadedProject& loaded, const slugMap& slugs, std::vector
                                                  PrintablePath(package.Path), Printable(package.URL))});
     }
     if (package.Source != project::Source::Modrinth || !package.Direct) continue;
-    const std::string slug = slugOf(slugs, package.ProjectID);
-    const bool named =
-        loaded.manifest.Dependencies && std::ranges::any_of(*loaded.manifest.Dependencies, [&](const auto& entry) {
-          return entryNamesProject(entry.first, entry.second, package.ProjectID, slug);
-        });
-    if (!named) {
+    if (loaded.manifest.FindEntryOf(package.ProjectID, slugOf(slugs, package.ProjectID)) == nullptr) {
       findings.push_back({.kind = "not-in-manifest",
                           .path = package.Path,
                           .message = fmt::format("{} is installed as requested, but lumvex.toml does not name it",

@@ -18,6 +18,7 @@
 #include "install/resolver.h"
 #include "install/solver.h"
 #include "project/paths.h"
+#include "project/project_names.h"
 #include "project/recorded_paths.h"
 
 namespace lumvex::install {
@@ -181,20 +182,15 @@ Result<bool> mustPlace(digestsAhead& digests, const std::string& path, const std
 }
 
 const project::Package* lockedPackage(const project::Lock& lock, const std::string& projectID) {
-  const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
-    return package.Source == project::Source::Modrinth && package.ProjectID == projectID;
-  });
-  return found == lock.Packages.end() ? nullptr : &*found;
+  return lock.Find(project::Source::Modrinth, projectID);
 }
 
 // Whether the manifest's entry for the project switches it on; none when no
 // entry names it (a dependency).
 std::optional<bool> entryEnabled(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
-  if (!manifest.Dependencies) return std::nullopt;
-  for (const auto& [name, entry] : *manifest.Dependencies) {
-    if (entryNamesProject(name, entry, project.ID, project.Slug)) return entry.Enabled;
-  }
-  return std::nullopt;
+  const auto* named = manifest.FindEntryOf(project.ID, project.Slug);
+  if (named == nullptr) return std::nullopt;
+  return named->second.Enabled;
 }
 
 }  // namespace
@@ -278,7 +274,7 @@ void pinEntries(project::Manifest& manifest, const addOptions& options) {
     std::optional<std::string> named;
     if (manifest.Dependencies) {
       for (const auto& [key, entry] : *manifest.Dependencies) {
-        if (entryNamesProject(key, entry, pin.projectID, pin.slug)) named = key;
+        if (project::EntryNamesProject(key, entry, pin.projectID, pin.slug)) named = key;
       }
     }
     project::Dependency entry{.Version = pin.version, .Channel = options.channel};

@@ -20,16 +20,12 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
   }
 
   removalPlan removals;
-  std::map<std::string, const project::Package*> previousByID;
-  for (const project::Package& package : previous.Packages) {
-    if (package.Source == project::Source::Modrinth) previousByID.try_emplace(package.ProjectID, &package);
-  }
   std::set<std::string> updated;
   for (const packagePlan& plan : plans) {
     const FullProject& chosen = plan.Project;
-    const auto old = previousByID.find(chosen.Project.ID);
-    if (old == previousByID.end() || old->second->VersionID == chosen.Version.ID) continue;
-    const std::string& from = old->second->Version;
+    const project::Package* old = previous.Find(project::Source::Modrinth, chosen.Project.ID);
+    if (old == nullptr || old->VersionID == chosen.Version.ID) continue;
+    const std::string& from = old->Version;
     const std::string& to = chosen.Version.VersionNumber;
     removals.updates.push_back({chosen.Project.Title, from, to, jarmeta::CompareVersions(to, from) < 0});
     updated.insert(chosen.Project.ID);

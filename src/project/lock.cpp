@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "project/paths.h"
+#include "project/project_names.h"
 #include "project/toml_fields.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
@@ -106,6 +107,11 @@ void normalize(Lock& lock) {
   });
 }
 
+std::string_view slugOf(const std::map<std::string, std::string>& slugs, const Package& package) {
+  const auto slug = slugs.find(package.ProjectID);
+  return slug == slugs.end() ? std::string_view() : slug->second;
+}
+
 // A package refused, named, at its place in the file.
 Error packageError(const TomlTableReader& reader, const std::string& name, std::string_view problem) {
   return reader.Source().ErrorAt(reader.Node(), fmt::format("package {}: {}", quote(name), problem));
@@ -173,6 +179,53 @@ void Lock::MergePackages(std::vector<Package> incoming) {
     package.Direct = package.Direct || match->Direct;
     *match = std::move(package);
   }
+}
+
+const Package* Lock::Find(std::string_view projectID) const {
+  if (projectID.empty()) return nullptr;
+  const auto match = std::ranges::find(Packages, projectID, &Package::ProjectID);
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::Find(Source source, std::string_view projectID) const {
+  if (projectID.empty()) return nullptr;
+  const auto match = std::ranges::find_if(
+      Packages, [&](const Package& package) { return package.Source == source && package.ProjectID == projectID; });
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::FindPath(std::string_view path) const {
+  const auto match = std::ranges::find(Packages, path, &Package::Path);
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::FindNamed(std::string_view name, const std::map<std::string, std::string>& slugs) const {
+  const auto match = std::ranges::find_if(Packages, [&](const Package& package) {
+    return package.Source == Source::Modrinth && NamesProject(name, package.ProjectID, slugOf(slugs, package));
+  });
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::FindEntry(std::string_view name, const Dependency& entry,
+                               const std::map<std::string, std::string>& slugs) const {
+  const auto match = std::ranges::find_if(Packages, [&](const Package& package) {
+    if (entry.IsLocal()) return package.Source != Source::Modrinth && CleanPath(package.Path) == CleanPath(entry.Path);
+    return package.Source == Source::Modrinth &&
+           EntryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package));
+  });
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+std::vector<const Package*> Lock::Dependents(std::string_view projectID) const {
+  std::vector<const Package*> dependents;
+  if (projectID.empty()) return dependents;
+  for (const Package& package : Packages) {
+    const bool needs = std::ranges::any_of(package.Dependencies, [&](const PackageDependency& edge) {
+      return edge.Required && edge.ProjectID == projectID;
+    });
+    if (needs) dependents.push_back(&package);
+  }
+  return dependents;
 }
 
 void Lock::Normalize() {

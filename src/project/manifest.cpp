@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "project/kinds.h"
+#include "project/project_names.h"
 #include "project/toml_edit.h"
 #include "project/toml_fields.h"
 #include "project/toml_reader.h"
@@ -128,6 +129,15 @@ project::Paths Manifest::GetPath() const { return Paths.value_or(project::Paths{
 void Manifest::SetDependency(const std::string& name, Dependency entry) {
   if (!Dependencies) Dependencies.emplace();
   (*Dependencies)[name] = std::move(entry);
+}
+
+const std::map<std::string, Dependency>::value_type* Manifest::FindEntryOf(std::string_view projectID,
+                                                                           std::string_view slug) const {
+  if (!Dependencies) return nullptr;
+  for (const auto& named : *Dependencies) {
+    if (EntryNamesProject(named.first, named.second, projectID, slug)) return &named;
+  }
+  return nullptr;
 }
 
 Result<Manifest> LoadManifest() {
