@@ -35,7 +35,7 @@ struct switchedEntries {
 Result<void> switchLocal(CommandContext& context, install::loadedProject& loaded, const install::namedEntry& name,
                          bool enabled, switchedEntries& switched) {
   project::Dependency& entry = loaded.manifest.Dependencies->at(*name.entry);
-  const std::string from = project::CleanPath(entry.Path);
+  const std::string from = entry.Path;
   if (install::IsDisabledPath(from) != enabled) {
     context.console.Out() << fmt::format("{} is {} already.\n", Printable(*name.entry), stateName(enabled));
     return {};

@@ -85,7 +85,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   std::ranges::move(moved, std::back_inserter(files));
   if (checked) LUMVEX_TRY(checkStaged(env, *checked, plans, removals, files));
   for (downloader::StagedFile& file : files) {
-    const bool keep = std::ranges::find(removals.foreign, project::CleanPath(file.Path)) != removals.foreign.end();
+    const bool keep = std::ranges::find(removals.foreign, file.Path) != removals.foreign.end();
     transaction.Install(std::move(file), keep);
   }
   return planPackages(plans);
@@ -249,8 +249,7 @@ bool carriedOver(const project::Manifest& manifest, const project::Package& pack
       return true;
     case project::Source::Url:
       return manifest.Dependencies && std::ranges::any_of(*manifest.Dependencies, [&](const auto& named) {
-               return named.second.IsLocal() &&
-                      project::CleanPath(named.second.Path) == project::CleanPath(package.Path);
+               return named.second.IsLocal() && named.second.Path == package.Path;
              });
     case project::Source::Modrinth:
       break;

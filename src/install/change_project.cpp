@@ -74,7 +74,7 @@ Result<changePlan> PlanChange(Environment& env, const loadedProject& loaded, con
 }
 
 Result<void> AddLocalMove(changePlan& change, const project::Package& local, const std::string& from) {
-  const std::string to = project::CleanPath(local.Path);
+  const std::string& to = local.Path;
   LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(to));
   if (kind != EntryKind::Missing)
     return Fail(fmt::format("cannot move {}: {} is there already", quote(from), quote(to)));

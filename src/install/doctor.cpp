@@ -125,9 +125,9 @@ void checkDuplicates(const loadedProject& loaded, std::vector<Finding>& findings
 // Files lumvex installed that the lock no longer holds: install removes them.
 Result<void> checkStale(const loadedProject& loaded, std::vector<Finding>& findings) {
   std::set<std::string> locked;
-  for (const project::Package& package : loaded.lock.lock.Packages) locked.insert(project::CleanPath(package.Path));
+  for (const project::Package& package : loaded.lock.lock.Packages) locked.insert(package.Path);
   for (const project::InstalledFile& file : loaded.record.record.Files) {
-    if (locked.contains(project::CleanPath(file.Path))) continue;
+    if (locked.contains(file.Path)) continue;
     LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(file.Path, file.SHA512));
     if (state != FileState::Intact) continue;
     findings.push_back({.kind = "stale",
@@ -172,7 +172,7 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
     if (!names) continue;
     for (const std::string& name : *names) {
       if (!name.starts_with(TempPrefix(TempKind::Backup)) || unfinished) continue;
-      const std::string path = (std::filesystem::path(dir) / name).lexically_normal().generic_string();
+      const std::string path = project::CleanPath((std::filesystem::path(dir) / name).generic_string());
       findings.push_back({.kind = "backup",
                           .path = path,
                           .message = fmt::format("{} is a backup a failed run could not put back; it may hold a file "
@@ -187,8 +187,8 @@ Result<void> checkRuns(std::vector<Finding>& findings) {
 // user's own, never touched, only noted.
 void noteUntracked(const loadedProject& loaded, std::vector<Finding>& findings) {
   std::set<std::string> accounted;
-  for (const project::Package& package : loaded.lock.lock.Packages) accounted.insert(project::CleanPath(package.Path));
-  for (const project::InstalledFile& file : loaded.record.record.Files) accounted.insert(project::CleanPath(file.Path));
+  for (const project::Package& package : loaded.lock.lock.Packages) accounted.insert(package.Path);
+  for (const project::InstalledFile& file : loaded.record.record.Files) accounted.insert(file.Path);
   for (const std::string& dir : loaded.manifest.GetPath().Directories()) {
     auto names = ListDirectory(dir);
     if (!names) continue;

@@ -206,11 +206,11 @@ Result<std::vector<packagePlan>> buildPlans(Environment& env, const project::Man
     LUMVEX_TRY_ASSIGN(plan.Path, packagePath(manifest, project.Project.ProjectType, plan.File, locked,
                                              entryEnabled(manifest, project.Project)));
     LUMVEX_TRY_ASSIGN(plan.Download, mustPlace(digests, plan.Path, plan.File.Hashes.Sha512));
-    if (plan.Download && locked != nullptr && project::CleanPath(locked->Path) != plan.Path &&
+    if (plan.Download && locked != nullptr && locked->Path != plan.Path &&
         AsciiEqualFold(locked->SHA512, plan.File.Hashes.Sha512)) {
       // The file switched on or off: the locked one moves when it is intact.
       LUMVEX_TRY_ASSIGN(const bool placed, mustPlace(digests, locked->Path, locked->SHA512));
-      if (!placed) plan.MovedFrom = project::CleanPath(locked->Path);
+      if (!placed) plan.MovedFrom = locked->Path;
     }
     plans.push_back(std::move(plan));
   }

@@ -109,7 +109,7 @@ std::vector<std::string> FindLeftoverFiles() {
     if (!names) continue;
     for (const std::string& name : *names) {
       if (IsLeftover(name)) {
-        leftovers.push_back((std::filesystem::path(dir) / name).lexically_normal().generic_string());
+        leftovers.push_back(project::CleanPath((std::filesystem::path(dir) / name).generic_string()));
       }
     }
   }

@@ -14,9 +14,9 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
                          digestsAhead& digests) {
   // Paths no removal may touch: those of this run and the user's own.
   std::set<std::string> kept;
-  for (const packagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
+  for (const packagePlan& plan : plans) kept.insert(plan.Path);
   for (const project::Package& package : previous.Packages) {
-    if (carriedOver(manifest, package)) kept.insert(project::CleanPath(package.Path));
+    if (carriedOver(manifest, package)) kept.insert(package.Path);
   }
 
   removalPlan removals;
@@ -32,12 +32,11 @@ removalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
   }
   std::set<std::string> moved;
   for (const packagePlan& plan : plans) {
-    if (!plan.MovedFrom.empty()) moved.insert(project::CleanPath(plan.MovedFrom));
+    if (!plan.MovedFrom.empty()) moved.insert(plan.MovedFrom);
   }
 
-  const auto consider = [&](const std::string& title, const std::string& version, const std::string& recordedPath,
+  const auto consider = [&](const std::string& title, const std::string& version, const std::string& path,
                             const std::string& sha512, bool replaced) {
-    const std::string path = project::CleanPath(recordedPath);
     if (!kept.insert(path).second) return;
     if (!inInstallDirectory(manifest, path)) return;
     auto matches = digests.Matches(path, sha512);

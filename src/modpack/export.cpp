@@ -144,11 +144,7 @@ Result<void> checkOutput(const std::string& output, const project::Lock& lock) {
   const std::string inside = target.lexically_relative(root).generic_string();
   if (inside.empty() || inside == ".." || inside.starts_with("../")) return {};
   LUMVEX_TRY(project::CheckPathSpelling(inside, "-o"));
-  for (const project::Package& package : lock.Packages) {
-    if (project::CleanPath(project::WithForwardSlashes(package.Path)) == inside) {
-      return refuse("it is a file lumvex installed");
-    }
-  }
+  if (lock.FindPath(inside) != nullptr) return refuse("it is a file lumvex installed");
   return {};
 }
 

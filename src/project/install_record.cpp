@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
+#include "project/paths.h"
 #include "project/toml_fields.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
@@ -43,6 +44,7 @@ Result<InstalledFile> readFile(const TomlTableReader& reader) {
     return Fail(reader.Source().ErrorAt(
         reader.Node(), fmt::format("file {}: sha512 is not {} hexadecimal digits", quote(file.Path), kSHA512Digits)));
   }
+  read.record.Path = NormalPath(read.record.Path);
   return std::move(read.record);
 }
 

@@ -161,6 +161,7 @@ Result<Lock> readLock(const TomlSource& source) {
   for (const TomlTableReader& package : packages) {
     LUMVEX_TRY_ASSIGN(Package read, readPackage(package));
     LUMVEX_TRY(checkPackage(package, read, namesByPath));
+    read.Path = NormalPath(read.Path);
     lock.Packages.push_back(std::move(read));
   }
   return lock;
@@ -209,7 +210,7 @@ const Package* Lock::FindNamed(std::string_view name, const std::map<std::string
 const Package* Lock::FindEntry(std::string_view name, const Dependency& entry,
                                const std::map<std::string, std::string>& slugs) const {
   const auto match = std::ranges::find_if(Packages, [&](const Package& package) {
-    if (entry.IsLocal()) return package.Source != Source::Modrinth && CleanPath(package.Path) == CleanPath(entry.Path);
+    if (entry.IsLocal()) return package.Source != Source::Modrinth && package.Path == entry.Path;
     return package.Source == Source::Modrinth &&
            EntryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package));
   });

@@ -89,7 +89,8 @@ struct Lock {
   // an empty project ID.
   const Package* Find(std::string_view projectID) const;
   const Package* Find(Source source, std::string_view projectID) const;
-  // The package at `path`, a path in the form the lock holds its own in.
+  // The package at `path`, a path in the form the lock holds its own in
+  // (NormalPath).
   const Package* FindPath(std::string_view path) const;
   // The first "modrinth" package that `name` names (project_names.h), by
   // the slugs known for the lock's projects (`slugs`, by project ID).

@@ -75,6 +75,7 @@ Result<void> readDependencies(const TomlTableReader& reader, std::map<std::strin
     if (auto read = entry.UnmarshalTOML(*text); !read) {
       return Fail(source.WrapAt(node, context, std::move(read).error()));
     }
+    entry.Path = NormalPath(entry.Path);
     dependencies.emplace(name, std::move(entry));
   }
   return {};

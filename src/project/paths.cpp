@@ -34,6 +34,22 @@ std::string Paths::DirectoryOf(const Kind& kind) const {
 
 std::string Paths::PathOf(const Kind& kind, std::string_view name) const { return join(DirectoryOf(kind), name); }
 
+std::string NormalPath(std::string_view path) {
+  if (path.empty()) return "";
+  const std::string slashed = WithForwardSlashes(path);
+  std::string_view rest = slashed;
+  std::string out = rest.starts_with('/') ? "/" : "";
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view element = rest.substr(0, slash);
+    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    if (element.empty() || element == ".") continue;
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += element;
+  }
+  return out.empty() ? "." : out;
+}
+
 std::string CleanPath(std::string_view path) {
   const bool rooted = path.starts_with('/');
   std::vector<std::string_view> elements;

@@ -47,6 +47,14 @@ struct Paths {
 // compares project paths with on every platform.
 std::string WithForwardSlashes(std::string_view path);
 
+// The one form in which lumvex holds the paths it reads from the lock, the
+// install record and the manifest's entries, so that they compare as plain
+// strings: "\" read as "/", repeated "/" collapsed, "." elements and a
+// trailing "/" dropped ("." for a path of nothing else). ".." elements and a
+// leading "/" stay as written, so that the path rule still refuses what it
+// would refuse in the file; "" stays "".
+std::string NormalPath(std::string_view path);
+
 // The shortest path naming the same file as `path` by lexical processing:
 // repeated "/" collapse, "." elements go, ".." removes the element before
 // it (and stays at the start of a relative path), "" becomes ".".

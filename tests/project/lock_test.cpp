@@ -84,7 +84,7 @@ TEST(Lock, FindsPackagesByProjectPathNameAndEntry) {
       {"iris", {}, "none", "none"},
       {"shaders", {.ProjectID = "YL57xq9U"}, "none", "Iris"},
       // A local entry names the file at its path that lumvex did not choose.
-      {"own", {.Path = "mods/./own.jar"}, "none", "Own"},
+      {"own", {.Path = "mods/own.jar"}, "none", "Own"},
       {"far", {.Path = "mods/far.jar"}, "none", "Far"},
       {"sodium", {.Path = "mods/sodium.jar"}, "Sodium", "none"},
   };
@@ -170,6 +170,26 @@ TEST(Lock, TheVersionTypeOfABetaIsKept) {
   ASSERT_TRUE(lock.has_value()) << lock.error().Message();
   EXPECT_EQ(lock->Packages.at(0).VersionType, "beta");
   EXPECT_EQ(EncodeLock(*lock).value(), text);
+}
+
+// Paths are held in one form once read, so that they compare as plain
+// strings; what the path rule refuses stays as written for it to refuse.
+TEST(Lock, PathsAreHeldInOneFormOnceRead) {
+  const std::string digest(128, 'a');
+  const auto lockWith = [&](const std::string& path) {
+    return "version = 1\n\n[[package]]\nname = 'A'\nsource = 'local'\npath = '" + path + "'\nsha512 = '" + digest +
+           "'\n";
+  };
+  for (const auto& [path, held] : std::vector<std::pair<std::string, std::string>>{
+           {"./mods//a.jar", "mods/a.jar"},
+           {"mods/a.jar/", "mods/a.jar"},
+           {"mods/./sub\\a.jar", "mods/sub/a.jar"},
+           {"mods/../../outside/a.jar", "mods/../../outside/a.jar"},
+       }) {
+    const auto lock = DecodeLock(lockWith(path), "lumvex.lock");
+    ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+    EXPECT_EQ(lock->Packages.at(0).Path, held) << path;
+  }
 }
 
 // A lock written on Windows by another program may name files with "\";
