@@ -26,6 +26,8 @@ const std::map<std::string, Side, std::less<>> environmentSides{
     {"singleplayer_only", Side::Client},
 };
 
+// The loader the service lists for the data pack versions of a project.
+const std::string kDatapackLoader = "datapack";
 // Every loader the service files under plugins, the proxies included.
 const std::vector<std::string> pluginLoaders{"bukkit", "bungeecord", "folia",    "paper",    "purpur",
                                              "spigot", "sponge",     "velocity", "waterfall"};
@@ -95,7 +97,7 @@ Result<void> checkVersion(const project::Manifest& manifest, const modrinth::Det
   if (kind != nullptr && kind->LoaderBound()) {
     LUMVEX_TRY(checkCodeProject(*kind, platform, project, version));
   } else if (kind == &project::kDatapack && !version.Loaders.empty() &&
-             !supportsLoader(version.Loaders, project::kDatapack.key)) {
+             !supportsLoader(version.Loaders, kDatapackLoader)) {
     // A project that ships mods and data packs: only its data pack
     // versions are data packs.
     return Fail(fmt::format("datapack {} has no data pack version", quote(project.Title)));
@@ -158,7 +160,7 @@ void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::
 bool admitsKind(const modrinth::DetailedProject& project, std::string_view kind) {
   if (kind == project.ProjectType) return true;
   return kind == project::kDatapack.key && project.ProjectType == project::kMod.key &&
-         isOneOf(std::string(project::kDatapack.key), project.Loaders);
+         isOneOf(kDatapackLoader, project.Loaders);
 }
 
 Side SidesOfEnv(const std::optional<project::PackageEnv>& env) {
@@ -196,7 +198,7 @@ std::string projectKind(const modrinth::DetailedProject& project, std::string_vi
        loadsKind(normalizedPlatform(platform), project::kPlugin))) {
     return std::string(project::kPlugin.key);
   }
-  if (loaders.size() == 1 && loaders.front() == project::kDatapack.key) return std::string(project::kDatapack.key);
+  if (loaders.size() == 1 && loaders.front() == kDatapackLoader) return std::string(project::kDatapack.key);
   return std::string(project::kMod.key);
 }
 
