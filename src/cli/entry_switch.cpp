@@ -29,7 +29,7 @@ struct switchedEntries {
 Result<void> switchLocal(CommandContext& context, install::LoadedProject& loaded, const install::NamedEntry& name,
                          bool enabled, switchedEntries& switched) {
   project::Dependency& entry = loaded.manifest.Dependencies->at(*name.entry);
-  const std::string from = project::CleanPath(entry.Path);
+  const std::string from = entry.Path;
   if (install::IsDisabledPath(from) != enabled) {
     context.console.Out() << fmt::format("{} is {} already.\n", Printable(*name.entry), stateName(enabled));
     return {};

@@ -22,22 +22,13 @@ std::vector<const project::Package*> inTitleOrder(const project::Lock& lock) {
   return packages;
 }
 
-const project::Package* findProject(const project::Lock& lock, const std::string& projectID) {
-  if (projectID.empty()) return nullptr;
-  const auto match = std::ranges::find(lock.Packages, projectID, &project::Package::ProjectID);
-  return match == lock.Packages.end() ? nullptr : &*match;
-}
-
-// The titles of the packages whose required edges lead to `package`.
+// The titles of the packages whose required edges lead to `package`, in
+// title order.
 std::vector<std::string> requiredBy(const project::Lock& lock, const project::Package& package) {
+  std::vector<const project::Package*> dependents = lock.Dependents(package.ProjectID);
+  std::ranges::stable_sort(dependents, {}, [](const project::Package* dependent) { return dependent->Name; });
   std::vector<std::string> titles;
-  if (package.ProjectID.empty()) return titles;
-  for (const project::Package* dependent : inTitleOrder(lock)) {
-    const bool needsIt = std::ranges::any_of(dependent->Dependencies, [&](const project::PackageDependency& edge) {
-      return edge.Required && edge.ProjectID == package.ProjectID;
-    });
-    if (needsIt) titles.push_back(dependent->Name);
-  }
+  for (const project::Package* dependent : dependents) titles.push_back(dependent->Name);
   return titles;
 }
 
@@ -88,10 +79,10 @@ class TreeWriter {
     // user may want to know of.
     std::vector<const project::PackageDependency*> edges;
     for (const project::PackageDependency& edge : package.Dependencies) {
-      if (edge.Required || findProject(lock_, edge.ProjectID) == nullptr) edges.push_back(&edge);
+      if (edge.Required || lock_.Find(edge.ProjectID) == nullptr) edges.push_back(&edge);
     }
     const auto titleOf = [&](const project::PackageDependency* edge) {
-      const project::Package* target = findProject(lock_, edge->ProjectID);
+      const project::Package* target = lock_.Find(edge->ProjectID);
       return target == nullptr ? edge->ProjectID : target->Name;
     };
     std::ranges::stable_sort(edges, {}, titleOf);
@@ -99,7 +90,7 @@ class TreeWriter {
       const bool last = i + 1 == edges.size();
       const std::string branch = childIndent + (last ? "\u2514\u2500\u2500 " : "\u251c\u2500\u2500 ");
       const std::string below = childIndent + (last ? "    " : "\u2502   ");
-      const project::Package* target = findProject(lock_, edges[i]->ProjectID);
+      const project::Package* target = lock_.Find(edges[i]->ProjectID);
       if (target == nullptr) {
         const char* absent = edges[i]->Required ? "not in lumvex.lock" : "optional, not installed";
         text_ += branch + fmt::format("{} ({})\n", Printable(edges[i]->ProjectID), absent);

@@ -28,13 +28,11 @@ Result<void> dropEntries(CommandContext& context, install::Environment& env, ins
     // The same entry named twice.
     if (entry == loaded.manifest.Dependencies->end()) continue;
     if (entry->second.IsLocal()) {
-      const std::string path = project::CleanPath(entry->second.Path);
-      const bool fetched = std::ranges::any_of(loaded.lock.lock.Packages, [&](const project::Package& package) {
-        return package.Source == project::Source::Url && project::CleanPath(package.Path) == path;
-      });
-      if (!fetched) {
+      const std::string path = entry->second.Path;
+      const project::Package* locked = loaded.lock.lock.FindPath(path);
+      if (locked == nullptr || locked->Source != project::Source::Url) {
         std::erase_if(loaded.lock.lock.Packages, [&](const project::Package& package) {
-          return package.Source == project::Source::Local && project::CleanPath(package.Path) == path;
+          return package.Source == project::Source::Local && package.Path == path;
         });
         context.console.Out() << fmt::format("Keeping {}: lumvex does not delete local files.\n", PrintablePath(path));
       }

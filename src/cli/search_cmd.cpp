@@ -9,6 +9,7 @@
 #include "cli/minecraft_version.h"
 #include "cli/search_hits.h"
 #include "install/change_project.h"
+#include "project/kinds.h"
 #include "project/manifest.h"
 #include "project/targets.h"
 #include "prompt/prompt.h"
@@ -30,12 +31,12 @@ struct SearchFlags {
 // What a hit is: the service calls plugins "mod" and tells them by their
 // loaders, which on a plugin platform the search asked for.
 std::string hitKind(const modrinth::Project& hit, const std::string& platform) {
-  if (hit.ProjectType != "mod") return hit.ProjectType;
+  if (hit.ProjectType != project::kMod.key) return hit.ProjectType;
   if (project::IsPluginPlatform(platform) && std::ranges::find(hit.Categories, platform) != hit.Categories.end()) {
-    return "plugin";
+    return std::string(project::kPlugin.key);
   }
-  if (hit.Categories.size() == 1 && hit.Categories.front() == "datapack") return "datapack";
-  return "mod";
+  if (hit.Categories.size() == 1 && hit.Categories.front() == "datapack") return std::string(project::kDatapack.key);
+  return std::string(project::kMod.key);
 }
 
 // "12,345 downloads".

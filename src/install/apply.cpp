@@ -87,7 +87,7 @@ Result<std::vector<project::Package>> stagePlan(Environment& env, const std::vec
   std::ranges::move(moved, std::back_inserter(files));
   if (checked) LUMVEX_TRY(checkStaged(env, *checked, plans, removals, files));
   for (downloader::StagedFile& file : files) {
-    const bool keep = std::ranges::find(removals.foreign, project::CleanPath(file.Path)) != removals.foreign.end();
+    const bool keep = std::ranges::find(removals.foreign, file.Path) != removals.foreign.end();
     transaction.Install(std::move(file), keep);
   }
   return planPackages(plans);
@@ -201,17 +201,8 @@ Result<void> runTransaction(Environment& env, const std::vector<PackagePlan>& pl
 
 }  // namespace
 
-bool entryNamesProject(const std::string& name, const project::Dependency& entry, std::string_view projectID,
-                       std::string_view slug) {
-  if (entry.IsLocal()) return false;
-  return entry.ProjectID == projectID || name == projectID || (!slug.empty() && AsciiEqualFold(name, slug));
-}
-
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
-  if (!manifest.Dependencies) return false;
-  return std::ranges::any_of(*manifest.Dependencies, [&](const auto& named) {
-    return entryNamesProject(named.first, named.second, project.ID, project.Slug);
-  });
+  return manifest.FindEntryOf(project.ID, project.Slug) != nullptr;
 }
 
 project::Package LockPackage(const PackagePlan& plan, const std::map<std::string, FullProject>& byID) {
@@ -260,8 +251,7 @@ bool carriedOver(const project::Manifest& manifest, const project::Package& pack
       return true;
     case project::Source::Url:
       return manifest.Dependencies && std::ranges::any_of(*manifest.Dependencies, [&](const auto& named) {
-               return named.second.IsLocal() &&
-                      project::CleanPath(named.second.Path) == project::CleanPath(package.Path);
+               return named.second.IsLocal() && named.second.Path == package.Path;
              });
     case project::Source::Modrinth:
       break;

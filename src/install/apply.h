@@ -47,13 +47,6 @@ using NewProjectWriter = std::function<Result<void>(Transaction&)>;
 Result<void> ApplyNewProject(Environment& env, const std::vector<PackagePlan>& plans,
                              const std::vector<std::string>& foreign, const NewProjectWriter& writeProject);
 
-// Whether the manifest entry `name` is remote and names the project with
-// this ID and slug: by project_id, by ID or by slug (the service finds a
-// project by its slug whatever the letter case). An empty slug matches no
-// name.
-bool entryNamesProject(const std::string& name, const project::Dependency& entry, std::string_view projectID,
-                       std::string_view slug);
-
 // Whether a remote entry of the manifest names the project.
 bool manifestContainsProject(const project::Manifest& manifest, const modrinth::DetailedProject& project);
 

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/quote.h"
+#include "project/kinds.h"
 #include "project/path_rule.h"
 #include "project/paths.h"
 
@@ -33,13 +34,9 @@ Result<std::string> publishedName(std::string_view filename) {
 Result<std::string> artifactPath(const project::Manifest& manifest, std::string_view projectType,
                                  std::string_view filename) {
   LUMVEX_TRY_ASSIGN(const std::string name, publishedName(filename));
-  const project::Paths paths = manifest.GetPath();
-  if (projectType == "mod") return paths.ModPath(name);
-  if (projectType == "plugin") return paths.PluginPath(name);
-  if (projectType == "shader") return paths.ShaderPath(name);
-  if (projectType == "datapack") return paths.DatapackPath(name);
-  if (projectType == "resourcepack") return paths.ResourcePackPath(name);
-  return Fail(fmt::format("unsupported Modrinth project type {}", quote(projectType)));
+  const project::Kind* kind = project::FindKind(projectType);
+  if (kind == nullptr) return Fail(fmt::format("unsupported Modrinth project type {}", quote(projectType)));
+  return manifest.GetPath().PathOf(*kind, name);
 }
 
 bool IsDisabledPath(std::string_view path) { return path.ends_with(kDisabledSuffix); }

@@ -16,6 +16,7 @@
 #include "install/plan_table.h"
 #include "install/project_plans.h"
 #include "install/project_slugs.h"
+#include "project/project_names.h"
 #include "project/toml_reader.h"
 
 namespace lumvex::install {
@@ -43,7 +44,7 @@ void pinEntries(project::Manifest& manifest, const ChangeRequest& request) {
     std::optional<std::string> named;
     if (manifest.Dependencies) {
       for (const auto& [key, entry] : *manifest.Dependencies) {
-        if (entryNamesProject(key, entry, pin.projectID, pin.slug)) named = key;
+        if (project::EntryNamesProject(key, entry, pin.projectID, pin.slug)) named = key;
       }
     }
     project::Dependency entry{.Version = pin.version, .Channel = request.namedChannel};
@@ -73,7 +74,7 @@ Result<void> addMissingAddressFiles(const project::Manifest& manifest, const pro
 Result<void> addLocalMove(ChangePlan& change, const LocalMove& moved) {
   const project::Package& local = moved.package;
   const std::string& from = moved.from;
-  const std::string to = project::CleanPath(local.Path);
+  const std::string& to = local.Path;
   LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(to));
   if (kind != EntryKind::Missing)
     return Fail(fmt::format("cannot move {}: {} is there already", quote(from), quote(to)));
@@ -130,9 +131,7 @@ Result<ChangePlan> planResolved(Environment& env, const LoadedProject& loaded, c
 std::vector<PackagePlan> newsOf(const std::vector<PackagePlan>& plans, const project::Lock& previous) {
   std::vector<PackagePlan> shown;
   for (const PackagePlan& plan : plans) {
-    const bool locked = std::ranges::any_of(previous.Packages, [&](const project::Package& package) {
-      return package.Source == project::Source::Modrinth && package.ProjectID == plan.Project.Project.ID;
-    });
+    const bool locked = previous.Find(project::Source::Modrinth, plan.Project.Project.ID) != nullptr;
     if (plan.Download || !locked) shown.push_back(plan);
   }
   return shown;

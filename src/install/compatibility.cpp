@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/quote.h"
+#include "project/kinds.h"
 
 namespace lumvex::install {
 namespace {
@@ -25,8 +26,8 @@ const std::map<std::string, Side, std::less<>> environmentSides{
     {"singleplayer_only", Side::Client},
 };
 
-const std::vector<std::string> modPlatforms{"fabric", "quilt", "forge", "neoforge"};
-const std::vector<std::string> pluginPlatforms{"bukkit", "folia", "paper", "spigot", "sponge"};
+// The loader the service lists for the data pack versions of a project.
+const std::string kDatapackLoader = "datapack";
 // Every loader the service files under plugins, the proxies included.
 const std::vector<std::string> pluginLoaders{"bukkit", "bungeecord", "folia",    "paper",    "purpur",
                                              "spigot", "sponge",     "velocity", "waterfall"};
@@ -35,15 +36,18 @@ const std::vector<std::string> pluginLoaders{"bukkit", "bungeecord", "folia",   
 // older answers leave the member out.
 bool declaresSides(std::string_view environment) { return !environment.empty() && environment != "unknown"; }
 
-// The platform and loader tests of a code project ("mod" or "plugin").
-Result<void> checkCodeProject(std::string_view kind, const std::vector<std::string>& platforms,
-                              const std::string& platform, const modrinth::DetailedProject& project,
-                              const modrinth::Version& version) {
-  if (!isOneOf(platform, platforms)) {
-    return Fail(fmt::format("{} {} cannot be installed on {}", kind, quote(project.Title), platform));
+bool loadsKind(const std::string& platform, const project::Kind& kind) {
+  return std::ranges::find(kind.platforms, platform) != kind.platforms.end();
+}
+
+// The platform and loader tests of a code project (a kind bound to loaders).
+Result<void> checkCodeProject(const project::Kind& kind, const std::string& platform,
+                              const modrinth::DetailedProject& project, const modrinth::Version& version) {
+  if (!loadsKind(platform, kind)) {
+    return Fail(fmt::format("{} {} cannot be installed on {}", kind.key, quote(project.Title), platform));
   }
   if (!supportsLoader(version.Loaders, platform)) {
-    return Fail(fmt::format("{} {} has no {} version", kind, quote(project.Title), platform));
+    return Fail(fmt::format("{} {} has no {} version", kind.key, quote(project.Title), platform));
   }
   return {};
 }
@@ -52,7 +56,7 @@ Result<void> checkCodeProject(std::string_view kind, const std::vector<std::stri
 // Fabric's), a mod's versions for the platform's own loader are tried
 // first, then those for the next, each in the service's order.
 bool triesLoadersInTurn(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
-  return project.ProjectType == "mod" && PlatformLoaders(manifest.Project.Platform).size() > 1;
+  return project.ProjectType == project::kMod.key && PlatformLoaders(manifest.Project.Platform).size() > 1;
 }
 
 // The place of the first of `loaders` that the version lists; past the end
@@ -69,10 +73,10 @@ std::size_t loaderRank(const modrinth::Version& version, const std::vector<std::
 
 Result<void> sideRules(const project::Manifest& manifest, const modrinth::DetailedProject& project,
                        const modrinth::Version& version) {
-  const std::string& type = project.ProjectType;
-  if (type == "shader" || type == "resourcepack") {
+  const project::Kind* kind = project::FindKind(project.ProjectType);
+  if (kind != nullptr && kind->clientOnly) {
     if (manifest.Project.Side == "server") {
-      return Fail(fmt::format("{} {} cannot be installed in a server project", type, quote(project.Title)));
+      return Fail(fmt::format("{} {} cannot be installed in a server project", kind->key, quote(project.Title)));
     }
     return {};
   }
@@ -87,14 +91,13 @@ Result<void> sideRules(const project::Manifest& manifest, const modrinth::Detail
 Result<void> checkVersion(const project::Manifest& manifest, const modrinth::DetailedProject& project,
                           const modrinth::Version& version, Side packed) {
   const std::string platform = NormalizedPlatform(manifest.Project.Platform);
-  const std::string& type = project.ProjectType;
+  const project::Kind* kind = project::FindKind(project.ProjectType);
   const bool packedForSide =
       (static_cast<std::uint8_t>(packed) & static_cast<std::uint8_t>(SideFromManifest(manifest.Project.Side))) != 0;
-  if (type == "mod") {
-    LUMVEX_TRY(checkCodeProject("mod", modPlatforms, platform, project, version));
-  } else if (type == "plugin") {
-    LUMVEX_TRY(checkCodeProject("plugin", pluginPlatforms, platform, project, version));
-  } else if (type == "datapack" && !version.Loaders.empty() && !supportsLoader(version.Loaders, "datapack")) {
+  if (kind != nullptr && kind->LoaderBound()) {
+    LUMVEX_TRY(checkCodeProject(*kind, platform, project, version));
+  } else if (kind == &project::kDatapack && !version.Loaders.empty() &&
+             !supportsLoader(version.Loaders, kDatapackLoader)) {
     // A project that ships mods and data packs: only its data pack
     // versions are data packs.
     return Fail(fmt::format("datapack {} has no data pack version", quote(project.Title)));
@@ -156,7 +159,8 @@ void putOwnLoaderFirst(std::vector<modrinth::Version>& versions, const project::
 
 bool AdmitsKind(const modrinth::DetailedProject& project, std::string_view kind) {
   if (kind == project.ProjectType) return true;
-  return kind == "datapack" && project.ProjectType == "mod" && isOneOf("datapack", project.Loaders);
+  return kind == project::kDatapack.key && project.ProjectType == project::kMod.key &&
+         isOneOf(kDatapackLoader, project.Loaders);
 }
 
 Side SidesOfEnv(const std::optional<project::PackageEnv>& env) {
@@ -174,7 +178,8 @@ bool isOneOf(std::string_view value, const std::vector<std::string>& list) {
 }
 
 std::vector<std::string> loadersOfKind(std::string_view kind, std::string_view platform) {
-  if (kind == "mod" || kind == "plugin") return PlatformLoaders(platform);
+  const project::Kind* known = project::FindKind(kind);
+  if (known != nullptr && known->LoaderBound()) return PlatformLoaders(platform);
   return {};
 }
 
@@ -185,16 +190,16 @@ bool supportsLoader(const std::vector<std::string>& loaders, std::string_view pl
 }
 
 std::string ProjectKind(const modrinth::DetailedProject& project, std::string_view platform) {
-  if (project.ProjectType != "mod") return project.ProjectType;
+  if (project.ProjectType != project::kMod.key) return project.ProjectType;
   const std::vector<std::string>& loaders = project.Loaders;
   const auto isPluginLoader = [](const std::string& loader) { return isOneOf(loader, pluginLoaders); };
   if (std::any_of(loaders.begin(), loaders.end(), isPluginLoader) &&
       (std::all_of(loaders.begin(), loaders.end(), isPluginLoader) ||
-       isOneOf(NormalizedPlatform(platform), pluginPlatforms))) {
-    return "plugin";
+       loadsKind(NormalizedPlatform(platform), project::kPlugin))) {
+    return std::string(project::kPlugin.key);
   }
-  if (loaders.size() == 1 && loaders.front() == "datapack") return "datapack";
-  return "mod";
+  if (loaders.size() == 1 && loaders.front() == kDatapackLoader) return std::string(project::kDatapack.key);
+  return std::string(project::kMod.key);
 }
 
 Result<void> CheckSide(const project::Manifest& manifest, const FullProject& fp) {

@@ -11,7 +11,7 @@ namespace lumvex::install {
 
 digestsAhead::digestsAhead(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    const auto [added, isNew] = entries_.try_emplace(project::CleanPath(path));
+    const auto [added, isNew] = entries_.try_emplace(path);
     if (isNew) order_.push_back(added);
   }
   if (!order_.empty()) worker_ = std::jthread([this](std::stop_token stop) { hashAhead(std::move(stop)); });
@@ -43,7 +43,7 @@ void digestsAhead::hashAhead(std::stop_token stop) {
 
 Result<bool> digestsAhead::Matches(const std::string& path, std::string_view expected) {
   std::unique_lock lock(mutex_);
-  const auto found = entries_.find(project::CleanPath(path));
+  const auto found = entries_.find(path);
   if (found == entries_.end()) {
     lock.unlock();
     return downloader::MatchesSHA512(path, expected);
@@ -66,10 +66,9 @@ Result<bool> digestsAhead::Matches(const std::string& path, std::string_view exp
 }
 
 bool inInstallDirectory(const project::Manifest& manifest, const std::string& path) {
-  const std::string clean = project::CleanPath(path);
   return std::ranges::any_of(manifest.GetPath().Directories(), [&](const std::string& installDirectory) {
     const std::string directory = project::CleanPath(installDirectory);
-    return directory == "." || clean.starts_with(directory + "/");
+    return directory == "." || path.starts_with(directory + "/");
   });
 }
 
@@ -77,8 +76,7 @@ std::vector<std::string> installedFiles(const project::Manifest& manifest, const
                                         const project::InstallRecord& record) {
   std::vector<std::string> paths;
   const auto add = [&](const std::string& path) {
-    std::string clean = project::CleanPath(path);
-    if (inInstallDirectory(manifest, clean)) paths.push_back(std::move(clean));
+    if (inInstallDirectory(manifest, path)) paths.push_back(path);
   };
   for (const project::Package& package : lock.Packages) {
     if (package.Source == project::Source::Modrinth) add(package.Path);

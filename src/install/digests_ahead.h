@@ -26,7 +26,9 @@ namespace lumvex::install {
 // would at that moment.
 class digestsAhead {
  public:
-  // Starts hashing `paths` in their order (each once).
+  // Starts hashing `paths` in their order (each once). Paths are project
+  // paths in their one form (project::NormalPath), as the lock, the install
+  // record and the plans hold them.
   explicit digestsAhead(const std::vector<std::string>& paths);
   digestsAhead(const digestsAhead&) = delete;
   digestsAhead& operator=(const digestsAhead&) = delete;
@@ -56,7 +58,7 @@ class digestsAhead {
   std::condition_variable hashed_;
   std::vector<entries::iterator> order_;
   std::size_t next_ = 0;  // every file of order_ before it is started; guarded by mutex_
-  entries entries_;       // by clean path; the entries guarded by mutex_
+  entries entries_;       // by path; the entries guarded by mutex_
   // Last, so it goes first: it stops after the file being hashed, before
   // anything it uses goes.
   std::jthread worker_;
@@ -68,9 +70,9 @@ class digestsAhead {
 std::vector<std::string> installedFiles(const project::Manifest& manifest, const project::Lock& lock,
                                         const project::InstallRecord& record);
 
-// Whether `path` lies in one of the manifest's install directories, or a
-// folder below one (where the path rule lets the lock put a file): the only
-// files a run removes.
+// Whether `path` (in its one form) lies in one of the manifest's install
+// directories, or a folder below one (where the path rule lets the lock put
+// a file): the only files a run removes.
 bool inInstallDirectory(const project::Manifest& manifest, const std::string& path);
 
 }  // namespace lumvex::install

@@ -90,12 +90,7 @@ void checkEntries(const LoadedProject& loaded, const SlugMap& slugs, std::vector
                                                  PrintablePath(package.Path), Printable(package.URL))});
     }
     if (package.Source != project::Source::Modrinth || !package.Direct) continue;
-    const std::string slug = slugOf(slugs, package.ProjectID);
-    const bool named =
-        loaded.manifest.Dependencies && std::ranges::any_of(*loaded.manifest.Dependencies, [&](const auto& entry) {
-          return entryNamesProject(entry.first, entry.second, package.ProjectID, slug);
-        });
-    if (!named) {
+    if (loaded.manifest.FindEntryOf(package.ProjectID, slugOf(slugs, package.ProjectID)) == nullptr) {
       findings.push_back({.kind = "not-in-manifest",
                           .path = package.Path,
                           .message = fmt::format("{} is installed as requested, but lumvex.toml does not name it",
@@ -130,9 +125,9 @@ void checkDuplicates(const LoadedProject& loaded, std::vector<Finding>& findings
 // Files lumvex installed that the lock no longer holds: install removes them.
 Result<void> checkStale(const LoadedProject& loaded, std::vector<Finding>& findings) {
   std::set<std::string> locked;
-  for (const project::Package& package : loaded.lock.lock.Packages) locked.insert(project::CleanPath(package.Path));
+  for (const project::Package& package : loaded.lock.lock.Packages) locked.insert(package.Path);
   for (const project::InstalledFile& file : loaded.record.record.Files) {
-    if (locked.contains(project::CleanPath(file.Path))) continue;
+    if (locked.contains(file.Path)) continue;
     LUMVEX_TRY_ASSIGN(const FileState state, InspectInstalledFile(file.Path, file.SHA512));
     if (state != FileState::Intact) continue;
     findings.push_back({.kind = "stale",
@@ -177,7 +172,7 @@ Result<void> checkRuns(const project::Paths& paths, std::vector<Finding>& findin
     if (!names) continue;
     for (const std::string& name : *names) {
       if (!name.starts_with(TempPrefix(TempKind::Backup)) || unfinished) continue;
-      const std::string path = (std::filesystem::path(dir) / name).lexically_normal().generic_string();
+      const std::string path = project::CleanPath((std::filesystem::path(dir) / name).generic_string());
       findings.push_back({.kind = "backup",
                           .path = path,
                           .message = fmt::format("{} is a backup a failed run could not put back; it may hold a file "
@@ -192,8 +187,8 @@ Result<void> checkRuns(const project::Paths& paths, std::vector<Finding>& findin
 // user's own, never touched, only noted.
 void noteUntracked(const LoadedProject& loaded, std::vector<Finding>& findings) {
   std::set<std::string> accounted;
-  for (const project::Package& package : loaded.lock.lock.Packages) accounted.insert(project::CleanPath(package.Path));
-  for (const project::InstalledFile& file : loaded.record.record.Files) accounted.insert(project::CleanPath(file.Path));
+  for (const project::Package& package : loaded.lock.lock.Packages) accounted.insert(package.Path);
+  for (const project::InstalledFile& file : loaded.record.record.Files) accounted.insert(file.Path);
   for (const std::string& dir : loaded.manifest.GetPath().Directories()) {
     auto names = ListDirectory(dir);
     if (!names) continue;

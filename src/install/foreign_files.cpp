@@ -15,11 +15,9 @@ constexpr std::string_view kKeptSuffix = ".lumvex-old";
 Result<bool> givenToLumvex(const std::string& path, const project::Lock& lock, const project::InstallRecord& record,
                            digestsAhead& digests) {
   std::vector<std::string> known;
-  for (const project::Package& package : lock.Packages) {
-    if (project::CleanPath(package.Path) == path) known.push_back(package.SHA512);
-  }
+  if (const project::Package* package = lock.FindPath(path)) known.push_back(package->SHA512);
   for (const project::InstalledFile& file : record.Files) {
-    if (project::CleanPath(file.Path) == path) known.push_back(file.SHA512);
+    if (file.Path == path) known.push_back(file.SHA512);
   }
   for (const std::string& digest : known) {
     LUMVEX_TRY_ASSIGN(const bool matches, digests.Matches(path, digest));
@@ -49,7 +47,7 @@ Result<std::vector<std::string>> FindForeignFiles(const std::vector<PackagePlan>
   std::vector<std::string> foreign;
   for (const PackagePlan& plan : plans) {
     if (!plan.Download) continue;
-    const std::string path = project::CleanPath(plan.Path);
+    const std::string& path = plan.Path;
     LUMVEX_TRY_ASSIGN(const EntryKind kind, Inspect(path));
     if (kind == EntryKind::Missing) continue;
     LUMVEX_TRY_ASSIGN(const bool owned, givenToLumvex(path, lock, record, digests));

@@ -275,9 +275,9 @@ std::vector<checkedJar> jarsStaying(const project::Manifest& manifest, const std
                                     const RemovalPlan& removals) {
   std::set<std::string> leaving;
   for (const PackagePlan& plan : plans) {
-    if (plan.Download) leaving.insert(project::CleanPath(plan.Path));
+    if (plan.Download) leaving.insert(plan.Path);
   }
-  for (const plannedRemoval& removal : removals.removes) leaving.insert(project::CleanPath(removal.path));
+  for (const plannedRemoval& removal : removals.removes) leaving.insert(removal.path);
   std::vector<checkedJar> jars;
   for (const std::string& dir : checkedDirectories(manifest)) {
     auto names = ListDirectory(dir);

@@ -15,6 +15,7 @@
 #include "install/project_slugs.h"
 #include "install/resolver.h"
 #include "install/solver.h"
+#include "project/project_names.h"
 
 namespace lumvex::install {
 namespace {
@@ -90,7 +91,7 @@ class migrationCheck {
       if (entry.IsLocal()) continue;
       namedRoot root{.name = name, .entry = &entry};
       for (const auto& [id, package] : packages_) {
-        if (entryNamesProject(name, entry, id, slugOf(slugs, id))) root.projectID = id;
+        if (project::EntryNamesProject(name, entry, id, slugOf(slugs, id))) root.projectID = id;
       }
       if (root.projectID.empty()) {
         auto project = fetchProject(env_.stop, env_.client, target_, entry.ProjectID.empty() ? name : entry.ProjectID);

@@ -9,49 +9,32 @@
 #include "base/quote.h"
 #include "install/project_slugs.h"
 #include "project/paths.h"
+#include "project/project_names.h"
 
 namespace lumvex::install {
 namespace {
-
-// The lock's package of a manifest entry.
-const project::Package* packageOf(const std::string& name, const project::Dependency& entry, const project::Lock& lock,
-                                  const SlugMap& slugs) {
-  const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
-    if (entry.IsLocal()) {
-      return package.Source != project::Source::Modrinth &&
-             project::CleanPath(package.Path) == project::CleanPath(entry.Path);
-    }
-    return package.Source == project::Source::Modrinth &&
-           entryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package.ProjectID));
-  });
-  return found == lock.Packages.end() ? nullptr : &*found;
-}
 
 std::optional<NamedEntry> find(const std::string& name, const LoadedProject& loaded, const SlugMap& slugs) {
   const project::Lock& lock = loaded.lock.lock;
   const auto& entries = loaded.manifest.Dependencies;
   if (entries) {
     if (const auto entry = entries->find(name); entry != entries->end()) {
-      return NamedEntry{name, name, packageOf(name, entry->second, lock, slugs)};
+      return NamedEntry{name, name, lock.FindEntry(name, entry->second, slugs)};
     }
   }
-  const auto package = std::ranges::find_if(lock.Packages, [&](const project::Package& p) {
-    const std::string slug = slugOf(slugs, p.ProjectID);
-    return p.Source == project::Source::Modrinth &&
-           (p.ProjectID == name || (!slug.empty() && AsciiEqualFold(slug, name)));
-  });
+  const project::Package* package = lock.FindNamed(name, slugs);
   if (!entries) {
-    if (package == lock.Packages.end()) return std::nullopt;
-    return NamedEntry{name, std::nullopt, &*package};
+    if (package == nullptr) return std::nullopt;
+    return NamedEntry{name, std::nullopt, package};
   }
   for (const auto& [key, entry] : *entries) {
-    const bool namesIt = package != lock.Packages.end()
-                             ? entryNamesProject(key, entry, package->ProjectID, slugOf(slugs, package->ProjectID))
-                             : entry.IsRemote() && entry.ProjectID == name;
-    if (namesIt) return NamedEntry{name, key, package != lock.Packages.end() ? &*package : nullptr};
+    const bool namesIt = package != nullptr ? project::EntryNamesProject(key, entry, package->ProjectID,
+                                                                         slugOf(slugs, package->ProjectID))
+                                            : entry.IsRemote() && entry.ProjectID == name;
+    if (namesIt) return NamedEntry{name, key, package};
   }
-  if (package == lock.Packages.end()) return std::nullopt;
-  return NamedEntry{name, std::nullopt, &*package};
+  if (package == nullptr) return std::nullopt;
+  return NamedEntry{name, std::nullopt, package};
 }
 
 // A name that is neither an entry nor a package, with the entry it may be
@@ -90,11 +73,8 @@ Result<std::vector<NamedEntry>> FindNamedEntries(std::stop_token stop, modrinth:
 
 Error NotAnEntryError(const NamedEntry& named, const project::Lock& lock) {
   std::vector<std::string> needing;
-  for (const project::Package& package : lock.Packages) {
-    const bool needs = std::ranges::any_of(package.Dependencies, [&](const project::PackageDependency& dependency) {
-      return dependency.Required && dependency.ProjectID == named.package->ProjectID;
-    });
-    if (needs) needing.push_back(quote(package.Name));
+  for (const project::Package* dependent : lock.Dependents(named.package->ProjectID)) {
+    needing.push_back(quote(dependent->Name));
   }
   std::ranges::sort(needing);
   if (needing.empty()) return Error(fmt::format("{} is not in lumvex.toml", quote(named.name)));

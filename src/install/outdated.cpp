@@ -9,6 +9,7 @@
 #include "install/newest_versions.h"
 #include "install/resolver.h"
 #include "jarmeta/version_range.h"
+#include "project/kinds.h"
 
 namespace lumvex::install {
 namespace {

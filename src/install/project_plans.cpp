@@ -18,6 +18,7 @@
 #include "install/resolver.h"
 #include "install/solver.h"
 #include "project/paths.h"
+#include "project/project_names.h"
 #include "project/recorded_paths.h"
 
 namespace lumvex::install {
@@ -158,20 +159,15 @@ Result<bool> mustPlace(digestsAhead& digests, const std::string& path, const std
 }
 
 const project::Package* lockedPackage(const project::Lock& lock, const std::string& projectID) {
-  const auto found = std::ranges::find_if(lock.Packages, [&](const project::Package& package) {
-    return package.Source == project::Source::Modrinth && package.ProjectID == projectID;
-  });
-  return found == lock.Packages.end() ? nullptr : &*found;
+  return lock.Find(project::Source::Modrinth, projectID);
 }
 
 // Whether the manifest's entry for the project switches it on; none when no
 // entry names it (a dependency).
 std::optional<bool> entryEnabled(const project::Manifest& manifest, const modrinth::DetailedProject& project) {
-  if (!manifest.Dependencies) return std::nullopt;
-  for (const auto& [name, entry] : *manifest.Dependencies) {
-    if (entryNamesProject(name, entry, project.ID, project.Slug)) return entry.Enabled;
-  }
-  return std::nullopt;
+  const auto* named = manifest.FindEntryOf(project.ID, project.Slug);
+  if (named == nullptr) return std::nullopt;
+  return named->second.Enabled;
 }
 
 }  // namespace
@@ -208,11 +204,11 @@ Result<std::vector<PackagePlan>> buildPlans(Environment& env, const project::Man
     LUMVEX_TRY_ASSIGN(plan.Path, packagePath(manifest, project.Project.ProjectType, plan.File, locked,
                                              entryEnabled(manifest, project.Project)));
     LUMVEX_TRY_ASSIGN(plan.Download, mustPlace(digests, plan.Path, plan.File.Hashes.Sha512));
-    if (plan.Download && locked != nullptr && project::CleanPath(locked->Path) != plan.Path &&
+    if (plan.Download && locked != nullptr && locked->Path != plan.Path &&
         AsciiEqualFold(locked->SHA512, plan.File.Hashes.Sha512)) {
       // The file switched on or off: the locked one moves when it is intact.
       LUMVEX_TRY_ASSIGN(const bool placed, mustPlace(digests, locked->Path, locked->SHA512));
-      if (!placed) plan.MovedFrom = project::CleanPath(locked->Path);
+      if (!placed) plan.MovedFrom = locked->Path;
     }
     plans.push_back(std::move(plan));
   }

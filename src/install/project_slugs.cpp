@@ -45,11 +45,7 @@ std::vector<std::string> EntriesWithoutPackage(const project::Manifest& manifest
   if (!manifest.Dependencies) return names;
   for (const auto& [name, entry] : *manifest.Dependencies) {
     if (entry.IsLocal()) continue;
-    const bool held = std::ranges::any_of(lock.Packages, [&](const project::Package& package) {
-      return package.Source == project::Source::Modrinth &&
-             entryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package.ProjectID));
-    });
-    if (!held) names.push_back(name);
+    if (lock.FindEntry(name, entry, slugs) == nullptr) names.push_back(name);
   }
   return names;
 }

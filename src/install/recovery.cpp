@@ -106,7 +106,7 @@ std::vector<std::string> FindLeftoverFiles(const project::Paths& paths) {
     if (!names) continue;
     for (const std::string& name : *names) {
       if (IsLeftover(name)) {
-        leftovers.push_back((std::filesystem::path(dir) / name).lexically_normal().generic_string());
+        leftovers.push_back(project::CleanPath((std::filesystem::path(dir) / name).generic_string()));
       }
     }
   }

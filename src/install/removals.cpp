@@ -14,34 +14,29 @@ RemovalPlan planRemovals(const project::Manifest& manifest, const project::Lock&
                          digestsAhead& digests) {
   // Paths no removal may touch: those of this run and the user's own.
   std::set<std::string> kept;
-  for (const PackagePlan& plan : plans) kept.insert(project::CleanPath(plan.Path));
+  for (const PackagePlan& plan : plans) kept.insert(plan.Path);
   for (const project::Package& package : previous.Packages) {
-    if (carriedOver(manifest, package)) kept.insert(project::CleanPath(package.Path));
+    if (carriedOver(manifest, package)) kept.insert(package.Path);
   }
 
   RemovalPlan removals;
-  std::map<std::string, const project::Package*> previousByID;
-  for (const project::Package& package : previous.Packages) {
-    if (package.Source == project::Source::Modrinth) previousByID.try_emplace(package.ProjectID, &package);
-  }
   std::set<std::string> updated;
   for (const PackagePlan& plan : plans) {
     const FullProject& chosen = plan.Project;
-    const auto old = previousByID.find(chosen.Project.ID);
-    if (old == previousByID.end() || old->second->VersionID == chosen.Version.ID) continue;
-    const std::string& from = old->second->Version;
+    const project::Package* old = previous.Find(project::Source::Modrinth, chosen.Project.ID);
+    if (old == nullptr || old->VersionID == chosen.Version.ID) continue;
+    const std::string& from = old->Version;
     const std::string& to = chosen.Version.VersionNumber;
     removals.updates.push_back({chosen.Project.Title, from, to, jarmeta::CompareVersions(to, from) < 0});
     updated.insert(chosen.Project.ID);
   }
   std::set<std::string> moved;
   for (const PackagePlan& plan : plans) {
-    if (!plan.MovedFrom.empty()) moved.insert(project::CleanPath(plan.MovedFrom));
+    if (!plan.MovedFrom.empty()) moved.insert(plan.MovedFrom);
   }
 
-  const auto consider = [&](const std::string& title, const std::string& version, const std::string& recordedPath,
+  const auto consider = [&](const std::string& title, const std::string& version, const std::string& path,
                             const std::string& sha512, bool replaced) {
-    const std::string path = project::CleanPath(recordedPath);
     if (!kept.insert(path).second) return;
     if (!inInstallDirectory(manifest, path)) return;
     auto matches = digests.Matches(path, sha512);

@@ -10,6 +10,7 @@
 #include "install/channel.h"
 #include "install/compatibility.h"
 #include "jarmeta/version_range.h"
+#include "project/project_names.h"
 
 namespace lumvex::install {
 namespace {
@@ -187,7 +188,7 @@ const FullProject* resolver::heldChoice(const std::string& ref, const std::strin
 
 std::optional<std::string> resolver::heldProjectOf(const std::string& name, const project::Dependency& entry) const {
   for (const auto& [id, fp] : held_) {
-    if (entryNamesProject(name, entry, id, fp.Project.Slug)) return id;
+    if (project::EntryNamesProject(name, entry, id, fp.Project.Slug)) return id;
   }
   return std::nullopt;
 }

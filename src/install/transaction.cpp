@@ -8,6 +8,7 @@
 #include "base/quote.h"
 #include "base/temp_names.h"
 #include "install/foreign_files.h"
+#include "project/paths.h"
 
 namespace lumvex::install {
 namespace {
@@ -103,7 +104,7 @@ void Transaction::Remove(const std::string& path) { steps_.push_back({.kind = Ki
 Result<void> Transaction::Write(const std::filesystem::path& path, std::string_view text,
                                 std::optional<std::string_view> original, std::string name) {
   LUMVEX_TRY_ASSIGN(std::filesystem::path target, FollowLinks(path));
-  std::string shown = path.lexically_normal().generic_string();
+  std::string shown = project::CleanPath(path.generic_string());
   if (original && *original == text) {
     unchangedFiles_.push_back({std::move(target), std::move(shown), std::string(*original)});
     return {};

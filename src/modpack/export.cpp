@@ -15,6 +15,7 @@
 #include "modpack/loaders.h"
 #include "modpack/pack_path.h"
 #include "modpack/zip_writer.h"
+#include "project/kinds.h"
 #include "project/path_rule.h"
 
 namespace lumvex::modpack {
@@ -57,7 +58,8 @@ std::optional<FileEnv> packedEnv(const project::Package& package) {
 std::optional<FileEnv> envOf(const project::Package& package, const modrinth::Version& version) {
   if (package.Env) return packedEnv(package);
   FileEnv derived = EnvOfEnvironment(version.Environment);
-  if (package.Type == "shader" || package.Type == "resourcepack") derived.server = "unsupported";
+  const project::Kind* kind = project::FindKind(package.Type);
+  if (kind != nullptr && kind->clientOnly) derived.server = "unsupported";
   return derived;
 }
 
@@ -142,11 +144,7 @@ Result<void> checkOutput(const std::string& output, const project::Lock& lock) {
   const std::string inside = target.lexically_relative(root).generic_string();
   if (inside.empty() || inside == ".." || inside.starts_with("../")) return {};
   LUMVEX_TRY(project::CheckPathSpelling(inside, "-o"));
-  for (const project::Package& package : lock.Packages) {
-    if (project::CleanPath(project::WithForwardSlashes(package.Path)) == inside) {
-      return refuse("it is a file lumvex installed");
-    }
-  }
+  if (lock.FindPath(inside) != nullptr) return refuse("it is a file lumvex installed");
   return {};
 }
 

@@ -21,6 +21,7 @@
 #include "install/transaction.h"
 #include "modpack/loaders.h"
 #include "modpack/pack_path.h"
+#include "project/kinds.h"
 #include "project/lock.h"
 #include "project/path_rule.h"
 #include "project/paths.h"
@@ -51,10 +52,8 @@ Result<project::Project> projectOf(const PackIndex& index, std::string_view side
 // The kind of content an install directory holds, by the directory a path
 // lies in; none outside the install directories.
 std::optional<std::string> installKindOf(const std::string& path) {
-  static const std::vector<std::string> kTypes{"mod", "resourcepack", "datapack", "shader", "plugin"};
-  const std::vector<std::string> dirs = project::Paths{}.Directories();
-  for (std::size_t i = 0; i < dirs.size(); ++i) {
-    if (path.starts_with(dirs[i] + "/")) return kTypes[i];
+  for (const project::Kind* kind : project::kKinds) {
+    if (path.starts_with(project::Paths{}.DirectoryOf(*kind) + "/")) return std::string(kind->key);
   }
   return std::nullopt;
 }
@@ -72,7 +71,7 @@ bool directlyInInstallDirectory(const std::string& path) {
 // or "datapack" in "datapacks/", where packs put data packs for the mods
 // that load them into every world.
 std::optional<std::string> folderKindOf(const std::string& path) {
-  if (path.starts_with("datapacks/")) return "datapack";
+  if (path.starts_with("datapacks/")) return std::string(project::kDatapack.key);
   return installKindOf(path);
 }
 

@@ -3,49 +3,49 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 
 #include "base/ascii.h"
 #include "base/files.h"
 #include "base/quote.h"
+#include "project/paths.h"
+#include "project/toml_fields.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
 namespace lumvex::project {
+
+constexpr auto fieldsOf(std::type_identity<InstalledFile>) {
+  using fields::text;
+  return std::to_array({
+      text<&InstalledFile::Path>("path"),
+      text<&InstalledFile::SHA512>("sha512"),
+      text<&InstalledFile::ProjectID>("project_id"),
+      text<&InstalledFile::Slug>("slug"),
+      text<&InstalledFile::Name>("name"),
+      text<&InstalledFile::Version>("version"),
+      // A file reused from before lumvex knew addresses has none.
+      text<&InstalledFile::URL>("url", fields::Written::NotEmpty),
+  });
+}
+
 namespace {
 
 constexpr std::int64_t kRecordVersion = 1;
 constexpr std::size_t kSHA512Digits = 128;
 
-TomlTable fileTable(const InstalledFile& file) {
-  TomlTable table;
-  table.AddText("path", file.Path)
-      .AddText("sha512", file.SHA512)
-      .AddText("project_id", file.ProjectID)
-      .AddText("slug", file.Slug)
-      .AddText("name", file.Name)
-      .AddText("version", file.Version);
-  // A file reused from before lumvex knew addresses has none.
-  if (!file.URL.empty()) table.AddText("url", file.URL);
-  return table;
-}
-
 Result<InstalledFile> readFile(const TomlTableReader& reader) {
-  InstalledFile file;
-  LUMVEX_TRY(reader.Text("path", file.Path));
-  LUMVEX_TRY(reader.Text("sha512", file.SHA512));
-  LUMVEX_TRY(reader.Text("project_id", file.ProjectID));
-  LUMVEX_TRY(reader.Text("slug", file.Slug));
-  LUMVEX_TRY(reader.Text("name", file.Name));
-  LUMVEX_TRY(reader.Text("version", file.Version));
-  LUMVEX_TRY(reader.Text("url", file.URL));
+  LUMVEX_TRY_ASSIGN(fields::FieldsRead<InstalledFile> read, fields::ReadFields<InstalledFile>(reader));
+  const InstalledFile& file = read.record;
   // The digest is what makes a file lumvex's to replace or remove.
   if (!IsHexDigest(file.SHA512, kSHA512Digits)) {
     return Fail(reader.Source().ErrorAt(
         reader.Node(), fmt::format("file {}: sha512 is not {} hexadecimal digits", quote(file.Path), kSHA512Digits)));
   }
-  return file;
+  read.record.Path = NormalPath(read.record.Path);
+  return std::move(read.record);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ Result<std::string> EncodeInstallRecord(InstallRecord record) {
         .AddText("lock_sha512", record.Resolved.LockSHA512);
   }
   std::vector<TomlTable> files;
-  for (const InstalledFile& file : record.Files) files.push_back(fileTable(file));
+  for (const InstalledFile& file : record.Files) files.push_back(fields::WriteFields(file));
   document.AddTableArray("file", std::move(files));
   return WriteToml(document);
 }

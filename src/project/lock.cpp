@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -11,10 +12,76 @@
 #include "base/files.h"
 #include "base/quote.h"
 #include "project/paths.h"
+#include "project/project_names.h"
+#include "project/toml_fields.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
 namespace lumvex::project {
+
+using fields::Written;
+
+namespace {
+
+// The names of sources in the lock.
+struct SourceNames {
+  static std::string_view Name(Source source) { return SourceName(source); }
+  static std::optional<Source> Named(std::string_view name) { return SourceNamed(name); }
+  static std::string Refusal(std::string_view key, std::string_view name) {
+    return fmt::format("{} {} is not \"modrinth\", \"local\" or \"url\"", key, quote(name));
+  }
+};
+
+// lumvex writes "/" on every platform; a lock written elsewhere may hold "\".
+std::string lockedPath(std::string_view path) { return WithForwardSlashes(path); }
+
+}  // namespace
+
+constexpr auto fieldsOf(std::type_identity<PackageMetadata>) {
+  return std::to_array({
+      fields::text<&PackageMetadata::ID>("id"),
+      fields::text<&PackageMetadata::ArtifactVersion>("artifact_version"),
+      fields::text<&PackageMetadata::Platform>("platform"),
+      fields::text<&PackageMetadata::InspectedSHA512>("inspected_sha512"),
+      fields::textMap<&PackageMetadata::Requires>("requires"),
+  });
+}
+
+constexpr auto fieldsOf(std::type_identity<PackageEnv>) {
+  return std::to_array({
+      fields::text<&PackageEnv::client>("client", Written::NotEmpty),
+      fields::text<&PackageEnv::server>("server", Written::NotEmpty),
+  });
+}
+
+constexpr auto fieldsOf(std::type_identity<PackageDependency>) {
+  return std::to_array({
+      fields::text<&PackageDependency::ProjectID>("project_id", Written::NotEmpty),
+      fields::text<&PackageDependency::VersionID>("version_id", Written::NotEmpty),
+      fields::boolean<&PackageDependency::Required>("required"),
+  });
+}
+
+constexpr auto fieldsOf(std::type_identity<Package>) {
+  return std::to_array({
+      fields::text<&Package::Name>("name"),
+      fields::named<&Package::Source, SourceNames>("source"),
+      fields::text<&Package::URL>("url", Written::NotEmpty),
+      fields::text<&Package::ProjectID>("project_id", Written::NotEmpty),
+      fields::text<&Package::VersionID>("version_id", Written::NotEmpty),
+      fields::text<&Package::Version>("version"),
+      fields::text<&Package::VersionType>("version_type", Written::NotEmpty),
+      fields::text<&Package::Type>("type"),
+      fields::convertedText<&Package::Path, lockedPath>("path"),
+      fields::integer<&Package::Size>("size"),
+      fields::text<&Package::SHA512>("sha512"),
+      fields::boolean<&Package::Direct>("direct"),
+      fields::table<&Package::Env>("env"),
+      fields::table<&Package::Metadata>("metadata"),
+      fields::tableArray<&Package::Dependencies>("dependencies", Written::NotEmpty),
+  });
+}
+
 namespace {
 
 constexpr std::int64_t kLockVersion = 1;
@@ -40,87 +107,9 @@ void normalize(Lock& lock) {
   });
 }
 
-void addIfNotEmpty(TomlTable& table, std::string key, const std::string& value) {
-  if (!value.empty()) table.AddText(std::move(key), value);
-}
-
-TomlTable metadataTable(const PackageMetadata& metadata) {
-  TomlTable table;
-  table.AddText("id", metadata.ID)
-      .AddText("artifact_version", metadata.ArtifactVersion)
-      .AddText("platform", metadata.Platform)
-      .AddText("inspected_sha512", metadata.InspectedSHA512);
-  if (!metadata.Requires.empty()) {
-    TomlTable requirements;
-    for (const auto& [key, value] : metadata.Requires) requirements.AddText(key, value);
-    table.AddTable("requires", std::move(requirements));
-  }
-  return table;
-}
-
-TomlTable dependencyTable(const PackageDependency& dependency) {
-  TomlTable table;
-  addIfNotEmpty(table, "project_id", dependency.ProjectID);
-  addIfNotEmpty(table, "version_id", dependency.VersionID);
-  table.AddBoolean("required", dependency.Required);
-  return table;
-}
-
-TomlTable packageTable(const Package& package) {
-  TomlTable table;
-  table.AddText("name", package.Name).AddText("source", std::string(SourceName(package.Source)));
-  addIfNotEmpty(table, "url", package.URL);
-  addIfNotEmpty(table, "project_id", package.ProjectID);
-  addIfNotEmpty(table, "version_id", package.VersionID);
-  table.AddText("version", package.Version);
-  addIfNotEmpty(table, "version_type", package.VersionType);
-  table.AddText("type", package.Type)
-      .AddText("path", package.Path)
-      .AddInteger("size", package.Size)
-      .AddText("sha512", package.SHA512)
-      .AddBoolean("direct", package.Direct);
-  if (package.Env) {
-    TomlTable env;
-    addIfNotEmpty(env, "client", package.Env->client);
-    addIfNotEmpty(env, "server", package.Env->server);
-    table.AddTable("env", std::move(env));
-  }
-  if (package.Metadata) table.AddTable("metadata", metadataTable(*package.Metadata));
-  if (!package.Dependencies.empty()) {
-    std::vector<TomlTable> dependencies;
-    for (const PackageDependency& dependency : package.Dependencies)
-      dependencies.push_back(dependencyTable(dependency));
-    table.AddTableArray("dependencies", std::move(dependencies));
-  }
-  return table;
-}
-
-TomlTable lockDocument(const Lock& lock) {
-  TomlTable document;
-  document.AddInteger("version", lock.Version);
-  std::vector<TomlTable> packages;
-  for (const Package& package : lock.Packages) packages.push_back(packageTable(package));
-  document.AddTableArray("package", std::move(packages));
-  return document;
-}
-
-Result<PackageMetadata> readMetadata(const TomlTableReader& reader) {
-  PackageMetadata metadata;
-  LUMVEX_TRY(reader.Text("id", metadata.ID));
-  LUMVEX_TRY(reader.Text("artifact_version", metadata.ArtifactVersion));
-  LUMVEX_TRY(reader.Text("platform", metadata.Platform));
-  LUMVEX_TRY(reader.Text("inspected_sha512", metadata.InspectedSHA512));
-  LUMVEX_TRY_ASSIGN(const auto requirements, reader.Table("requires"));
-  if (requirements) LUMVEX_TRY(requirements->TextMap(metadata.Requires));
-  return metadata;
-}
-
-Result<PackageDependency> readDependency(const TomlTableReader& reader) {
-  PackageDependency dependency;
-  LUMVEX_TRY(reader.Text("project_id", dependency.ProjectID));
-  LUMVEX_TRY(reader.Text("version_id", dependency.VersionID));
-  LUMVEX_TRY(reader.Boolean("required", dependency.Required));
-  return dependency;
+std::string_view slugOf(const std::map<std::string, std::string>& slugs, const Package& package) {
+  const auto slug = slugs.find(package.ProjectID);
+  return slug == slugs.end() ? std::string_view() : slug->second;
 }
 
 // A package refused, named, at its place in the file.
@@ -129,46 +118,9 @@ Error packageError(const TomlTableReader& reader, const std::string& name, std::
 }
 
 Result<Package> readPackage(const TomlTableReader& reader) {
-  Package package;
-  LUMVEX_TRY(reader.Text("name", package.Name));
-  std::string source;
-  LUMVEX_TRY(reader.Text("source", source));
-  LUMVEX_TRY(reader.Text("url", package.URL));
-  LUMVEX_TRY(reader.Text("project_id", package.ProjectID));
-  LUMVEX_TRY(reader.Text("version_id", package.VersionID));
-  LUMVEX_TRY(reader.Text("version", package.Version));
-  LUMVEX_TRY(reader.Text("version_type", package.VersionType));
-  LUMVEX_TRY(reader.Text("type", package.Type));
-  LUMVEX_TRY(reader.Text("path", package.Path));
-  // lumvex writes "/" on every platform; a lock written elsewhere may hold "\".
-  package.Path = WithForwardSlashes(package.Path);
-  LUMVEX_TRY(reader.Integer("size", kMinInteger, kMaxInteger, package.Size));
-  LUMVEX_TRY(reader.Text("sha512", package.SHA512));
-  LUMVEX_TRY(reader.Boolean("direct", package.Direct));
-  LUMVEX_TRY_ASSIGN(const auto env, reader.Table("env"));
-  if (env) {
-    PackageEnv sides;
-    LUMVEX_TRY(env->Text("client", sides.client));
-    LUMVEX_TRY(env->Text("server", sides.server));
-    package.Env = std::move(sides);
-  }
-  LUMVEX_TRY_ASSIGN(const auto metadata, reader.Table("metadata"));
-  if (metadata) {
-    LUMVEX_TRY_ASSIGN(package.Metadata, readMetadata(*metadata));
-  }
-  LUMVEX_TRY_ASSIGN(const auto dependencies, reader.TableArray("dependencies"));
-  for (const TomlTableReader& dependency : dependencies) {
-    LUMVEX_TRY_ASSIGN(PackageDependency edge, readDependency(dependency));
-    package.Dependencies.push_back(std::move(edge));
-  }
-  // Checked once every field has its type, so a mistyped one is named first.
-  const std::optional<Source> known = SourceNamed(source);
-  if (!known) {
-    return Fail(packageError(reader, package.Name,
-                             fmt::format("source {} is not \"modrinth\", \"local\" or \"url\"", quote(source))));
-  }
-  package.Source = *known;
-  return package;
+  LUMVEX_TRY_ASSIGN(fields::FieldsRead<Package> read, fields::ReadFields<Package>(reader));
+  if (!read.refusal.empty()) return Fail(packageError(reader, read.record.Name, read.refusal));
+  return std::move(read.record);
 }
 
 // A lock may come from anyone: a package lumvex would act on wrongly is
@@ -209,6 +161,7 @@ Result<Lock> readLock(const TomlSource& source) {
   for (const TomlTableReader& package : packages) {
     LUMVEX_TRY_ASSIGN(Package read, readPackage(package));
     LUMVEX_TRY(checkPackage(package, read, namesByPath));
+    read.Path = NormalPath(read.Path);
     lock.Packages.push_back(std::move(read));
   }
   return lock;
@@ -227,6 +180,53 @@ void Lock::MergePackages(std::vector<Package> incoming) {
     package.Direct = package.Direct || match->Direct;
     *match = std::move(package);
   }
+}
+
+const Package* Lock::Find(std::string_view projectID) const {
+  if (projectID.empty()) return nullptr;
+  const auto match = std::ranges::find(Packages, projectID, &Package::ProjectID);
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::Find(Source source, std::string_view projectID) const {
+  if (projectID.empty()) return nullptr;
+  const auto match = std::ranges::find_if(
+      Packages, [&](const Package& package) { return package.Source == source && package.ProjectID == projectID; });
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::FindPath(std::string_view path) const {
+  const auto match = std::ranges::find(Packages, path, &Package::Path);
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::FindNamed(std::string_view name, const std::map<std::string, std::string>& slugs) const {
+  const auto match = std::ranges::find_if(Packages, [&](const Package& package) {
+    return package.Source == Source::Modrinth && NamesProject(name, package.ProjectID, slugOf(slugs, package));
+  });
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+const Package* Lock::FindEntry(std::string_view name, const Dependency& entry,
+                               const std::map<std::string, std::string>& slugs) const {
+  const auto match = std::ranges::find_if(Packages, [&](const Package& package) {
+    if (entry.IsLocal()) return package.Source != Source::Modrinth && package.Path == entry.Path;
+    return package.Source == Source::Modrinth &&
+           EntryNamesProject(name, entry, package.ProjectID, slugOf(slugs, package));
+  });
+  return match == Packages.end() ? nullptr : &*match;
+}
+
+std::vector<const Package*> Lock::Dependents(std::string_view projectID) const {
+  std::vector<const Package*> dependents;
+  if (projectID.empty()) return dependents;
+  for (const Package& package : Packages) {
+    const bool needs = std::ranges::any_of(package.Dependencies, [&](const PackageDependency& edge) {
+      return edge.Required && edge.ProjectID == projectID;
+    });
+    if (needs) dependents.push_back(&package);
+  }
+  return dependents;
 }
 
 void Lock::Normalize() {
@@ -253,6 +253,13 @@ Result<Lock> DecodeLock(std::string text, std::string origin) {
   return readLock(source);
 }
 
-Result<std::string> EncodeLock(const Lock& lock) { return WriteToml(lockDocument(lock)); }
+Result<std::string> EncodeLock(const Lock& lock) {
+  TomlTable document;
+  document.AddInteger("version", lock.Version);
+  std::vector<TomlTable> packages;
+  for (const Package& package : lock.Packages) packages.push_back(fields::WriteFields(package));
+  document.AddTableArray("package", std::move(packages));
+  return WriteToml(document);
+}
 
 }  // namespace lumvex::project

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "project/dependency.h"
 #include "project/source.h"
 
 namespace lumvex::project {
@@ -83,6 +84,25 @@ struct Lock {
   // Brings the lock into the form it is saved in: packages and their
   // dependency edges sorted, version 0 made 1.
   void Normalize();
+
+  // The first package of the project (from `source`, when given); none for
+  // an empty project ID.
+  const Package* Find(std::string_view projectID) const;
+  const Package* Find(Source source, std::string_view projectID) const;
+  // The package at `path`, a path in the form the lock holds its own in
+  // (NormalPath).
+  const Package* FindPath(std::string_view path) const;
+  // The first "modrinth" package that `name` names (project_names.h), by
+  // the slugs known for the lock's projects (`slugs`, by project ID).
+  const Package* FindNamed(std::string_view name, const std::map<std::string, std::string>& slugs) const;
+  // The package of the manifest entry `name`: for a local entry the "local"
+  // or "url" package at its path, else the first "modrinth" package the entry
+  // names.
+  const Package* FindEntry(std::string_view name, const Dependency& entry,
+                           const std::map<std::string, std::string>& slugs) const;
+  // The packages whose required edges lead to the project, in lock order;
+  // none for an empty project ID.
+  std::vector<const Package*> Dependents(std::string_view projectID) const;
 
   friend bool operator==(const Lock&, const Lock&) = default;
 };

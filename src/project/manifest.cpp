@@ -2,45 +2,49 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <limits>
+#include <utility>
 
 #include "base/files.h"
 #include "base/quote.h"
+#include "project/kinds.h"
+#include "project/project_names.h"
 #include "project/toml_edit.h"
+#include "project/toml_fields.h"
 #include "project/toml_reader.h"
 #include "project/toml_writer.h"
 
 namespace lumvex::project {
+
+constexpr auto fieldsOf(std::type_identity<Project>) {
+  using fields::text;
+  using fields::Written;
+  return std::to_array({
+      text<&Project::Name>("name"),
+      text<&Project::Minecraft>("minecraft"),
+      text<&Project::Platform>("platform"),
+      text<&Project::PlatformVersion>("platform_version", Written::NotEmpty),
+      text<&Project::Side>("side"),
+      text<&Project::Channel>("channel", Written::NotEmpty),
+  });
+}
+
+// The [paths] table: one directory for each kind, in the table of kinds.
+template <std::size_t... I>
+constexpr auto pathFields(std::index_sequence<I...>) {
+  return std::to_array({fields::text<kKinds[I]->configured>(kKinds[I]->pathsKey, fields::Written::NotEmpty)...});
+}
+
+constexpr auto fieldsOf(std::type_identity<Paths>) { return pathFields(std::make_index_sequence<kKinds.size()>{}); }
+
 namespace {
-
-void addIfNotEmpty(TomlTable& table, std::string key, const std::string& value) {
-  if (!value.empty()) table.AddText(std::move(key), value);
-}
-
-TomlTable projectTable(const Project& project) {
-  TomlTable table;
-  table.AddText("name", project.Name).AddText("minecraft", project.Minecraft).AddText("platform", project.Platform);
-  addIfNotEmpty(table, "platform_version", project.PlatformVersion);
-  table.AddText("side", project.Side);
-  addIfNotEmpty(table, "channel", project.Channel);
-  return table;
-}
-
-TomlTable pathsTable(const Paths& paths) {
-  TomlTable table;
-  addIfNotEmpty(table, "mods", paths.Mods);
-  addIfNotEmpty(table, "resource_packs", paths.ResourcePacks);
-  addIfNotEmpty(table, "datapacks", paths.Datapacks);
-  addIfNotEmpty(table, "shaders", paths.Shaders);
-  addIfNotEmpty(table, "plugins", paths.Plugins);
-  return table;
-}
 
 Result<TomlTable> manifestDocument(const Manifest& manifest) {
   TomlTable document;
   document.AddInteger("version", manifest.Version);
-  document.AddTable("project", projectTable(manifest.Project));
-  if (manifest.Paths) document.AddTable("paths", pathsTable(*manifest.Paths));
+  document.AddTable("project", fields::WriteFields(manifest.Project));
+  if (manifest.Paths) document.AddTable("paths", fields::WriteFields(*manifest.Paths));
   if (manifest.Dependencies) {
     TomlTable dependencies;
     for (const auto& [name, entry] : *manifest.Dependencies) {
@@ -53,21 +57,9 @@ Result<TomlTable> manifestDocument(const Manifest& manifest) {
 }
 
 Result<void> readProject(const TomlTableReader& reader, Project& project) {
-  LUMVEX_TRY(reader.Text("name", project.Name));
-  LUMVEX_TRY(reader.Text("minecraft", project.Minecraft));
-  LUMVEX_TRY(reader.Text("platform", project.Platform));
-  LUMVEX_TRY(reader.Text("platform_version", project.PlatformVersion));
-  LUMVEX_TRY(reader.Text("side", project.Side));
-  LUMVEX_TRY(reader.Text("channel", project.Channel));
+  LUMVEX_TRY_ASSIGN(fields::FieldsRead<Project> read, fields::ReadFields<Project>(reader));
+  project = std::move(read.record);
   return ValidateChannel(project.Channel);
-}
-
-Result<void> readPaths(const TomlTableReader& reader, Paths& paths) {
-  LUMVEX_TRY(reader.Text("mods", paths.Mods));
-  LUMVEX_TRY(reader.Text("resource_packs", paths.ResourcePacks));
-  LUMVEX_TRY(reader.Text("datapacks", paths.Datapacks));
-  LUMVEX_TRY(reader.Text("shaders", paths.Shaders));
-  return reader.Text("plugins", paths.Plugins);
 }
 
 // Each value is read from its source text, so only the forms the writer
@@ -83,6 +75,7 @@ Result<void> readDependencies(const TomlTableReader& reader, std::map<std::strin
     if (auto read = entry.UnmarshalTOML(*text); !read) {
       return Fail(source.WrapAt(node, context, std::move(read).error()));
     }
+    entry.Path = NormalPath(entry.Path);
     dependencies.emplace(name, std::move(entry));
   }
   return {};
@@ -99,7 +92,10 @@ Result<Manifest> readManifest(const TomlSource& source) {
   if (project) LUMVEX_TRY(readProject(*project, manifest.Project));
 
   LUMVEX_TRY_ASSIGN(const auto paths, root.Table("paths"));
-  if (paths) LUMVEX_TRY(readPaths(*paths, manifest.Paths.emplace()));
+  if (paths) {
+    LUMVEX_TRY_ASSIGN(fields::FieldsRead<Paths> read, fields::ReadFields<Paths>(*paths));
+    manifest.Paths = std::move(read.record);
+  }
 
   LUMVEX_TRY_ASSIGN(const auto dependencies, root.Table("dependencies"));
   if (dependencies) LUMVEX_TRY(readDependencies(*dependencies, manifest.Dependencies.emplace()));
@@ -134,6 +130,15 @@ project::Paths Manifest::GetPath() const { return Paths.value_or(project::Paths{
 void Manifest::SetDependency(const std::string& name, Dependency entry) {
   if (!Dependencies) Dependencies.emplace();
   (*Dependencies)[name] = std::move(entry);
+}
+
+const std::map<std::string, Dependency>::value_type* Manifest::FindEntryOf(std::string_view projectID,
+                                                                           std::string_view slug) const {
+  if (!Dependencies) return nullptr;
+  for (const auto& named : *Dependencies) {
+    if (EntryNamesProject(named.first, named.second, projectID, slug)) return &named;
+  }
+  return nullptr;
 }
 
 Result<Manifest> LoadManifest() {

@@ -47,6 +47,10 @@ struct Manifest {
   project::Paths GetPath() const;
   // Stores `entry` under `name`, creating the dependency map when needed.
   void SetDependency(const std::string& name, Dependency entry);
+  // The first remote entry that names the project (project_names.h); none
+  // when no entry does.
+  const std::map<std::string, Dependency>::value_type* FindEntryOf(std::string_view projectID,
+                                                                   std::string_view slug) const;
 
   // Manifests are equal when they declare the same; where they were read
   // from does not count.

@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "project/kinds.h"
+
 namespace lumvex::project {
 namespace {
-
-constexpr std::string_view kDefaultMods = "mods";
-constexpr std::string_view kDefaultResourcePacks = "resourcepacks";
-constexpr std::string_view kDefaultDatapacks = "world/datapacks";
-constexpr std::string_view kDefaultShaders = "shaderpacks";
-constexpr std::string_view kDefaultPlugins = "plugins";
-
-std::string directory(const std::string& configured, std::string_view fallback) {
-  return configured.empty() ? std::string(fallback) : WithForwardSlashes(configured);
-}
 
 std::string join(const std::string& dir, std::string_view name) {
   if (name.empty()) return CleanPath(dir);
@@ -30,7 +22,32 @@ std::string WithForwardSlashes(std::string_view path) {
 }
 
 std::vector<std::string> Paths::Directories() const {
-  return {ModsPath(), ResourcePacksPath(), DatapacksPath(), ShadersPath(), PluginsPath()};
+  std::vector<std::string> directories;
+  for (const Kind* kind : kKinds) directories.push_back(DirectoryOf(*kind));
+  return directories;
+}
+
+std::string Paths::DirectoryOf(const Kind& kind) const {
+  const std::string& configured = this->*kind.configured;
+  return configured.empty() ? std::string(kind.defaultDirectory) : WithForwardSlashes(configured);
+}
+
+std::string Paths::PathOf(const Kind& kind, std::string_view name) const { return join(DirectoryOf(kind), name); }
+
+std::string NormalPath(std::string_view path) {
+  if (path.empty()) return "";
+  const std::string slashed = WithForwardSlashes(path);
+  std::string_view rest = slashed;
+  std::string out = rest.starts_with('/') ? "/" : "";
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view element = rest.substr(0, slash);
+    rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    if (element.empty() || element == ".") continue;
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += element;
+  }
+  return out.empty() ? "." : out;
 }
 
 std::string CleanPath(std::string_view path) {
@@ -59,16 +76,16 @@ std::string CleanPath(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
-std::string Paths::ModsPath() const { return directory(Mods, kDefaultMods); }
-std::string Paths::ResourcePacksPath() const { return directory(ResourcePacks, kDefaultResourcePacks); }
-std::string Paths::DatapacksPath() const { return directory(Datapacks, kDefaultDatapacks); }
-std::string Paths::ShadersPath() const { return directory(Shaders, kDefaultShaders); }
-std::string Paths::PluginsPath() const { return directory(Plugins, kDefaultPlugins); }
+std::string Paths::ModsPath() const { return DirectoryOf(kMod); }
+std::string Paths::ResourcePacksPath() const { return DirectoryOf(kResourcePack); }
+std::string Paths::DatapacksPath() const { return DirectoryOf(kDatapack); }
+std::string Paths::ShadersPath() const { return DirectoryOf(kShader); }
+std::string Paths::PluginsPath() const { return DirectoryOf(kPlugin); }
 
-std::string Paths::ModPath(std::string_view name) const { return join(ModsPath(), name); }
-std::string Paths::ResourcePackPath(std::string_view name) const { return join(ResourcePacksPath(), name); }
-std::string Paths::DatapackPath(std::string_view name) const { return join(DatapacksPath(), name); }
-std::string Paths::ShaderPath(std::string_view name) const { return join(ShadersPath(), name); }
-std::string Paths::PluginPath(std::string_view name) const { return join(PluginsPath(), name); }
+std::string Paths::ModPath(std::string_view name) const { return PathOf(kMod, name); }
+std::string Paths::ResourcePackPath(std::string_view name) const { return PathOf(kResourcePack, name); }
+std::string Paths::DatapackPath(std::string_view name) const { return PathOf(kDatapack, name); }
+std::string Paths::ShaderPath(std::string_view name) const { return PathOf(kShader, name); }
+std::string Paths::PluginPath(std::string_view name) const { return PathOf(kPlugin, name); }
 
 }  // namespace lumvex::project

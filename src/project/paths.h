@@ -6,6 +6,8 @@
 
 namespace lumvex::project {
 
+struct Kind;
+
 // The install directories of the manifest's [paths] table. An empty field
 // means the kind's default directory below the project directory.
 struct Paths {
@@ -26,6 +28,11 @@ struct Paths {
   // The five install directories, in the order above.
   std::vector<std::string> Directories() const;
 
+  // The directory and a file path of a kind (kinds.h), as the accessors of
+  // that kind give them.
+  std::string DirectoryOf(const Kind& kind) const;
+  std::string PathOf(const Kind& kind, std::string_view name) const;
+
   // The kind's directory joined with `name`, lexically cleaned.
   std::string ModPath(std::string_view name) const;
   std::string ResourcePackPath(std::string_view name) const;
@@ -39,6 +46,14 @@ struct Paths {
 // `path` with every "\" turned into "/", the separator lumvex writes and
 // compares project paths with on every platform.
 std::string WithForwardSlashes(std::string_view path);
+
+// The one form in which lumvex holds the paths it reads from the lock, the
+// install record and the manifest's entries, so that they compare as plain
+// strings: "\" read as "/", repeated "/" collapsed, "." elements and a
+// trailing "/" dropped ("." for a path of nothing else). ".." elements and a
+// leading "/" stay as written, so that the path rule still refuses what it
+// would refuse in the file; "" stays "".
+std::string NormalPath(std::string_view path);
 
 // The shortest path naming the same file as `path` by lexical processing:
 // repeated "/" collapse, "." elements go, ".." removes the element before

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "base/error.h"
+#include "project/kinds.h"
 #include "project/manifest.h"
 
 namespace lumvex::project {
@@ -30,8 +32,7 @@ inline constexpr std::array<PlatformRow, 10> kPlatforms{{
 
 // Whether the platform runs plugins (a server) rather than mods.
 constexpr bool IsPluginPlatform(std::string_view platform) {
-  return platform == "bukkit" || platform == "folia" || platform == "paper" || platform == "spigot" ||
-         platform == "sponge";
+  return std::ranges::find(kPluginPlatforms, platform) != kPluginPlatforms.end();
 }
 
 inline constexpr std::array<std::string_view, 3> kSides{"client", "server", "both"};

@@ -42,6 +42,68 @@ void save(Lock& lock) {
   WriteFile("lumvex.lock", *text);
 }
 
+// The lock's look-ups: by project (and source), by path, by a name on the
+// command line or a manifest entry, and who requires a project.
+TEST(Lock, FindsPackagesByProjectPathNameAndEntry) {
+  Lock lock;
+  Package local = package("", "mods/own.jar", "Own");
+  local.Source = Source::Local;
+  Package url = package("", "mods/far.jar", "Far");
+  url.Source = Source::Url;
+  Package sodium = package("AANobbMI", "mods/sodium.jar", "Sodium");
+  sodium.Dependencies = {{"P7dR8mSH", "", true}};
+  Package iris = package("YL57xq9U", "mods/iris.jar", "Iris");
+  iris.Dependencies = {{"AANobbMI", "", true}, {"P7dR8mSH", "", false}};
+  Package api = package("P7dR8mSH", "mods/fabric-api.jar", "Fabric API");
+  Package fetched = package("P7dR8mSH", "mods/other.jar", "Fabric API elsewhere");
+  fetched.Source = Source::Url;
+  lock.Packages = {local, url, fetched, sodium, iris, api};
+  const std::map<std::string, std::string> slugs{{"AANobbMI", "sodium"}, {"P7dR8mSH", "fabric-api"}};
+  const auto nameOf = [](const Package* found) { return found == nullptr ? std::string("none") : found->Name; };
+
+  EXPECT_EQ(nameOf(lock.Find("P7dR8mSH")), "Fabric API elsewhere");
+  EXPECT_EQ(nameOf(lock.Find(Source::Modrinth, "P7dR8mSH")), "Fabric API");
+  EXPECT_EQ(nameOf(lock.Find("p7dr8msh")), "none");
+  EXPECT_EQ(nameOf(lock.Find("")), "none");
+  EXPECT_EQ(nameOf(lock.Find(Source::Local, "")), "none");
+  EXPECT_EQ(nameOf(lock.FindPath("mods/far.jar")), "Far");
+  EXPECT_EQ(nameOf(lock.FindPath("mods/nothing.jar")), "none");
+
+  struct Case {
+    std::string name;
+    Dependency entry;
+    std::string named;  // by the name alone
+    std::string entryPackage;
+  };
+  const std::vector<Case> cases{
+      {"sodium", {}, "Sodium", "Sodium"},
+      {"SODIUM", {}, "Sodium", "Sodium"},
+      {"AANobbMI", {}, "Sodium", "Sodium"},
+      {"aanobbmi", {}, "none", "none"},
+      // Iris's slug is not known: only its ID names it.
+      {"iris", {}, "none", "none"},
+      {"shaders", {.ProjectID = "YL57xq9U"}, "none", "Iris"},
+      // A local entry names the file at its path that lumvex did not choose.
+      {"own", {.Path = "mods/own.jar"}, "none", "Own"},
+      {"far", {.Path = "mods/far.jar"}, "none", "Far"},
+      {"sodium", {.Path = "mods/sodium.jar"}, "Sodium", "none"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nameOf(lock.FindNamed(c.name, slugs)), c.named) << c.name;
+    EXPECT_EQ(nameOf(lock.FindEntry(c.name, c.entry, slugs)), c.entryPackage) << c.name;
+  }
+
+  const auto dependents = [&](std::string_view projectID) {
+    std::vector<std::string> names;
+    for (const Package* dependent : lock.Dependents(projectID)) names.push_back(dependent->Name);
+    return names;
+  };
+  EXPECT_EQ(dependents("P7dR8mSH"), std::vector<std::string>{"Sodium"});
+  EXPECT_EQ(dependents("AANobbMI"), std::vector<std::string>{"Iris"});
+  EXPECT_EQ(dependents("YL57xq9U"), std::vector<std::string>{});
+  EXPECT_EQ(dependents(""), std::vector<std::string>{});
+}
+
 TEST(Lock, ExampleLoadsAndSavesBackByteForByte) {
   ProjectDir dir;
   const std::string example = ReadFile(std::filesystem::path(LUMVEX_PROJECT_FIXTURES) / "lumvex.lock");
@@ -108,6 +170,26 @@ TEST(Lock, TheVersionTypeOfABetaIsKept) {
   ASSERT_TRUE(lock.has_value()) << lock.error().Message();
   EXPECT_EQ(lock->Packages.at(0).VersionType, "beta");
   EXPECT_EQ(EncodeLock(*lock).value(), text);
+}
+
+// Paths are held in one form once read, so that they compare as plain
+// strings; what the path rule refuses stays as written for it to refuse.
+TEST(Lock, PathsAreHeldInOneFormOnceRead) {
+  const std::string digest(128, 'a');
+  const auto lockWith = [&](const std::string& path) {
+    return "version = 1\n\n[[package]]\nname = 'A'\nsource = 'local'\npath = '" + path + "'\nsha512 = '" + digest +
+           "'\n";
+  };
+  for (const auto& [path, held] : std::vector<std::pair<std::string, std::string>>{
+           {"./mods//a.jar", "mods/a.jar"},
+           {"mods/a.jar/", "mods/a.jar"},
+           {"mods/./sub\\a.jar", "mods/sub/a.jar"},
+           {"mods/../../outside/a.jar", "mods/../../outside/a.jar"},
+       }) {
+    const auto lock = DecodeLock(lockWith(path), "lumvex.lock");
+    ASSERT_TRUE(lock.has_value()) << lock.error().Message();
+    EXPECT_EQ(lock->Packages.at(0).Path, held) << path;
+  }
 }
 
 // A lock written on Windows by another program may name files with "\";

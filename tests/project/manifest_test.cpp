@@ -155,6 +155,21 @@ TEST(Manifest, UnknownKeysAndCommentsAreKeptWhenSaved) {
   EXPECT_EQ(savedText(*manifest), text);
 }
 
+// A local entry's path is held in the form lumvex compares paths in, and
+// the file keeps the user's spelling of it.
+TEST(Manifest, LocalEntryPathsAreHeldInOneFormAndSavedAsWritten) {
+  ProjectDir dir;
+  const std::string text = std::string(kBaseText) + "\n[dependencies]\nown = { path = \"./mods//own.jar\" }\n";
+  WriteFile("lumvex.toml", text);
+  auto manifest = LoadManifest();
+  ASSERT_TRUE(manifest.has_value()) << manifest.error().Message();
+  EXPECT_EQ(manifest->Dependencies->at("own").Path, "mods/own.jar");
+  EXPECT_EQ(savedText(*manifest), text);
+  manifest->SetDependency("b", Dependency{.Version = "1.0"});
+  EXPECT_EQ(savedText(*manifest),
+            std::string(kBaseText) + "\n[dependencies]\nb = \"1.0\"\nown = { path = \"./mods//own.jar\" }\n");
+}
+
 TEST(Manifest, ByteOrderMarkAndCrlfLineEnds) {
   ProjectDir dir;
   WriteFile("lumvex.toml", "\xEF\xBB\xBFversion = 1\r\n[dependencies]\r\na = { path = \"x\" }\r\nb = \"1\"\r\n");

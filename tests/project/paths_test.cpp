@@ -71,5 +71,35 @@ TEST(Paths, CleanPath) {
   for (const auto& [path, cleaned] : cases) EXPECT_EQ(CleanPath(path), cleaned) << path;
 }
 
+// The form paths read from the project files are held in: tidied like
+// CleanPath, but nothing that the path rule refuses is tidied away.
+TEST(Paths, NormalPath) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"mods/a.jar", "mods/a.jar"},
+      {"./mods/a.jar", "mods/a.jar"},
+      {"mods/./a.jar", "mods/a.jar"},
+      {"mods//a.jar", "mods/a.jar"},
+      {"mods/a.jar/", "mods/a.jar"},
+      {"mods\\a.jar", "mods/a.jar"},
+      {".", "."},
+      {"./", "."},
+      {"", ""},
+      {"/", "/"},
+      {"//etc/passwd", "/etc/passwd"},
+      {"\\etc\\passwd", "/etc/passwd"},
+      {"mods/../../outside", "mods/../../outside"},
+      {"./mods/x/../.git/hooks", "mods/x/../.git/hooks"},
+      {"C:\\evil.bat", "C:/evil.bat"},
+  };
+  for (const auto& [path, normal] : cases) {
+    EXPECT_EQ(NormalPath(path), normal) << path;
+    // Without "..", both forms are one: a normal path compares equal to the
+    // cleaned paths lumvex builds.
+    if (normal.find("..") == std::string::npos && !path.empty()) {
+      EXPECT_EQ(CleanPath(WithForwardSlashes(path)), normal) << path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumvex::project
