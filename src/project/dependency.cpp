@@ -9,58 +9,13 @@
 
 #include "base/quote.h"
 #include "base/utf8.h"
+#include "project/toml_writer.h"
 
 namespace lumvex::project {
 namespace {
 
-// A JSON string, which is also a TOML basic string. DEL is escaped as well:
-// TOML does not allow it unescaped, and the value must read back.
-std::string jsonString(std::string_view text) {
-  std::string out = "\"";
-  while (!text.empty()) {
-    const utf8::Rune rune = utf8::Decode(text);
-    const std::string_view raw = text.substr(0, rune.size);
-    text.remove_prefix(rune.size);
-    if (!rune.valid) {
-      out += "\uFFFD";
-      continue;
-    }
-    switch (rune.value) {
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\b':
-        out += "\\b";
-        continue;
-      case '\f':
-        out += "\\f";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      default:
-        break;
-    }
-    const bool escaped = rune.value < 0x20 || rune.value == 0x7F || rune.value == '<' || rune.value == '>' ||
-                         rune.value == '&' || rune.value == 0x2028 || rune.value == 0x2029;
-    if (escaped) {
-      out += fmt::format("\\u{:04x}", static_cast<unsigned>(rune.value));
-    } else {
-      out += raw;
-    }
-  }
-  out += '"';
-  return out;
-}
+// An entry's values are written as JSON strings too, which TOML reads the same.
+std::string valueText(std::string_view text) { return BasicString(text, BasicStringStyle::JsonSafe); }
 
 Result<void> copyText(const toml::table& table, std::string_view key, std::string& out) {
   const toml::node* node = table.get(key);
@@ -95,12 +50,12 @@ Result<void> Dependency::Validate() const {
 }
 
 Result<std::string> Dependency::MarshalTOML() const {
-  if (ProjectID.empty() && Path.empty() && Channel.empty() && Enabled) return jsonString(Version);
+  if (ProjectID.empty() && Path.empty() && Channel.empty() && Enabled) return valueText(Version);
   std::vector<std::string> parts;
-  if (!ProjectID.empty()) parts.push_back("project_id = " + jsonString(ProjectID));
-  if (!Version.empty()) parts.push_back("version = " + jsonString(Version));
-  if (!Channel.empty()) parts.push_back("channel = " + jsonString(Channel));
-  if (!Path.empty()) parts.push_back("path = " + jsonString(Path));
+  if (!ProjectID.empty()) parts.push_back("project_id = " + valueText(ProjectID));
+  if (!Version.empty()) parts.push_back("version = " + valueText(Version));
+  if (!Channel.empty()) parts.push_back("channel = " + valueText(Channel));
+  if (!Path.empty()) parts.push_back("path = " + valueText(Path));
   if (!Enabled) parts.push_back("enabled = false");
   return fmt::format("{{ {} }}", fmt::join(parts, ", "));
 }

@@ -68,14 +68,38 @@ bool fitsLiteralString(std::string_view text) {
   return true;
 }
 
-std::string basicString(std::string_view text) {
+std::string tomlString(std::string_view text) {
+  if (fitsLiteralString(text)) return fmt::format("'{}'", text);
+  return BasicString(text, BasicStringStyle::Toml);
+}
+
+// A verbatim value must stand on its own after "key = ": one value, nothing
+// that would add keys or sections to the file.
+Result<std::string_view> checkedVerbatim(std::string_view key, std::string_view text) {
+  const std::string_view trimmed = utf8::TrimSpace(text, utf8::IsAsciiSpace);
+  const auto invalid = [&](std::string_view reason) {
+    return Fail(fmt::format("encode {}: {} is not a single TOML value: {}", quote(key), quote(trimmed), reason));
+  };
+  try {
+    const toml::table parsed = toml::parse("v = " + std::string(trimmed));
+    if (parsed.size() != 1) return invalid("it defines more than one key");
+  } catch (const toml::parse_error& error) {
+    return invalid(error.description());
+  }
+  return trimmed;
+}
+
+}  // namespace
+
+std::string BasicString(std::string_view text, BasicStringStyle style) {
+  const bool json = style == BasicStringStyle::JsonSafe;
   std::string out = "\"";
   while (!text.empty()) {
     const utf8::Rune rune = utf8::Decode(text);
     const std::string_view raw = text.substr(0, rune.size);
     text.remove_prefix(rune.size);
     if (!rune.valid) {
-      out += fmt::format("\\u00{:02X}", static_cast<unsigned char>(raw[0]));
+      out += json ? std::string("\uFFFD") : fmt::format("\\u00{:02X}", static_cast<unsigned char>(raw[0]));
       continue;
     }
     switch (rune.value) {
@@ -103,7 +127,14 @@ std::string basicString(std::string_view text) {
       default:
         break;
     }
-    if (rune.value < 0x80 && isControl(static_cast<unsigned char>(rune.value))) {
+    const bool control = rune.value < 0x80 && isControl(static_cast<unsigned char>(rune.value));
+    // What JSON encoders escape so that the text is safe inside HTML and
+    // JavaScript as well.
+    const bool jsonEscaped =
+        rune.value == '<' || rune.value == '>' || rune.value == '&' || rune.value == 0x2028 || rune.value == 0x2029;
+    if (json && (control || jsonEscaped)) {
+      out += fmt::format("\\u{:04x}", static_cast<unsigned>(rune.value));
+    } else if (control) {
       out += fmt::format("\\u{:04X}", static_cast<unsigned>(rune.value));
     } else {
       out += raw;
@@ -112,29 +143,6 @@ std::string basicString(std::string_view text) {
   out += '"';
   return out;
 }
-
-std::string tomlString(std::string_view text) {
-  if (fitsLiteralString(text)) return fmt::format("'{}'", text);
-  return basicString(text);
-}
-
-// A verbatim value must stand on its own after "key = ": one value, nothing
-// that would add keys or sections to the file.
-Result<std::string_view> checkedVerbatim(std::string_view key, std::string_view text) {
-  const std::string_view trimmed = utf8::TrimSpace(text, utf8::IsAsciiSpace);
-  const auto invalid = [&](std::string_view reason) {
-    return Fail(fmt::format("encode {}: {} is not a single TOML value: {}", quote(key), quote(trimmed), reason));
-  };
-  try {
-    const toml::table parsed = toml::parse("v = " + std::string(trimmed));
-    if (parsed.size() != 1) return invalid("it defines more than one key");
-  } catch (const toml::parse_error& error) {
-    return invalid(error.description());
-  }
-  return trimmed;
-}
-
-}  // namespace
 
 std::string KeyText(std::string_view key) { return isBareKey(key) ? std::string(key) : tomlString(key); }
 

@@ -47,6 +47,13 @@ class TomlTable {
   std::vector<Entry> entries_;
 };
 
+// How a text is written as a TOML basic string ("..."): `Toml` escapes only
+// what TOML requires; `JsonSafe` writes what is also a JSON string, as JSON
+// encoders write it (lower-case escapes, "<", ">", "&", U+2028 and U+2029
+// escaped, a byte that is not UTF-8 as U+FFFD).
+enum class BasicStringStyle { Toml, JsonSafe };
+std::string BasicString(std::string_view text, BasicStringStyle style);
+
 // A key as the writer lays it out: bare when it is made only of ASCII
 // letters, digits, "-" and "_", else quoted like a text value.
 std::string KeyText(std::string_view key);
