@@ -129,6 +129,9 @@ project::Paths Manifest::GetPath() const { return Paths.value_or(project::Paths{
 
 void Manifest::SetDependency(const std::string& name, Dependency entry) {
   if (!Dependencies) Dependencies.emplace();
+  // Held in the one form a decoded entry's path has, so that the entry
+  // compares equal to itself read back.
+  entry.Path = NormalPath(entry.Path);
   (*Dependencies)[name] = std::move(entry);
 }
 

@@ -168,6 +168,9 @@ TEST(Manifest, LocalEntryPathsAreHeldInOneFormAndSavedAsWritten) {
   manifest->SetDependency("b", Dependency{.Version = "1.0"});
   EXPECT_EQ(savedText(*manifest),
             std::string(kBaseText) + "\n[dependencies]\nb = \"1.0\"\nown = { path = \"./mods//own.jar\" }\n");
+  // A path set by a command is held in that form too, as it reads back.
+  manifest->SetDependency("c", Dependency{.Path = "mods/./c.jar/"});
+  EXPECT_EQ(manifest->Dependencies->at("c").Path, "mods/c.jar");
 }
 
 TEST(Manifest, ByteOrderMarkAndCrlfLineEnds) {
