@@ -54,8 +54,9 @@ install(FILES "${lumvex_texts}/lumvex.fish" DESTINATION ${CMAKE_INSTALL_DATADIR}
 # dot-sources the script from where the shells' other completions are.
 install(FILES "${lumvex_texts}/lumvex.ps1" DESTINATION ${CMAKE_INSTALL_DATADIR}/powershell)
 
-# The Debian package: `cpack -G DEB` in a build configured with
-# -DCMAKE_INSTALL_PREFIX=/usr makes lumvex_<version>_amd64.deb.
+# The Debian package: `cpack -G DEB` in a Release build makes
+# lumvex_<version>_amd64.deb, which installs into /usr whatever prefix the
+# build has for `cmake --install`.
 set(CPACK_PACKAGE_NAME lumvex)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "lumvex <${LUMVEX_CONTACT_EMAIL}>")
@@ -64,7 +65,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "lumvex manages a Minecraft project directory, a client instance or a server, as a declared set of Modrinth "
        "projects: mods, plugins, shader packs, data packs and resource packs, resolved, verified by SHA-512 and "
        "installed as one transaction.")
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_LUMVEX_ZSH_COMPLETION_DIR "${LUMVEX_ZSH_COMPLETION_DIR}")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian-zsh-completion.cmake")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
