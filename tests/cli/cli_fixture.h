@@ -87,18 +87,28 @@ inline std::map<std::string, FakeFile> AddCatalogue(FakeModrinth& modrinth, cons
   return files;
 }
 
+// How a newer version is published: for which Minecraft version, of which
+// type, and when.
+struct NewerRelease {
+  std::string gameVersion = "1.21.1";
+  std::string versionType = "release";
+  std::string datePublished = "2024-06-01T00:00:00Z";
+};
+
 // Publishes a version of a catalogue mod newer than every other one, and
 // records its file in `files`.
-inline void ReleaseNewer(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
+inline void ReleaseNewer(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files,
+                         const NewerRelease& release = {}) {
   FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
   modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
                                            .versionNumber = mod.versionNumber,
-                                           .gameVersions = {"1.21.1"},
+                                           .gameVersions = {release.gameVersion},
                                            .loaders = {"fabric"},
                                            .environment = "client_and_server",
                                            .files = {file},
                                            .dependencies = mod.dependencies,
-                                           .datePublished = "2024-06-01T00:00:00Z"});
+                                           .versionType = release.versionType,
+                                           .datePublished = release.datePublished});
   files[mod.versionID] = file;
 }
 

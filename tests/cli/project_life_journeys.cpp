@@ -83,16 +83,7 @@ inline const CatalogueMod kBetaOnly{
 
 // Publishes a catalogue mod's version as a beta, newer than the others.
 void releaseBeta(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
-  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
-  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
-                                           .versionNumber = mod.versionNumber,
-                                           .gameVersions = {"1.21.1"},
-                                           .loaders = {"fabric"},
-                                           .environment = "client_and_server",
-                                           .files = {file},
-                                           .versionType = "beta",
-                                           .datePublished = "2024-06-01T00:00:00Z"});
-  files[mod.versionID] = file;
+  ReleaseNewer(modrinth, mod, files, {.versionType = "beta"});
 }
 
 // Tide, Wave and Reef have releases for 1.21.1; Tide's 0.5.9 and Wave's
@@ -107,15 +98,7 @@ inline const CatalogueMod kReef{
 // Publishes a version of a catalogue mod for Minecraft 1.20.1 alone, newer
 // than the others.
 void releaseFor1201(FakeModrinth& modrinth, const CatalogueMod& mod, std::map<std::string, FakeFile>& files) {
-  FakeFile file = modrinth.AddFile(FileName(mod), FileBytes(mod));
-  modrinth.ReleaseVersion(mod.project.id, {.id = mod.versionID,
-                                           .versionNumber = mod.versionNumber,
-                                           .gameVersions = {"1.20.1"},
-                                           .loaders = {"fabric"},
-                                           .environment = "client_and_server",
-                                           .files = {file},
-                                           .datePublished = "2024-07-01T00:00:00Z"});
-  files[mod.versionID] = file;
+  ReleaseNewer(modrinth, mod, files, {.gameVersion = "1.20.1", .datePublished = "2024-07-01T00:00:00Z"});
 }
 
 // The version types each bulk update check asked for, by the number of
