@@ -120,4 +120,22 @@ std::string WrapWords(std::string_view text, std::size_t columns) {
   return wrapped + '\n';
 }
 
+std::size_t EscapeSequenceLength(std::string_view text) {
+  if (text.size() < 2 || text[1] != '[') return std::min<std::size_t>(text.size(), 2);
+  std::size_t end = 2;
+  while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) ++end;
+  return std::min(end + 1, text.size());
+}
+
+std::size_t ShownWidth(std::string_view text) {
+  std::size_t width = 0;
+  while (!text.empty()) {
+    const std::size_t escape = text.find('\x1b');
+    width += DisplayWidth(text.substr(0, escape));
+    if (escape == std::string_view::npos) break;
+    text.remove_prefix(escape + EscapeSequenceLength(text.substr(escape)));
+  }
+  return width;
+}
+
 }  // namespace lumvex

@@ -11,6 +11,14 @@ namespace lumvex {
 // characters none, everything else (invalid bytes included) one.
 std::size_t DisplayWidth(std::string_view text);
 
+// The length of the terminal escape sequence at the start of `text`, which
+// starts with ESC: ESC [ ... and its final byte, or ESC and one more byte.
+std::size_t EscapeSequenceLength(std::string_view text);
+
+// The columns `text` takes on a terminal, its escape sequences (colours)
+// taking none.
+std::size_t ShownWidth(std::string_view text);
+
 // The longest start of `text` that fits in `columns`, cut between
 // characters.
 std::string_view LeadingColumns(std::string_view text, std::size_t columns);

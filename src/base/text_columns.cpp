@@ -19,28 +19,13 @@ std::string padRight(const std::string& text, std::size_t width) {
 constexpr std::size_t kNarrowestFirstCell = 9;
 constexpr std::size_t kTightGap = 2;
 
-// The columns a cell takes on a terminal, its colour sequences (ESC [ ...
-// letter) taking none.
-std::size_t shownWidth(std::string_view cell) {
-  std::string shown;
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] == '\x1b' && i + 1 < cell.size() && cell[i + 1] == '[') {
-      i += 2;
-      while (i < cell.size() && !(cell[i] >= '@' && cell[i] <= '~')) ++i;
-      continue;
-    }
-    shown += cell[i];
-  }
-  return DisplayWidth(shown);
-}
-
 // The widths of each column's widest cell, as shown.
 std::vector<std::size_t> shownWidths(const std::vector<std::vector<std::string>>& rows) {
   std::vector<std::size_t> widths;
   for (const auto& row : rows) {
     if (widths.size() < row.size()) widths.resize(row.size());
     for (std::size_t column = 0; column < row.size(); ++column) {
-      widths[column] = std::max(widths[column], shownWidth(row[column]));
+      widths[column] = std::max(widths[column], ShownWidth(row[column]));
     }
   }
   return widths;
@@ -54,7 +39,7 @@ std::size_t tightWidth(const std::vector<std::vector<std::string>>& rows) {
   for (const auto& row : rows) {
     std::size_t width = 2;
     for (std::size_t column = 0; column < row.size(); ++column) {
-      width += column + 1 == row.size() ? shownWidth(row[column]) : widths[column] + kTightGap;
+      width += column + 1 == row.size() ? ShownWidth(row[column]) : widths[column] + kTightGap;
     }
     widest = std::max(widest, width);
   }
@@ -68,7 +53,7 @@ std::string tightColumns(const std::vector<std::vector<std::string>>& rows) {
     text += "  ";
     for (std::size_t column = 0; column < row.size(); ++column) {
       text += row[column];
-      if (column + 1 < row.size()) text += std::string(widths[column] - shownWidth(row[column]) + kTightGap, ' ');
+      if (column + 1 < row.size()) text += std::string(widths[column] - ShownWidth(row[column]) + kTightGap, ' ');
     }
     text += '\n';
   }
@@ -100,7 +85,7 @@ std::size_t WidestLine(std::string_view text) {
   std::size_t widest = 0;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
-    widest = std::max(widest, shownWidth(text.substr(0, end)));
+    widest = std::max(widest, ShownWidth(text.substr(0, end)));
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   return widest;

@@ -9,27 +9,6 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 
-// The length of the escape sequence at the start of `text`: ESC [ ... and
-// its final byte, or ESC and one more byte.
-std::size_t escapeLength(std::string_view text) {
-  if (text.size() < 2 || text[1] != '[') return std::min<std::size_t>(text.size(), 2);
-  std::size_t end = 2;
-  while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) ++end;
-  return std::min(end + 1, text.size());
-}
-
-// The columns `word` takes, its escape sequences taking none.
-std::size_t visibleWidth(std::string_view word) {
-  std::size_t width = 0;
-  while (!word.empty()) {
-    const std::size_t escape = word.find(kEscape);
-    width += DisplayWidth(word.substr(0, escape));
-    if (escape == std::string_view::npos) break;
-    word.remove_prefix(escape + escapeLength(word.substr(escape)));
-  }
-  return width;
-}
-
 // The length of the UTF-8 character at the start of `text` (at least one
 // byte, so that a cut always moves on).
 std::size_t firstCharacter(std::string_view text) {
@@ -104,7 +83,7 @@ void WrappingBuffer::take(char c) {
 void WrappingBuffer::placeWord() {
   if (word_.empty()) return;
   const std::optional<std::size_t> limit = width();
-  const std::size_t wordWidth = visibleWidth(word_);
+  const std::size_t wordWidth = ShownWidth(word_);
   const bool mayBreak = blanks_ > 0 || afterBlank_;
   if (limit && wordWidth > 0 && column_ > 0 && mayBreak && column_ + blanks_ + wordWidth > *limit) {
     write("\n");
@@ -118,7 +97,7 @@ void WrappingBuffer::placeWord() {
     placeText(rest.substr(0, escape));
     if (escape == std::string_view::npos) break;
     rest.remove_prefix(escape);
-    const std::size_t length = escapeLength(rest);
+    const std::size_t length = EscapeSequenceLength(rest);
     write(rest.substr(0, length));
     rest.remove_prefix(length);
   }
